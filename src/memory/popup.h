@@ -1,0 +1,28 @@
+// popup.h - the memory pop-up (F7) and what the memory screens need.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/files.h"
+#include "table.h"
+#include "ui/popups.h"
+
+namespace paragon::memory {
+
+// Drive letters A..D to directories; by default all four are the current directory.
+struct DriveMap {
+    std::array<std::string, 4> directory{".", ".", ".", "."};
+};
+
+struct MemoryContext {
+    ui::PopupContext& ui;
+    MemoryTable& table;
+    platform::FileSystem& files;
+    const DriveMap& drives;
+    std::string screenImagePath;  // loaded again after each full-screen memory screen
+};
+
+void openMemoryPopup(MemoryContext& ctx);
+
+}  // namespace paragon::memory

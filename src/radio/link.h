@@ -1,0 +1,46 @@
+// link.h - the command exchange with the radio: one command, one
+// acknowledgement.
+//
+// The link is half-duplex in use: writeCommand sends the command text and a
+// carriage return; sendCommand then reads exactly one byte, the
+// acknowledgement, into ACK_CHAR. "A" is accepted; anything else is reported
+// at the screen's cursor ("ERROR! ", the byte, " is wrong ACK character",
+// then a new line) and the caller goes on. Nothing is ever flushed or
+// resent: a stray byte is what the next read takes. Line errors and reply
+// time-outs are Failures thrown by the port for the main error trap.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/devices.h"
+#include "platform/screen.h"
+
+namespace paragon::radio {
+
+inline constexpr char LINE_END = '\r';
+inline constexpr char ACCEPTED_ACK = 'A';
+
+class Link {
+public:
+    Link(platform::Port& port, platform::TextScreen& screen, platform::Pauser& pauser,
+         std::chrono::milliseconds pauseLength)
+        : port_(port), screen_(screen), pauser_(pauser), pauseLength_(pauseLength) {}
+
+    void sendCommand(std::string_view text);   // writeCommand, then checkAck
+    void writeCommand(std::string_view text);  // the text and the line end; reads nothing
+    std::uint8_t readByte();                    // the next received byte
+    void checkAck();                            // reads ACK_CHAR and judges it
+    void standardPause();                       // the fixed pause between radio steps
+
+    char ACK_CHAR = 0;
+
+private:
+    platform::Port& port_;
+    platform::TextScreen& screen_;
+    platform::Pauser& pauser_;
+    std::chrono::milliseconds pauseLength_;
+};
+
+}  // namespace paragon::radio

@@ -1,0 +1,91 @@
+// windows.h - the window layer: a stack of framed, shadowed pop-up windows
+// drawn through the text-window kit (kit.h), the pop-up menu, the line entry
+// and the rules for taking a text or number field from a typed line.
+//
+// Only the newest window is drawn into; closing it brings back exactly the
+// cells and the cursor position that were there before it was opened.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/devices.h"
+#include "platform/screen.h"
+
+namespace paragon::ui {
+
+// fg + 16 x bg, plus 112 for the blinking foregrounds 16..31.
+int colourAttr(int fg, int bg);
+
+inline constexpr int MAX_WINDOWS = 30;
+inline constexpr int SAVE_AREA_CELLS = 8001;  // cells 0..8000
+
+struct WindowRecord {
+    int topRow = 0;
+    int height = 0;
+    int leftColumn = 0;
+    int width = 0;
+    int textAttr = 0;
+    int shadowType = 0;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int saveStart = 0;
+};
+
+struct WindowSpec {
+    int topRow;
+    int leftColumn;
+    int height;
+    int width;
+    int textAttr;
+    int frameAttr;
+    int frameType = 1;
+    int shadowAttr = 7;
+    int shadowType = 1;
+    int explode = 0;
+};
+
+struct WindowStack {
+    int windowCount = 0;
+    std::array<WindowRecord, MAX_WINDOWS + 1> records{};  // 1..30 used
+    std::array<platform::Cell, SAVE_AREA_CELLS> saveArea{};
+};
+
+struct MenuSettings {
+    std::array<std::string, 11> menuItems{};  // 1..10 used
+    int menuItemCount = 0;
+    int menuPreselect = 0;
+    int menuChoice = 0;
+    int menuHighlightAttr = 0;
+    int menuLetterAttr = 0;
+    bool menuLetterSelect = true;
+    int menuHighlightStyle = 3;
+};
+
+// Pushes and draws a window. With 30 windows open, or when its save-area
+// reservation would run past cell 8000, it writes "TOO MANY WINDOWS!" at the
+// cursor and a new line, stores nothing and returns false.
+bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowSpec& spec);
+// Removes the newest window; with none open writes "IDX = 0" and a new line.
+void closeWindow(platform::TextScreen& screen, WindowStack& windows);
+// Writes text at (top + rowOffset, left + columnOffset) of the newest window
+// in its text attribute; the cursor does not move.
+void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset,
+                   int columnOffset, std::string_view text);
+// Shows the menu in the newest window and returns with the choice in menuChoice.
+int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const WindowStack& windows,
+            MenuSettings& menu);
+
+// Reads a typed line at the cursor in the current colour.
+std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
+                      std::string_view prompt, bool questionMark);
+
+// The text field and the number field of a typed line.
+std::string textField(std::string_view line);
+double numberField(std::string_view line);
+// A number stored into a whole-number variable: the nearest whole number.
+long long wholeNumber(double value);
+
+}  // namespace paragon::ui
