@@ -2,7 +2,9 @@
 //
 // readStatus sends the status request (backslash, carriage return) and reads
 // the radio's 36-byte frame; an "A" among the first seven bytes abandons the
-// attempt and the request is sent again. decodeStatus turns the frame into
+// attempt and the request is sent again (a radio that never stops sending
+// "A" is given up on after MAX_STATUS_RESTARTS restarts in a row, with a
+// Failure for the main error trap). decodeStatus turns the frame into
 // the decoded status values the rest of the program reads. The two are
 // always called together: readCompleteStatus.
 #pragma once
@@ -17,6 +19,10 @@ namespace paragon::radio {
 
 inline constexpr int FRAME_LENGTH = 36;
 inline constexpr char STATUS_REQUEST = '\\';
+// Restarts of one status read before it is given up as a device fault: more
+// than a whole frame's worth of stray "A" bytes cannot be leftovers of
+// earlier exchanges.
+inline constexpr int MAX_STATUS_RESTARTS = 36;
 
 // An offset record: positions 1..5 kept at indices 0..4 (sign flag, then the
 // digits tens of kHz, kHz, tenths, hundredths).

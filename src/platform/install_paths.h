@@ -1,0 +1,21 @@
+// install_paths.h - where the program's own files are: the directory of the
+// running executable, and whether a file is there to be read. Used to find
+// the screen image installed beside the program when the current directory
+// has none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace paragon::platform {
+
+// The directory holding the running executable ("" if it cannot be told).
+std::string programDirectory();
+
+// True when path names a regular file that exists (symbolic links followed).
+bool isRegularFile(const std::string& path);
+
+// The first of the candidates that is a regular file, or "" when none is.
+std::string firstExisting(const std::vector<std::string>& candidates);
+
+}  // namespace paragon::platform

@@ -1,0 +1,39 @@
+// link.cpp - the command exchange with the radio and the standard pause;
+// see link.h.
+#include "link.h"
+
+#include <string>
+
+namespace paragon::radio {
+
+void Link::sendCommand(std::string_view text) {
+    writeCommand(text);
+    checkAck();
+}
+
+void Link::writeCommand(std::string_view text) {
+    // The radio takes a command as its characters followed by a carriage
+    // return, never a line feed. An empty text still sends the carriage
+    // return, which the radio acknowledges like any other command.
+    std::string frame(text);
+    frame.push_back(LINE_END);
+    port_.write(frame);
+}
+
+std::uint8_t Link::readByte() { return port_.readByte(); }
+
+void Link::checkAck() {
+    ACK_CHAR = static_cast<char>(readByte());
+    if (ACK_CHAR == ACCEPTED_ACK) return;
+    // Reported where the cursor stands and the exchange goes on: the command
+    // is not sent again and nothing more is read, so a late extra byte is
+    // what the next read takes.
+    screen_.print("ERROR! ");
+    screen_.print(std::string_view(&ACK_CHAR, 1));
+    screen_.print(" is wrong ACK character");
+    screen_.newLine();
+}
+
+void Link::standardPause() { pauser_.pause(pauseLength_); }
+
+}  // namespace paragon::radio

@@ -1,0 +1,150 @@
+// main_loop.cpp - the main loop's pass, the wait for a key and the key table
+// of the main screen; see program.h.
+//
+// Each pass paints the status (one complete status read), waits for one key
+// with the clock running, and acts on it. Whatever the key did, the next
+// pass reads the radio again, so the screen always shows the radio's state
+// after the operator's last action. While the loop waits, the radio is not
+// asked anything.
+#include <algorithm>
+#include <chrono>
+
+#include "main_screen.h"
+#include "memory/popup.h"
+#include "program.h"
+#include "radio/commands.h"
+#include "ui/popups.h"
+
+namespace paragon::shell {
+
+namespace key = platform::key;
+
+void Program::mainPass() {
+    paintTop();
+    std::string pressed = waitForKey();
+    // After a silent radio, the key decides: X ends, anything else is acted
+    // on and the pass after it asks the radio again.
+    state_.radioSilent = false;
+    dispatchKey(pressed);
+}
+
+void Program::paintTop() {
+    if (state_.radioSilent) {
+        writeVersion(screen_);
+        paintFields(screen_, state_.status);
+        showNotice();
+        return;
+    }
+    inTopStatusRead_ = true;
+    paintStatus(screen_, state_.link, state_.status);
+    inTopStatusRead_ = false;
+    removeNotice();
+}
+
+void Program::showNotice() {
+    if (!state_.noticeShown) {
+        for (int c = 1; c <= platform::TextScreen::COLS; ++c)
+            state_.underNotice[c - 1] = screen_.cell(NOTICE_ROW, c);
+        state_.noticeShown = true;
+    }
+    // Yellow on red, centred, written straight into the cells so that the
+    // cursor and the current colour of the teletype output stay as they are.
+    std::string text = NO_REPLY_NOTICE;
+    int col = (platform::TextScreen::COLS - static_cast<int>(text.size())) / 2 + 1;
+    for (int c = 1; c <= platform::TextScreen::COLS; ++c) {
+        int i = c - col;
+        char ch = (i >= 0 && i < static_cast<int>(text.size())) ? text[i] : ' ';
+        screen_.setCell(NOTICE_ROW, c, platform::Cell{static_cast<std::uint8_t>(ch), 0x4E});
+    }
+}
+
+void Program::removeNotice() {
+    if (!state_.noticeShown) return;
+    for (int c = 1; c <= platform::TextScreen::COLS; ++c)
+        screen_.setCell(NOTICE_ROW, c, state_.underNotice[c - 1]);
+    state_.noticeShown = false;
+}
+
+std::string Program::waitForKey() {
+    // A key already waiting is taken at once. Otherwise the clock is drawn and
+    // the program sleeps until a key comes or the shown minute may have
+    // changed, rather than drawing it over and over.
+    while (!devices_.keyboard.keyWaiting()) {
+        drawClock(screen_, devices_.clock);
+        int secondsLeft = 60 - std::clamp(devices_.clock.now().second, 0, 59);
+        devices_.keyboard.waitForKey(std::chrono::milliseconds(secondsLeft * 1000 + 20));
+    }
+    return devices_.keyboard.readKey();
+}
+
+void Program::repeat(char command, int times) {
+    const std::string text(1, command);
+    for (int i = 0; i < times; ++i) state_.link.sendCommand(text);
+}
+
+void Program::keyDigit(char digit) {
+    state_.link.sendCommand(std::string(1, digit));
+    if (state_.status.ST_VFO != "MEM") return;
+    // On a memory channel the radio wants two digits: every other key typed
+    // before the second digit is thrown away, without the clock and without
+    // a word to the radio.
+    for (;;) {
+        std::string next = devices_.keyboard.readKey();
+        if (next.size() == 1 && next[0] >= '0' && next[0] <= '9') {
+            state_.link.sendCommand(next);
+            return;
+        }
+    }
+}
+
+void Program::dispatchKey(const std::string& pressed) {
+    ui::PopupContext popup{screen_, devices_.keyboard, state_.windows, state_.link, state_.status};
+
+    // The rules are tried in this order; the first that matches acts.
+    if (pressed == std::string(1, key::ESC) && state_.windows.windowCount > 0) {
+        ui::closeWindow(screen_, state_.windows);
+        return;
+    }
+    if (pressed == std::string(1, key::ENTER)) return;  // a refresh
+    if (pressed == "X" || pressed == "x") shutDown();
+
+    if (pressed.size() == 2 && pressed[0] == '\0') {
+        switch (static_cast<unsigned char>(pressed[1])) {
+            case key::SCAN_F1 + 0: ui::openFrequencyPopup(popup); return;
+            case key::SCAN_F1 + 1: ui::openModePopup(popup); return;
+            case key::SCAN_F1 + 2: ui::openFilterPopup(popup); return;
+            case key::SCAN_F1 + 3: ui::openRatePopup(popup, state_.VFO_RATE); return;
+            case key::SCAN_F1 + 4: ui::openAuxDisplayPopup(popup); return;
+            case key::SCAN_F1 + 5: ui::openVfoPopup(popup); return;
+            case key::SCAN_F1 + 6: {
+                memory::MemoryContext mem{popup, state_.table, devices_.files, settings_.drives,
+                                          settings_.screenImagePath};
+                memory::openMemoryPopup(mem);
+                return;
+            }
+            case key::SCAN_F1 + 7: ui::openAuxFunctionsPopup(popup); return;
+            case key::SCAN_LEFT: repeat(radio::cmd::TUNE_DOWN, state_.VFO_RATE); return;
+            case key::SCAN_RIGHT:
+                // In memory mode the arrow steps channels, one at a time: the
+                // rate goes back to 1 and stays so until F4 sets another.
+                if (state_.status.ST_VFO == "MEM") state_.VFO_RATE = 1;
+                repeat(radio::cmd::TUNE_UP, state_.VFO_RATE);
+                return;
+            case key::SCAN_UP: repeat(radio::cmd::STEP_UP, 1); return;
+            case key::SCAN_DOWN: repeat(radio::cmd::STEP_DOWN, 1); return;
+            default: return;  // F9, F10, Home, PgUp, ...: a refresh
+        }
+    }
+    if (pressed.size() == 1 && pressed[0] >= '0' && pressed[0] <= '9') {
+        keyDigit(pressed[0]);
+        return;
+    }
+    if (pressed == "v" || pressed == "V") {
+        repeat(radio::cmd::VOICE, 1);
+        state_.link.standardPause();  // the radio speaks before the next request
+        return;
+    }
+    // Every other key, Esc with no window open included: a refresh.
+}
+
+}  // namespace paragon::shell

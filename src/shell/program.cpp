@@ -1,0 +1,68 @@
+// program.cpp - start-up, the main error trap and the way out; see program.h.
+#include "program.h"
+
+#include "platform/failure.h"
+#include "platform/screen_image.h"
+
+namespace paragon::shell {
+
+Program::Program(platform::TextScreen& screen, const Devices& devices, const Settings& settings)
+    : screen_(screen), devices_(devices), settings_(settings), state_(screen, devices_, settings_) {}
+
+void Program::startUp() {
+    // 1. Clear the screen; no file is open at this point.
+    screen_.setColour(7, 0);
+    screen_.clear();
+    // 2. TAG_CODE is a constant table of the radio layer (radio/commands.h).
+    // 3. The radio port was opened by the caller, before the terminal.
+    // 4. The memory table, 5. VFO_RATE and 7. the window stack start empty
+    //    with the State: no channel, rate 1, no window.
+    // 6. Clear the screen again.
+    screen_.clear();
+    // 8. A terminal has no border (overscan) colour to set.
+}
+
+void Program::run() {
+    startUp();
+    // 9. From here on every failure goes to the main error trap.
+    try {
+        // 10. The background picture. A missing or bad image costs a beep.
+        platform::loadScreenImage(devices_.files, settings_.screenImagePath, screen_);
+    } catch (const platform::Failure&) {
+        recoverFromFailure(false);
+    }
+    // 11. The main loop, for the life of the program.
+    mainLoop();
+}
+
+void Program::mainLoop() {
+    for (;;) {
+        try {
+            mainPass();
+        } catch (const platform::Failure&) {
+            recoverFromFailure(inTopStatusRead_);
+        }
+    }
+}
+
+void Program::recoverFromFailure(bool atTopStatusRead) {
+    // One beep; the failure is forgotten; the caller goes on with a new pass.
+    // Windows open at the failure stay open, and every other value keeps its
+    // state.
+    devices_.speaker.beep();
+    inTopStatusRead_ = false;
+    // A failed status read at the top of a pass means the radio does not
+    // answer (time-out, line error, device gone). Asking it again at once
+    // would fail again before any key is read, so not even X could end the
+    // program; the next pass waits for a key first.
+    if (atTopStatusRead) state_.radioSilent = true;
+}
+
+void Program::shutDown() {
+    // The owners of the port and the terminal close and restore them as the
+    // EndProgram unwinds; the last picture stays on the terminal, and the
+    // memory table, never saved automatically, goes with the program.
+    throw platform::EndProgram{};
+}
+
+}  // namespace paragon::shell

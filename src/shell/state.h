@@ -1,0 +1,64 @@
+// state.h - one program instance: the state every subsystem owns, bundled,
+// and the devices it runs on.
+//
+// Nothing here is global: a test builds as many independent instances as it
+// likes, each from its own fakes. Each subsystem keeps the state it changes
+// (decoded status in radio, the window stack in ui, the memory table in
+// memory); the shell owns the bundle and hands every function only the
+// pieces it needs.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "memory/popup.h"
+#include "memory/table.h"
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "radio/link.h"
+#include "radio/status.h"
+#include "ui/windows.h"
+
+namespace paragon::shell {
+
+// The devices of one instance; real ones in paragon_main, fakes in tests.
+struct Devices {
+    platform::Keyboard& keyboard;
+    platform::Port& port;
+    platform::Clock& clock;
+    platform::Speaker& speaker;
+    platform::Pauser& pauser;
+    platform::FileSystem& files;
+};
+
+// The choices the command line can change.
+struct Settings {
+    std::chrono::milliseconds pause{1000};
+    std::string screenImagePath = "paragon.bsv";
+    memory::DriveMap drives;
+};
+
+struct State {
+    explicit State(platform::TextScreen& screen, const Devices& devices, const Settings& settings)
+        : screen(screen),
+          link(devices.port, screen, devices.pauser, settings.pause) {}
+
+    platform::TextScreen& screen;
+    radio::Link link;              // the radio port and ACK_CHAR
+    radio::Status status;          // the decoded status values
+    ui::WindowStack windows;       // windowCount 0: no window open
+    memory::MemoryTable table;     // all 64 channels empty
+    std::int16_t VFO_RATE = 1;     // tuning steps per arrow press, 1..100
+
+    // A silent radio must not lock the operator out: after the status read at
+    // the top of a pass has failed, the next pass shows the last values with
+    // a notice and waits for a key before it asks the radio again.
+    bool radioSilent = false;
+    bool noticeShown = false;
+    std::array<platform::Cell, platform::TextScreen::COLS> underNotice{};
+};
+
+}  // namespace paragon::shell

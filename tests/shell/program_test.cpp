@@ -1,0 +1,242 @@
+// The main loop as the operator drives it: keys in, commands on the wire,
+// cells on the screen, with a whole program instance built from fakes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "shell/program.h"
+#include "support/fakes.h"
+#include "ui/windows.h"
+
+namespace paragon {
+namespace {
+
+using platform::key::extended;
+using platform::key::function;
+using test::FrameSpec;
+using test::makeFrame;
+
+constexpr std::uint8_t SELECT_VFO_A = 0x08;
+constexpr std::uint8_t SELECT_MEMORY = 0x0A;
+
+// A port whose radio can be switched off (every read then times out), or
+// made to fail once, as a line error would, on the read after a command.
+class SwitchablePort : public platform::Port {
+public:
+    test::ScriptedPort radio;
+    bool on = true;
+    std::string failReadAfter;  // a command text
+    void write(std::string_view bytes) override {
+        radio.write(bytes);
+        if (!failReadAfter.empty() && !bytes.empty() && bytes.back() == '\r' &&
+            radio.commands().back() == failReadAfter)
+            failNext_ = true;
+    }
+    std::uint8_t readByte() override {
+        if (failNext_) {
+            failNext_ = false;
+            throw platform::Failure(platform::DEVICE_IO_ERROR, "framing error");
+        }
+        if (!on) throw platform::Failure(platform::DEVICE_TIMEOUT, "no reply from the radio");
+        return radio.readByte();
+    }
+
+private:
+    bool failNext_ = false;
+};
+
+struct Instance {
+    test::ScriptedKeyboard keys;
+    SwitchablePort port;
+    test::FixedClock clock;
+    test::CountingSpeaker speaker;
+    test::CountingPauser pauser;
+    platform::DiskFiles files;
+    platform::TextScreen screen;
+    shell::Settings settings;
+    std::unique_ptr<shell::Program> program;
+    bool started = false;
+
+    explicit Instance(std::uint8_t selection = SELECT_VFO_A) {
+        FrameSpec spec;
+        spec.selection = selection;
+        port.radio.frame = makeFrame(spec);
+        settings.screenImagePath = "/nonexistent/paragon.bsv";
+        shell::Devices devices{keys, port, clock, speaker, pauser, files};
+        program = std::make_unique<shell::Program>(screen, devices, settings);
+    }
+    shell::State& state() { return program->state(); }
+    // Runs until the scripted keys are used up; false when the program ended.
+    // The first call starts the program, later ones go on with its main loop.
+    bool run() {
+        try {
+            if (started) {
+                program->mainLoop();
+            } else {
+                started = true;
+                program->run();
+            }
+        } catch (const test::ScriptExhausted&) {
+            return true;
+        } catch (const platform::EndProgram&) {
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::string> wire() const { return port.radio.commands(); }
+};
+
+std::vector<std::string> times(const std::string& command, int n) { return std::vector<std::string>(n, command); }
+
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const std::string ESC(1, platform::key::ESC);
+const std::string ENTER(1, platform::key::ENTER);
+const std::string S = "\\";  // the status request
+
+struct KeyCase {
+    const char* name;
+    std::uint8_t selection;
+    int rate;
+    std::vector<std::string> keys;
+    std::vector<std::string> wire;
+    int rateAfter;
+};
+
+TEST(MainLoop, KeysSendExactlyTheRadioCommands) {
+    const std::vector<KeyCase> cases = {
+        {"digit in VFO mode", SELECT_VFO_A, 1, {"4"}, {S, "4", S}, 1},
+        {"memory mode waits for a second digit", SELECT_MEMORY, 1, {"4", function(1), "q", ESC, "X", "2"}, {S, "4", "2", S}, 1},
+        {"left arrow sends the rate", SELECT_VFO_A, 100, {extended(75)}, join({{S}, times("]", 100), {S}}), 100},
+        {"left arrow in memory mode keeps the rate", SELECT_MEMORY, 5, {extended(75)}, join({{S}, times("]", 5), {S}}), 5},
+        {"right arrow in memory mode resets the rate", SELECT_MEMORY, 5, {extended(77)}, {S, "[", S}, 1},
+        {"right arrow in VFO mode", SELECT_VFO_A, 3, {extended(77)}, {S, "[", "[", "[", S}, 3},
+        {"up and down step", SELECT_VFO_A, 1, {extended(72), extended(80)}, {S, "Z", S, "Y", S}, 1},
+        {"v and V speak", SELECT_VFO_A, 1, {"v", "V"}, {S, ">", S, ">", S}, 1},
+        {"refresh keys", SELECT_VFO_A, 1,
+         {ENTER, ESC, function(9), function(10), extended(71), extended(73), extended(82), extended(83), "\t", "a", "Q"},
+         times(S, 12), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance app(c.selection);
+        app.state().VFO_RATE = static_cast<std::int16_t>(c.rate);
+        app.keys.add(c.keys);
+        EXPECT_TRUE(app.run());
+        EXPECT_EQ(app.wire(), c.wire);
+        EXPECT_EQ(app.state().VFO_RATE, c.rateAfter);
+        EXPECT_EQ(app.keys.left(), 0u);
+    }
+}
+
+TEST(MainLoop, VoicePausesBeforeTheNextStatusRead) {
+    Instance app;
+    app.keys.add({"v"});
+    app.run();
+    EXPECT_EQ(app.pauser.pauses, 1);
+}
+
+TEST(MainLoop, RateResetByRightArrowHoldsInVfoMode) {
+    // Right arrow in memory mode sets the rate to 1; back in VFO mode the
+    // left arrow then sends a single step.
+    Instance app(SELECT_MEMORY);
+    app.state().VFO_RATE = 7;
+    app.keys.add({extended(77)});
+    app.run();
+    FrameSpec vfo;
+    app.port.radio.frame = makeFrame(vfo);
+    app.port.radio.written.clear();
+    app.keys.add({extended(75)});
+    app.run();
+    EXPECT_EQ(app.wire(), (std::vector<std::string>{S, "]", S}));
+}
+
+TEST(MainLoop, XEndsTheProgramInEitherCase) {
+    for (const char* x : {"x", "X"}) {
+        Instance app(SELECT_MEMORY);
+        app.keys.add({x, "4"});
+        EXPECT_FALSE(app.run());
+        EXPECT_EQ(app.wire(), std::vector<std::string>{S});
+        EXPECT_EQ(app.keys.left(), 1u);
+    }
+}
+
+TEST(MainLoop, EscClosesLeftOverWindowsNewestFirst) {
+    Instance app;
+    app.screen.setColour(7, 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ui::openWindow(app.screen, app.state().windows, ui::WindowSpec{10 + i, 10 + i, 5, 20, 0x4E, 0x4B}));
+    app.keys.add({ESC});
+    app.run();
+    EXPECT_EQ(app.state().windows.windowCount, 1);
+    app.keys.add({ESC});
+    app.run();
+    EXPECT_EQ(app.state().windows.windowCount, 0);
+    app.keys.add({ESC});
+    app.run();
+    EXPECT_EQ(app.state().windows.windowCount, 0);
+    EXPECT_EQ(app.speaker.beeps, 1);  // the missing screen image
+}
+
+TEST(MainLoop, TypeAheadKeysAreHandledOnePerPassInOrder) {
+    Instance app;
+    app.keys.add({"1", "2", extended(72)});
+    app.run();
+    EXPECT_EQ(app.wire(), (std::vector<std::string>{S, "1", S, "2", S, "Z", S}));
+}
+
+TEST(ErrorTrap, FailureInAPopUpBeepsAndLeavesItsWindowForEsc) {
+    Instance app;
+    // F2, "u": a line error while the acknowledgement of "O" is read.
+    app.port.failReadAfter = "O";
+    app.keys.add({function(2), "u"});
+    app.run();
+    EXPECT_EQ(app.speaker.beeps, 2);  // the missing image, then the line error
+    EXPECT_EQ(app.state().windows.windowCount, 1);
+    EXPECT_EQ(app.screen.cell(10, 6).ch, 218);  // the mode window's frame is still there
+    // The late "A" of the failed exchange is met by the next status read,
+    // which starts again; the status is painted over the window.
+    EXPECT_EQ(app.screen.text(11, 42, 4), "USB ");
+    app.keys.add({ESC, ESC});
+    app.run();
+    EXPECT_EQ(app.state().windows.windowCount, 0);
+    EXPECT_EQ(app.speaker.beeps, 2);
+}
+
+TEST(ErrorTrap, SilentRadioLetsTheOperatorOut) {
+    Instance app;
+    app.port.on = false;
+    app.keys.add({ENTER});
+    app.run();
+    // The failed status read beeps, and the next pass waits for a key
+    // without asking the radio, showing the last values and the notice.
+    EXPECT_EQ(app.screen.rowText(shell::NOTICE_ROW).find(shell::NO_REPLY_NOTICE) != std::string::npos, true);
+    int beepsBefore = app.speaker.beeps;
+    app.keys.add({"x"});
+    EXPECT_FALSE(app.run());
+    EXPECT_EQ(app.speaker.beeps, beepsBefore);  // X was taken before the radio was asked again
+}
+
+TEST(ErrorTrap, NoticeGoesWithTheFirstGoodRead) {
+    Instance app;
+    std::string rowBefore = app.screen.rowText(shell::NOTICE_ROW);
+    app.port.on = false;
+    app.run();
+    ASSERT_NE(app.screen.rowText(shell::NOTICE_ROW).find(shell::NO_REPLY_NOTICE), std::string::npos);
+    app.port.on = true;
+    app.keys.add({ENTER});
+    app.run();
+    EXPECT_EQ(app.screen.rowText(shell::NOTICE_ROW), rowBefore);
+    EXPECT_EQ(app.screen.text(5, 42, 16), " 1 4 . 2 0 0 5 0");
+}
+
+}  // namespace
+}  // namespace paragon
