@@ -46,9 +46,9 @@ void selectAuxDisplay(Link& link, Status& status, std::string_view wanted) {
     } else if (c != AUX_CYCLE.end() && (c - AUX_CYCLE.begin() + 1) % 3 == w - AUX_CYCLE.begin()) {
         presses = 1;
     } else {
-        // Two steps back from the wanted one, or a selection not known yet
-        // (no status read so far): two presses, as the radio's cycle is
-        // counted from the selection before the one behind.
+        // The selection after the wanted one, or one not known yet (no
+        // status read so far): two presses, as for every selection other
+        // than the wanted one and the one just before it.
         presses = 2;
     }
     for (int i = 0; i < presses; ++i) send(link, cmd::AUX_DISPLAY);

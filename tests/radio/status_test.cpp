@@ -1,0 +1,236 @@
+// The complete status read (restart rule, bound on restarts) and the
+// decoding of frames into the decoded status values.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/screen.h"
+#include "radio/status.h"
+#include "support/fakes.h"
+
+namespace paragon::radio {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Status decoded(const Bytes& bytes, Status status = {}) {
+    std::copy(bytes.begin(), bytes.end(), status.frame.begin());
+    decodeStatus(status);
+    return status;
+}
+
+Status decoded(const test::FrameSpec& spec, Status status = {}) {
+    return decoded(test::makeFrame(spec), std::move(status));
+}
+
+TEST(TextForms, SpacedDigitAndHexText) {
+    EXPECT_EQ(spacedDigit(0), " 0");
+    EXPECT_EQ(spacedDigit(9), " 9");
+    EXPECT_EQ(spacedDigit(12), " 12");
+    EXPECT_EQ(hexText(0), "0");
+    EXPECT_EQ(hexText(10), "A");
+    EXPECT_EQ(hexText(0x35), "35");
+    EXPECT_EQ(hexText(0xFF), "FF");
+}
+
+TEST(DecodeStatus, FrequencyInSpacedDigitForm) {
+    struct Case {
+        Bytes digits;
+        const char* mhz;
+        const char* frac;
+    } cases[] = {
+        {{0, 7, 0, 5, 0, 0, 0}, " 0 7", " 0 5 0 0 0"},
+        {{1, 4, 2, 0, 0, 5, 0}, " 1 4", " 2 0 0 5 0"},
+        {{12, 4, 0, 0, 0, 10, 0}, " 12 4", " 0 0 0 10 0"},  // out-of-range digits are shown, not rejected
+    };
+    for (const auto& c : cases) {
+        Bytes frame = test::makeFrame({});
+        std::copy(c.digits.begin(), c.digits.end(), frame.begin());
+        Status s = decoded(frame);
+        EXPECT_EQ(s.ST_FREQ_MHZ, c.mhz);
+        EXPECT_EQ(s.ST_FREQ_FRAC, c.frac);
+    }
+}
+
+TEST(DecodeStatus, ModeByteWithAndWithoutFastTuningAndUnknownBytesLeavingTheMode) {
+    struct Case {
+        std::uint8_t byte;
+        const char* mode;
+    } cases[] = {
+        {0x01, "TUNE"}, {0x81, "TUNE"}, {0x02, "CW"},   {0x82, "CW"},   {0x04, "USB"},
+        {0x84, "USB"},  {0x08, "LSB"},  {0x88, "LSB"},  {0x10, "AM"},   {0x90, "AM"},
+        {0x20, "FM"},   {0xA0, "FM"},   {0x40, "RTTY"}, {0xC0, "RTTY"}, {0x05, "earlier"},
+        {0x00, "earlier"}, {0x80, "earlier"}, {0x03, "earlier"}, {0xFF, "earlier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        Status before;
+        before.ST_MODE = "earlier";
+        test::FrameSpec spec;
+        spec.mode = c.byte;
+        EXPECT_EQ(decoded(spec, before).ST_MODE, c.mode);
+    }
+}
+
+TEST(DecodeStatus, FilterFromTheHighDigitAndOneCharacterHexText) {
+    struct Case {
+        std::uint8_t byte;
+        const char* filter;
+    } cases[] = {
+        {0x80, "6.0"}, {0x86, "6.0"}, {0x4A, "2.4"}, {0x20, "1.8"}, {0x1F, ".50"},
+        {0x0F, ".25"}, {0x01, ".25"}, {0x00, ".25"}, {0x30, ".25"}, {0xF0, ".25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        test::FrameSpec spec;
+        spec.filterOffset = c.byte;
+        EXPECT_EQ(decoded(spec).ST_FILTER, c.filter);
+    }
+}
+
+TEST(DecodeStatus, SelectionByte) {
+    struct Case {
+        std::uint8_t byte;
+        const char *f3lo, *vfo, *offset, *aux;
+    } cases[] = {
+        {0x08, "8", "A", "OFF", " TAG"},  {0x69, "9", "A", "ON ", " TIME"},
+        {0xA4, "4", "B", "ON ", " DATE"}, {0x0A, "A", "MEM", "OFF", " TAG"},
+        {0x1B, "B", "MEM", "OFF", " TAG"}, {0x25, "5", "B", "ON ", " TAG"},
+        {0x89, "9", "A", "OFF", " DATE"}, {0x46, "6", "MEM", "OFF", " TIME"},
+        {0x00, "0", "MEM", "OFF", " TAG"}, {0xF1, "1", "MEM", "OFF", " TAG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        test::FrameSpec spec;
+        spec.selection = c.byte;
+        Status s = decoded(spec);
+        EXPECT_EQ(s.ST_F3_LO, c.f3lo);
+        EXPECT_EQ(s.ST_VFO, c.vfo);
+        EXPECT_EQ(s.ST_OFFSET, c.offset);
+        EXPECT_EQ(s.ST_AUXDISP, c.aux);
+    }
+}
+
+TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {
+    test::FrameSpec on;
+    on.selection = 0x28;  // offset on, VFO A
+    on.filterOffset = 0x4A;
+    Status s = decoded(on);
+    EXPECT_EQ(s.ST_FILTER, "2.4");
+    EXPECT_EQ(s.ST_F2_LO, "A");
+
+    test::FrameSpec off;
+    off.selection = 0x08;
+    off.filterOffset = 0x46;
+    s = decoded(off, s);
+    EXPECT_EQ(s.ST_F2_LO, "A") << "kept from the frame that had the offset on";
+    EXPECT_EQ(s.ST_FILTER, "2.4");
+
+    on.filterOffset = 0x06;  // no high digit: filter .25, side still the low digit
+    s = decoded(on, s);
+    EXPECT_EQ(s.ST_F2_LO, "6");
+    EXPECT_EQ(s.ST_FILTER, ".25");
+}
+
+TEST(DecodeStatus, ChannelNumberAndAlphaTag) {
+    for (auto [byte, text] : {std::pair<std::uint8_t, const char*>{0x07, "7"}, {0x63, "63"}, {0x00, "0"}}) {
+        test::FrameSpec spec;
+        spec.memch = byte;
+        EXPECT_EQ(decoded(spec).ST_MEMCH, text);
+    }
+    test::FrameSpec blank;
+    EXPECT_EQ(decoded(blank).ST_ALPHA_TAG, "       ");
+
+    Bytes frame = test::makeFrame({});
+    const Bytes tag = {'W', '1', 'A', 'W', 0x00, 0xFF, ' '};
+    std::copy(tag.begin(), tag.end(), frame.begin() + 23);
+    EXPECT_EQ(decoded(frame).ST_ALPHA_TAG, std::string("W1AW\0\xFF ", 7)) << "bytes kept as they are";
+}
+
+struct ReadStatusTest : ::testing::Test {
+    test::ScriptedPort port;
+    platform::TextScreen screen;
+    test::CountingPauser pauser;
+    Link link{port, screen, pauser, std::chrono::milliseconds(0)};
+    Status status;
+
+    ReadStatusTest() {
+        test::FrameSpec spec;
+        spec.ofsa = {2, 0, 1, 5, 0};
+        spec.ofsb = {0, 1, 2, 3, 4};
+        port.frame = test::makeFrame(spec);
+    }
+    std::size_t requests() const { return port.commands().size(); }
+    bool frameIs(const Bytes& bytes) const { return Bytes(status.frame.begin(), status.frame.end()) == bytes; }
+};
+
+TEST_F(ReadStatusTest, RequestIsBackslashAndCarriageReturnAndFillsTheOffsetRecords) {
+    readStatus(link, status);
+    EXPECT_EQ(port.written, "\\\r");
+    EXPECT_EQ(port.read.size(), 36u);
+    EXPECT_TRUE(frameIs(port.frame));
+    EXPECT_EQ(status.OFSA, (OffsetRecord{2, 0, 1, 5, 0}));
+    EXPECT_EQ(status.OFSB, (OffsetRecord{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ReadStatusTest, AnAAmongTheFirstSevenBytesSendsTheRequestAgainAndReadsOn) {
+    // Stray bytes before the "A" are dropped; reading starts again with the
+    // byte after it.
+    for (std::string stray : {std::string("A"), std::string("\x01\x02\x03\x04" "A", 5)}) {
+        SCOPED_TRACE(stray.size());
+        test::ScriptedPort p;
+        p.frame = port.frame;
+        Link l{p, screen, pauser, std::chrono::milliseconds(0)};
+        Status s;
+        p.inject(stray);
+        readStatus(l, s);
+        EXPECT_EQ(p.written, "\\\r\\\r");
+        EXPECT_EQ(Bytes(s.frame.begin(), s.frame.end()), p.frame);
+        EXPECT_EQ(p.read.size(), stray.size() + 36);
+    }
+}
+
+TEST_F(ReadStatusTest, AnAAmongBytesEightToThirtySixIsData) {
+    port.frame[7] = 'A';
+    for (int i = 23; i < 30; ++i) port.frame[i] = 'A';
+    port.frame[35] = 'A';
+    readStatus(link, status);
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_TRUE(frameIs(port.frame));
+    decodeStatus(status);
+    EXPECT_EQ(status.ST_ALPHA_TAG, "AAAAAAA");
+}
+
+TEST_F(ReadStatusTest, RestartsAreBoundedSoARadioSendingOnlyAIsAFailure) {
+    port.inject(std::string(MAX_STATUS_RESTARTS, 'A'));
+    readStatus(link, status);  // still within the bound
+    EXPECT_EQ(requests(), static_cast<std::size_t>(MAX_STATUS_RESTARTS) + 1);
+    EXPECT_TRUE(frameIs(port.frame));
+
+    test::ScriptedPort endless;
+    Link l{endless, screen, pauser, std::chrono::milliseconds(0)};
+    endless.inject(std::string(1000, 'A'));
+    Status s;
+    s.frame[0] = 9;
+    try {
+        readStatus(l, s);
+        FAIL() << "no failure";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), platform::DEVICE_IO_ERROR);
+    }
+    EXPECT_EQ(endless.commands().size(), static_cast<std::size_t>(MAX_STATUS_RESTARTS) + 1);
+    EXPECT_EQ(s.frame[0], 9) << "the last good frame stays";
+}
+
+TEST_F(ReadStatusTest, AFrameCutShortLeavesTheLastGoodFrameAndOffsets) {
+    readStatus(link, status);
+    const Bytes good = port.frame;
+    port.frame = Bytes(20, 3);  // the radio stops after 20 bytes
+    EXPECT_THROW(readStatus(link, status), platform::Failure);
+    EXPECT_TRUE(frameIs(good));
+    EXPECT_EQ(status.OFSA, (OffsetRecord{2, 0, 1, 5, 0}));
+}
+
+}  // namespace
+}  // namespace paragon::radio
