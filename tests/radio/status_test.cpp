@@ -20,8 +20,8 @@ Status decoded(const Bytes& bytes, Status status = {}) {
     return status;
 }
 
-Status decoded(const test::FrameSpec& spec, Status status = {}) {
-    return decoded(test::makeFrame(spec), std::move(status));
+Status decoded(const test::FrameSpec& values, Status status = {}) {
+    return decoded(test::makeFrame(values), std::move(status));
 }
 
 TEST(TextForms, SpacedDigitAndHexText) {
@@ -67,9 +67,9 @@ TEST(DecodeStatus, ModeByteWithAndWithoutFastTuningAndUnknownBytesLeavingTheMode
         SCOPED_TRACE(static_cast<int>(c.byte));
         Status before;
         before.ST_MODE = "earlier";
-        test::FrameSpec spec;
-        spec.mode = c.byte;
-        EXPECT_EQ(decoded(spec, before).ST_MODE, c.mode);
+        test::FrameSpec values;
+        values.mode = c.byte;
+        EXPECT_EQ(decoded(values, before).ST_MODE, c.mode);
     }
 }
 
@@ -83,9 +83,9 @@ TEST(DecodeStatus, FilterFromTheHighDigitAndOneCharacterHexText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
-        test::FrameSpec spec;
-        spec.filterOffset = c.byte;
-        EXPECT_EQ(decoded(spec).ST_FILTER, c.filter);
+        test::FrameSpec values;
+        values.filterOffset = c.byte;
+        EXPECT_EQ(decoded(values).ST_FILTER, c.filter);
     }
 }
 
@@ -102,9 +102,9 @@ TEST(DecodeStatus, SelectionByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
-        test::FrameSpec spec;
-        spec.selection = c.byte;
-        Status s = decoded(spec);
+        test::FrameSpec values;
+        values.selection = c.byte;
+        Status s = decoded(values);
         EXPECT_EQ(s.ST_F3_LO, c.f3lo);
         EXPECT_EQ(s.ST_VFO, c.vfo);
         EXPECT_EQ(s.ST_OFFSET, c.offset);
@@ -135,9 +135,9 @@ TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {
 
 TEST(DecodeStatus, ChannelNumberAndAlphaTag) {
     for (auto [byte, text] : {std::pair<std::uint8_t, const char*>{0x07, "7"}, {0x63, "63"}, {0x00, "0"}}) {
-        test::FrameSpec spec;
-        spec.memch = byte;
-        EXPECT_EQ(decoded(spec).ST_MEMCH, text);
+        test::FrameSpec values;
+        values.memch = byte;
+        EXPECT_EQ(decoded(values).ST_MEMCH, text);
     }
     test::FrameSpec blank;
     EXPECT_EQ(decoded(blank).ST_ALPHA_TAG, "       ");
@@ -156,10 +156,10 @@ struct ReadStatusTest : ::testing::Test {
     Status status;
 
     ReadStatusTest() {
-        test::FrameSpec spec;
-        spec.ofsa = {2, 0, 1, 5, 0};
-        spec.ofsb = {0, 1, 2, 3, 4};
-        port.frame = test::makeFrame(spec);
+        test::FrameSpec values;
+        values.ofsa = {2, 0, 1, 5, 0};
+        values.ofsb = {0, 1, 2, 3, 4};
+        port.frame = test::makeFrame(values);
     }
     std::size_t requests() const { return port.commands().size(); }
     bool frameIs(const Bytes& bytes) const { return Bytes(status.frame.begin(), status.frame.end()) == bytes; }
