@@ -16,8 +16,9 @@
 
 namespace paragon::ui {
 
-// fg + 16 x bg, plus 112 for the blinking foregrounds 16..31.
-int colourAttr(int fg, int bg);
+// fg + 16 x bg, plus 112 for the blinking foregrounds 16..31 (16 + 112 is
+// 128, the blink bit over colour 0). A cell keeps the low eight bits.
+constexpr int colourAttr(int fg, int bg) { return fg + 16 * bg + (fg > 15 ? 112 : 0); }
 
 inline constexpr int MAX_WINDOWS = 30;
 inline constexpr int SAVE_AREA_CELLS = 8001;  // cells 0..8000
@@ -47,6 +48,10 @@ struct WindowSpec {
     int explode = 0;
 };
 
+// Cells a window's save-area slice takes: (width + 2) x (height + 1) x 2 + 1.
+// The slices lie one after another from cell 0, in the order of the stack.
+int saveReservation(int height, int width);
+
 struct WindowStack {
     int windowCount = 0;
     std::array<WindowRecord, MAX_WINDOWS + 1> records{};  // 1..30 used
@@ -66,7 +71,8 @@ struct MenuSettings {
 
 // Pushes and draws a window. With 30 windows open, or when its save-area
 // reservation would run past cell 8000, it writes "TOO MANY WINDOWS!" at the
-// cursor and a new line, stores nothing and returns false.
+// cursor and a new line, stores and draws nothing and returns false: the
+// caller then owns no window and must neither draw into nor close one.
 bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowSpec& spec);
 // Removes the newest window; with none open writes "IDX = 0" and a new line.
 void closeWindow(platform::TextScreen& screen, WindowStack& windows);
@@ -74,18 +80,23 @@ void closeWindow(platform::TextScreen& screen, WindowStack& windows);
 // in its text attribute; the cursor does not move.
 void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset,
                    int columnOffset, std::string_view text);
-// Shows the menu in the newest window and returns with the choice in menuChoice.
+// Shows the menu in the newest window and returns with the choice in
+// menuChoice. With no window open there is nowhere to show it: it returns
+// the last item (the "Quit" of every menu) at once, reading no key.
 int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const WindowStack& windows,
             MenuSettings& menu);
 
-// Reads a typed line at the cursor in the current colour.
+// Reads a typed line at the cursor in the current colour: Enter ends it,
+// Backspace and Left arrow take back the last character, Esc all of them;
+// at most 255 characters are held. The cursor ends at the next line.
 std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
                       std::string_view prompt, bool questionMark);
 
 // The text field and the number field of a typed line.
 std::string textField(std::string_view line);
 double numberField(std::string_view line);
-// A number stored into a whole-number variable: the nearest whole number.
+// A number stored into a whole-number variable: the nearest whole number,
+// halves away from zero; beyond the range of long long it saturates.
 long long wholeNumber(double value);
 
 }  // namespace paragon::ui

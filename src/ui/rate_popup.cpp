@@ -1,0 +1,48 @@
+// rate_popup.cpp - F4: the tuning rate, the number of single steps one
+// Left or Right arrow sends. Nothing goes to the radio; a value outside
+// 1..100 (a mistyped line, an empty one, one too large for the 16-bit
+// rate) gives the rate 1, so an arrow press never floods the radio.
+#include <string>
+
+#include "popups.h"
+
+namespace paragon::ui {
+
+namespace {
+
+constexpr WindowSpec RATE_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5, .width = 25,
+                                    .textAttr = colourAttr(11, 2),
+                                    .frameAttr = colourAttr(15, 2)};
+constexpr std::string_view TITLE = "Enter VFO rate 1-100";
+constexpr std::string_view PROMPT = "VFO rate=";
+constexpr int ENTRY_ROW = 5;
+constexpr int ENTRY_COLUMN = 42;
+constexpr int ENTRY_FG = 11;
+constexpr int ENTRY_BG = 0;
+constexpr std::string_view ENTRY_BLANKS = "                 ";  // 17: columns 42..58
+constexpr long long LOWEST_RATE = 1;
+constexpr long long HIGHEST_RATE = 100;
+constexpr std::int16_t FALLBACK_RATE = 1;
+
+}  // namespace
+
+void openRatePopup(PopupContext& ctx, std::int16_t& VFO_RATE) {
+    // Without a window of its own (too many open) the rate stays as it was.
+    if (!openWindow(ctx.screen, ctx.windows, RATE_WINDOW)) return;
+    writeInWindow(ctx.screen, ctx.windows, 2, 2, TITLE);
+
+    ctx.screen.setColour(ENTRY_FG, ENTRY_BG);
+    ctx.screen.locate(ENTRY_ROW, ENTRY_COLUMN);
+    ctx.screen.print(ENTRY_BLANKS);
+    ctx.screen.newLine();
+    ctx.screen.locate(ENTRY_ROW, ENTRY_COLUMN);
+    const long long typed = wholeNumber(numberField(lineEntry(ctx.screen, ctx.keyboard, PROMPT, false)));
+
+    // Judged before it is stored, so a value beyond 16 bits cannot wrap
+    // round into the range.
+    VFO_RATE = (typed < LOWEST_RATE || typed > HIGHEST_RATE) ? FALLBACK_RATE
+                                                             : static_cast<std::int16_t>(typed);
+    closeWindow(ctx.screen, ctx.windows);
+}
+
+}  // namespace paragon::ui
