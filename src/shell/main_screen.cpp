@@ -1,0 +1,201 @@
+// main_screen.cpp - painting the main status screen and its clock; see
+// main_screen.h.
+//
+// Every field is written at its fixed place over whatever the picture or the
+// previous pass left there; no copy of the painted screen is kept, so every
+// pass writes every field again.
+#include "main_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace paragon::shell {
+
+namespace {
+
+struct Place {
+    int row;
+    int col;
+};
+
+constexpr Place VERSION_FIELD{22, 67};
+constexpr Place FREQUENCY_FIELD{5, 42};
+constexpr Place AUX_DISPLAY_FIELD{5, 68};
+constexpr Place MEMORY_CHANNEL_FIELD{5, 60};
+constexpr Place VFO_FIELD{8, 42};
+constexpr Place MODE_FIELD{11, 42};
+constexpr Place FILTER_FIELD{14, 42};
+constexpr std::array<Place, 3> CLOCK_ROWS = {{{4, 8}, {5, 8}, {6, 8}}};
+
+constexpr int FREQUENCY_WIDTH = 16;      // " 1 4 . 2 0 0 5 0"
+constexpr int TAG_FIELD_WIDTH = 10;      // two blanks, the 7-character tag, a blank
+constexpr int MEMORY_CHANNEL_WIDTH = 8;
+constexpr int FILTER_FIELD_WIDTH = 4;    // "f2.4"
+constexpr int OFFSET_WIDTH = 6;  // "+##.##"
+constexpr int VFO_WIDTH = 4;
+constexpr int MODE_WIDTH = 4;
+
+struct Colour {
+    int fg;
+    int bg;
+};
+constexpr Colour VERSION_COLOUR{0, 7};     // black on light grey
+constexpr Colour FREQUENCY_COLOUR{11, 0};  // light cyan: frequency, tag, channel, offset
+constexpr Colour SETTINGS_COLOUR{10, 0};   // light green: VFO, mode, filter
+constexpr int CLOCK_FOREGROUND = 12;       // light red over the background left by the fields
+
+// Alpha tag shown only for these low digits of the selection byte; the
+// others with the lowest bit set (3, 7, B, D, F) show date and time.
+constexpr std::string_view TAG_SHOWN_DIGITS = "159";
+constexpr const char* DATE_TIME_TEXT = "DATE/TM ";
+
+// Offset side marks, from the low digit of the filter byte.
+constexpr std::string_view RECEIVE_OFFSET_DIGITS = "46";
+constexpr std::string_view TRANSMIT_OFFSET_DIGITS = "26";
+
+// Clock glyphs in code page 437, 4 columns by 3 rows; index 10 is the blank
+// that stands for a zero tens-of-hour.
+using Glyph = std::array<std::array<std::uint8_t, 4>, 3>;
+constexpr int BLANK_GLYPH = 10;
+constexpr std::array<Glyph, 11> GLYPHS = {{
+    {{{201, 205, 205, 187}, {186, 32, 32, 186}, {200, 205, 205, 188}}},    // 0
+    {{{32, 32, 187, 32}, {32, 32, 186, 32}, {32, 32, 202, 32}}},           // 1
+    {{{201, 205, 205, 187}, {201, 205, 205, 188}, {200, 205, 205, 205}}},  // 2
+    {{{201, 205, 205, 187}, {32, 205, 205, 185}, {200, 205, 205, 188}}},   // 3
+    {{{201, 32, 32, 187}, {200, 205, 205, 185}, {32, 32, 32, 188}}},       // 4
+    {{{201, 205, 205, 205}, {200, 205, 205, 187}, {200, 205, 205, 188}}},  // 5
+    {{{201, 205, 205, 32}, {204, 205, 205, 187}, {200, 205, 205, 188}}},   // 6
+    {{{201, 205, 205, 187}, {32, 32, 32, 186}, {32, 32, 32, 200}}},        // 7: its foot is 200, not 188
+    {{{201, 205, 205, 187}, {204, 205, 205, 185}, {200, 205, 205, 188}}},  // 8
+    {{{201, 205, 205, 187}, {200, 205, 205, 185}, {200, 205, 205, 188}}},  // 9
+    {{{32, 32, 32, 32}, {32, 32, 32, 32}, {32, 32, 32, 32}}},              // blank
+}};
+// The column between hours and minutes: blank on top, a degree sign below.
+constexpr std::array<std::uint8_t, 3> SEPARATOR = {32, 248, 248};
+
+// Left-aligned in exactly width columns.
+std::string fixedWidth(std::string text, int width) {
+    text.resize(static_cast<std::size_t>(width), ' ');
+    return text;
+}
+
+void writeAt(platform::TextScreen& screen, Place place, std::string_view text) {
+    screen.locate(place.row, place.col);
+    screen.print(text);
+}
+
+std::string frequencyText(const radio::Status& status) {
+    // A zero tens-of-MHz digit is left blank, so 7 MHz reads "   7 . 0 5 ...".
+    const std::string& mhz = status.ST_FREQ_MHZ;
+    std::string shown = mhz;
+    if (mhz.size() >= 2 && mhz.compare(0, 2, " 0") == 0) shown = "  " + mhz.substr(mhz.size() - 2);
+    return shown + " ." + status.ST_FREQ_FRAC;
+}
+
+std::string auxDisplayText(const radio::Status& status) {
+    if (status.ST_F3_LO.size() == 1 && TAG_SHOWN_DIGITS.find(status.ST_F3_LO[0]) != std::string_view::npos)
+        return "  " + status.ST_ALPHA_TAG + " ";
+    return DATE_TIME_TEXT;
+}
+
+// The offset in kHz as "+##.##": sign next to the digits, at least one digit
+// before the point, two after it, right-aligned in 6 columns. Worked in
+// hundredths so that 1.50 never shows as 1.49.
+std::string offsetText(const radio::OffsetRecord& record) {
+    const int hundredths = record[1] * 1000 + record[2] * 100 + record[3] * 10 + record[4];
+    // A sign flag above 1 means minus; a zero offset has no sign to show.
+    const bool negative = record[0] > 1 && hundredths != 0;
+    std::string text = std::string(negative ? "-" : "+") + std::to_string(hundredths / 100) + "." +
+                       static_cast<char>('0' + hundredths / 10 % 10) + static_cast<char>('0' + hundredths % 10);
+    // Digit bytes above 9 come only from a garbled frame; the field then
+    // shows it cannot hold the value rather than spill into the tag beside it.
+    if (static_cast<int>(text.size()) > OFFSET_WIDTH) return std::string(OFFSET_WIDTH, '*');
+    return std::string(OFFSET_WIDTH - text.size(), ' ') + text;
+}
+
+bool digitIn(const std::string& digit, std::string_view set) {
+    return digit.size() == 1 && set.find(digit[0]) != std::string_view::npos;
+}
+
+std::string memoryChannelText(const radio::Status& status) {
+    if (status.ST_VFO == "MEM") return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_WIDTH);
+    if (status.ST_OFFSET == "OFF") return std::string(MEMORY_CHANNEL_WIDTH, ' ');
+    const radio::OffsetRecord& record = status.ST_VFO == "A" ? status.OFSA : status.OFSB;
+    return offsetText(record) + (digitIn(status.ST_F2_LO, RECEIVE_OFFSET_DIGITS) ? "r" : " ") +
+           (digitIn(status.ST_F2_LO, TRANSMIT_OFFSET_DIGITS) ? "t" : " ");
+}
+
+std::string vfoText(const radio::Status& status) {
+    if (status.ST_VFO == "A" || status.ST_VFO == "B") return "vfo" + status.ST_VFO;
+    return status.ST_VFO;
+}
+
+void paintBlankFields(platform::TextScreen& screen) {
+    screen.setColour(FREQUENCY_COLOUR.fg, FREQUENCY_COLOUR.bg);
+    writeAt(screen, FREQUENCY_FIELD, std::string(FREQUENCY_WIDTH, ' '));
+    writeAt(screen, AUX_DISPLAY_FIELD, std::string(TAG_FIELD_WIDTH, ' '));
+    writeAt(screen, MEMORY_CHANNEL_FIELD, std::string(MEMORY_CHANNEL_WIDTH, ' '));
+    screen.setColour(SETTINGS_COLOUR.fg, SETTINGS_COLOUR.bg);
+    writeAt(screen, VFO_FIELD, std::string(VFO_WIDTH, ' '));
+    writeAt(screen, MODE_FIELD, std::string(MODE_WIDTH, ' '));
+    writeAt(screen, FILTER_FIELD, std::string(FILTER_FIELD_WIDTH, ' '));
+}
+
+}  // namespace
+
+void writeVersion(platform::TextScreen& screen) {
+    screen.setColour(VERSION_COLOUR.fg, VERSION_COLOUR.bg);
+    writeAt(screen, VERSION_FIELD, VERSION_TEXT);
+}
+
+void paintFields(platform::TextScreen& screen, const radio::Status& status) {
+    // Before the radio has ever answered there is nothing to show: blank
+    // fields rather than a made-up frequency or offset of zeros.
+    if (status.ST_VFO.empty()) {
+        paintBlankFields(screen);
+        return;
+    }
+    screen.setColour(FREQUENCY_COLOUR.fg, FREQUENCY_COLOUR.bg);
+    writeAt(screen, FREQUENCY_FIELD, frequencyText(status));
+    writeAt(screen, AUX_DISPLAY_FIELD, auxDisplayText(status));
+    writeAt(screen, MEMORY_CHANNEL_FIELD, memoryChannelText(status));
+
+    screen.setColour(SETTINGS_COLOUR.fg, SETTINGS_COLOUR.bg);
+    writeAt(screen, VFO_FIELD, fixedWidth(vfoText(status), VFO_WIDTH));
+    writeAt(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_WIDTH));
+    writeAt(screen, FILTER_FIELD, "f" + status.ST_FILTER);
+}
+
+void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status) {
+    writeVersion(screen);
+    radio::readCompleteStatus(link, status);
+    paintFields(screen, status);
+}
+
+void drawClock(platform::TextScreen& screen, platform::Clock& clock) {
+    const platform::TimeOfDay now = clock.now();
+    const int hour = std::clamp(now.hour, 0, 23);
+    const int minute = std::clamp(now.minute, 0, 59);
+    // A 12-hour dial without a.m./p.m.: 0 is 12, 13..23 are 1..11.
+    const int dial = hour % 12 == 0 ? 12 : hour % 12;
+    const std::array<int, 4> digits = {dial / 10 == 0 ? BLANK_GLYPH : 1, dial % 10, minute / 10, minute % 10};
+
+    screen.setForeground(CLOCK_FOREGROUND);
+    for (std::size_t row = 0; row < CLOCK_ROWS.size(); ++row) {
+        std::string line;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i == 2) {
+                line.push_back(' ');
+                line.push_back(static_cast<char>(SEPARATOR[row]));
+            }
+            if (i > 0) line.push_back(' ');
+            for (std::uint8_t ch : GLYPHS[digits[i]][row]) line.push_back(static_cast<char>(ch));
+        }
+        writeAt(screen, CLOCK_ROWS[row], line);
+    }
+}
+
+}  // namespace paragon::shell
