@@ -191,6 +191,14 @@ TEST_F(ReadStatusTest, AnAAmongTheFirstSevenBytesSendsTheRequestAgainAndReadsOn)
     }
 }
 
+TEST_F(ReadStatusTest, AStrayAcknowledgementLeftByACommandRestartsTheNextRead) {
+    port.inject("A");  // the radio answered the last command twice
+    link.sendCommand("Z");
+    readStatus(link, status);
+    EXPECT_EQ(port.commands(), (std::vector<std::string>{"Z", "\\", "\\"}));
+    EXPECT_TRUE(frameIs(port.frame));
+}
+
 TEST_F(ReadStatusTest, AnAAmongBytesEightToThirtySixIsData) {
     port.frame[7] = 'A';
     for (int i = 23; i < 30; ++i) port.frame[i] = 'A';
