@@ -1,0 +1,33 @@
+// display.h - the full-screen memory table display and the memory load/save
+// menu, and the number form of a channel both use.
+//
+// Both draw with teletype output in the colour their caller set (yellow on
+// blue inside the manage frame of the memory pop-up).
+#pragma once
+
+#include <string>
+
+#include "platform/devices.h"
+#include "platform/screen.h"
+#include "popup.h"
+#include "table.h"
+
+namespace paragon::memory {
+
+// A blank, the channel number without leading zero, a blank (" 5 ", " 23 ").
+std::string numberForm(int n);
+
+// The channel line of the table display, from the cursor's column 1: the
+// number form, and for a channel that is not empty six blanks, the frequency,
+// then tag, mode and filter each at the next print zone. Ends the line.
+void writeChannelLine(platform::TextScreen& screen, const MemoryTable& table, int n);
+
+// The four pages of 20, 20, 20 and 4 channels, each until Enter is pressed.
+void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
+                     const MemoryTable& table);
+
+// The numbered load/save menu; returns on "M" or "m" and after the file has
+// been saved (choice 5), and when the editor is left with "M".
+void memoryMenuScreen(MemoryContext& ctx);
+
+}  // namespace paragon::memory

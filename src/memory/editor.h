@@ -1,0 +1,29 @@
+// editor.h - the full-screen memory table editor: one channel at a time,
+// its frequency, alpha tag, mode and crystal filter. It changes the table
+// only; nothing is sent to the radio.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/devices.h"
+#include "platform/screen.h"
+#include "popup.h"
+#include "radio/link.h"
+#include "table.h"
+
+namespace paragon::memory {
+
+enum class EditorExit { toMainLoop, toLoadSaveMenu };
+
+// "M" returns; "P" shows the memory load/save menu.
+void editMemoryTable(MemoryContext& ctx);
+// The editor itself; tells which of the two ways the operator left it.
+EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link,
+                     MemoryTable& table);
+
+// The two frequency texts of a typed frequency in MHz, in spaced digit form
+// (" 1 4", " 2 5 0 0 0"); false when the text is to be asked for again.
+bool frequencyTexts(std::string_view typed, std::string& mhzText, std::string& fractionText);
+
+}  // namespace paragon::memory

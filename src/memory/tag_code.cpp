@@ -1,0 +1,34 @@
+// tag_code.cpp - typing an alpha tag into the radio; see tag_code.h.
+#include "tag_code.h"
+
+#include "radio/commands.h"
+
+namespace paragon::memory {
+
+namespace {
+// What the radio's tag entry takes for a blank, punctuation and any other
+// character it has no key for.
+constexpr char TAG_OTHER = radio::cmd::FAST_TUNE;
+constexpr std::size_t TAG_LENGTH = 7;
+}  // namespace
+
+std::string encodeTagChar(char c) {
+    const int code = static_cast<unsigned char>(c);
+    if (c >= '0' && c <= '9') return std::string(1, c);
+    int k = code - 64;
+    if (k > 26) k -= 32;  // lower-case letters a..z land on 1..26 as well
+    if (k >= 1 && k <= 26) return std::string(1, static_cast<char>(radio::TAG_CODE[k - 1]));
+    return std::string(1, TAG_OTHER);
+}
+
+void typeAlphaTag(radio::Link& link, std::string_view tag, bool pauseAfterEach) {
+    for (char c : tag) {
+        link.sendCommand(encodeTagChar(c));
+        if (pauseAfterEach) link.standardPause();
+    }
+    // Seven characters fill the radio's tag and end the entry there; a
+    // shorter (or, from a file, longer) tag needs the closing key.
+    if (tag.size() != TAG_LENGTH) link.sendCommand(std::string(1, radio::cmd::FREQUENCY));
+}
+
+}  // namespace paragon::memory

@@ -1,0 +1,24 @@
+// tag_code.h - typing an alpha tag into the radio.
+//
+// While the radio takes an alpha tag, its command characters type letters
+// (TAG_CODE), digits type themselves and "G" types a blank; the radio closes
+// the entry by itself after the seventh character, or on "@" before that.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "radio/link.h"
+
+namespace paragon::memory {
+
+// The command text that types one tag character: a digit as itself, a letter
+// of either case through TAG_CODE, every other character as "G".
+std::string encodeTagChar(char c);
+
+// Sends every character of the tag (the caller cuts it first where it must),
+// each as its own command, with the standard pause after each one when asked
+// for; then "@" unless exactly seven characters went out.
+void typeAlphaTag(radio::Link& link, std::string_view tag, bool pauseAfterEach);
+
+}  // namespace paragon::memory

@@ -1,0 +1,157 @@
+// transfer.cpp - reading all channels back and loading the table into the
+// radio; see transfer.h.
+#include "transfer.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display.h"
+#include "radio/commands.h"
+#include "tag_code.h"
+
+namespace paragon::memory {
+
+namespace {
+
+using namespace radio::cmd;
+
+struct ModeCommands {
+    std::string_view modeText;
+    std::string_view commands;  // one command per character
+};
+// RTTY goes in as CW, then the function form of the CW key. TUNE is not a
+// mode a channel is loaded with.
+constexpr std::array<ModeCommands, 6> MODE_COMMANDS = {{
+    {"FM", "L"}, {"AM", "M"}, {"LSB", "N"}, {"USB", "O"}, {"CW", "P"}, {"RTTY", "PXP"},
+}};
+
+struct FilterCommand {
+    std::string_view filterText;
+    char command;
+};
+constexpr std::array<FilterCommand, 5> FILTER_COMMANDS = {{
+    {"6.0", FILTER_6_0}, {"2.4", FILTER_2_4}, {"1.8", FILTER_1_8}, {".50", FILTER_0_50}, {".25", FILTER_0_25},
+}};
+
+// The digit positions (counted from 1) of the spaced digit forms.
+constexpr std::array<std::size_t, 2> MHZ_DIGITS = {2, 4};
+constexpr std::array<std::size_t, 5> FRACTION_DIGITS = {2, 4, 6, 8, 10};
+
+constexpr const char* RECALLING = "RECALLING ALL MEMORIES FROM PARAGON";
+constexpr const char* PLEASE_WAIT = "**** PLEASE WAIT ****";
+constexpr const char* LOADING = "NOW LOADING PARAGON MEMORY CHANNEL ";
+
+void send(radio::Link& link, char command) { link.sendCommand(std::string(1, command)); }
+
+// A channel given a filter but no frequency (the editor allows it) has no
+// character at some digit positions. The radio's frequency entry wants all
+// nine keys; a missing digit goes as "0", the same digit the editor makes
+// of every character that is not a digit.
+char digitAt(const std::string& text, std::size_t position) {
+    return position <= text.size() ? text[position - 1] : '0';
+}
+
+// The radio counts its channels in BCD, so the hex text of its channel byte
+// reads as the decimal channel number; anything else names no channel.
+std::optional<int> reportedChannel(const std::string& memch) {
+    if (memch.empty() || memch.size() > 2) return std::nullopt;
+    int value = 0;
+    for (char c : memch) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value >= CHANNELS) return std::nullopt;
+    return value;
+}
+
+void sendChannelDigits(radio::Link& link, int n) {
+    send(link, static_cast<char>('0' + n / 10));
+    send(link, static_cast<char>('0' + n % 10));
+}
+
+}  // namespace
+
+void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
+                       MemoryTable& table) {
+    screen.clear();
+    screen.locate(10, 20);
+    screen.print(RECALLING);
+    screen.locate(12, 27);
+    screen.print(PLEASE_WAIT);
+    if (status.ST_VFO != "MEM") send(link, MEMORY_TUNE);
+    send(link, '0');
+    send(link, '0');
+    bool stepped = false;
+    for (int steps = 0; steps < MAX_READ_STEPS; ++steps) {
+        radio::readCompleteStatus(link, status);
+        std::optional<int> c = reportedChannel(status.ST_MEMCH);
+        if (c == 0 && stepped) return;  // back at channel 00: every channel seen
+        if (c) {
+            table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC,
+                                               status.ST_ALPHA_TAG, status.ST_MODE, status.ST_FILTER});
+        }
+        send(link, TUNE_UP);
+        stepped = true;
+    }
+}
+
+void readAllFromRadio(MemoryContext& ctx) {
+    recallAllChannels(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table);
+    memoryMenuScreen(ctx);
+}
+
+void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
+    screen.clear();
+    send(link, CLEAR);
+    for (int n = 0; n < CHANNELS; ++n) {
+        if (table.isEmpty(n)) continue;
+        const MemoryChannel& ch = table.channel(n);
+        screen.locate(20, 20);
+        screen.print(LOADING + numberForm(n));
+        screen.newLine();
+
+        send(link, FREQUENCY);
+        for (std::size_t p : MHZ_DIGITS) send(link, digitAt(ch.mhzText, p));
+        send(link, DECIMAL_POINT);
+        for (std::size_t p : FRACTION_DIGITS) send(link, digitAt(ch.fractionText, p));
+        link.standardPause();
+
+        const ModeCommands* mode = nullptr;
+        for (const ModeCommands& m : MODE_COMMANDS)
+            if (m.modeText == ch.modeText) mode = &m;
+        if (mode == nullptr) {
+            // A mode the load cannot select (TUNE, which the read brings in
+            // from the radio, or any text from a file): stop here, with the
+            // radio keeping what it got so far, and leave the operator in the
+            // load/save menu with the whole table still there to mend or save.
+            screen.print("ERROR! mode " + ch.modeText + " in line 9340");
+            screen.newLine();
+            link.standardPause();
+            return;
+        }
+        for (char command : mode->commands) send(link, command);
+        link.standardPause();
+
+        // A filter outside the five selects nothing, and a store then would
+        // keep whatever filter the radio had: neither is sent.
+        for (const FilterCommand& f : FILTER_COMMANDS) {
+            if (f.filterText == ch.filterText) {
+                send(link, f.command);
+                send(link, STORE);
+                sendChannelDigits(link, n);
+            }
+        }
+        link.standardPause();
+
+        typeAlphaTag(link, ch.alphaTag, false);
+    }
+}
+
+void loadAllToRadio(MemoryContext& ctx) {
+    loadChannelsIntoRadio(ctx.ui.link, ctx.ui.screen, ctx.table);
+    memoryMenuScreen(ctx);
+}
+
+}  // namespace paragon::memory
