@@ -16,36 +16,36 @@ namespace paragon::shell {
 
 namespace {
 
-struct Place {
-    int row;
-    int col;
-};
-
-constexpr Place VERSION_FIELD{22, 67};
-constexpr Place FREQUENCY_FIELD{5, 42};
-constexpr Place AUX_DISPLAY_FIELD{5, 68};
-constexpr Place MEMORY_CHANNEL_FIELD{5, 60};
-constexpr Place VFO_FIELD{8, 42};
-constexpr Place MODE_FIELD{11, 42};
-constexpr Place FILTER_FIELD{14, 42};
-constexpr std::array<Place, 3> CLOCK_ROWS = {{{4, 8}, {5, 8}, {6, 8}}};
-
-constexpr int FREQUENCY_WIDTH = 16;      // " 1 4 . 2 0 0 5 0"
-constexpr int TAG_FIELD_WIDTH = 10;      // two blanks, the 7-character tag, a blank
-constexpr int MEMORY_CHANNEL_WIDTH = 8;
-constexpr int FILTER_FIELD_WIDTH = 4;    // "f2.4"
-constexpr int OFFSET_WIDTH = 6;  // "+##.##"
-constexpr int VFO_WIDTH = 4;
-constexpr int MODE_WIDTH = 4;
-
 struct Colour {
     int fg;
     int bg;
 };
-constexpr Colour VERSION_COLOUR{0, 7};     // black on light grey
-constexpr Colour FREQUENCY_COLOUR{11, 0};  // light cyan: frequency, tag, channel, offset
-constexpr Colour SETTINGS_COLOUR{10, 0};   // light green: VFO, mode, filter
-constexpr int CLOCK_FOREGROUND = 12;       // light red over the background left by the fields
+constexpr Colour RADIO_COLOUR{11, 0};     // light cyan: frequency, tag, channel, offset
+constexpr Colour SETTINGS_COLOUR{10, 0};  // light green: VFO, mode, filter
+constexpr Colour VERSION_COLOUR{0, 7};    // black on light grey
+constexpr int CLOCK_FOREGROUND = 12;      // light red over the background the fields left
+
+// Where each field stands, how many columns it normally covers, and its
+// colour. The status fields are listed in the order they are painted.
+struct FieldLayout {
+    int row;
+    int col;
+    int width;
+    Colour colour;
+};
+constexpr FieldLayout VERSION_FIELD{22, 67, 9, VERSION_COLOUR};
+constexpr FieldLayout FREQUENCY_FIELD{5, 42, 16, RADIO_COLOUR};       // " 1 4 . 2 0 0 5 0"
+constexpr FieldLayout AUX_DISPLAY_FIELD{5, 68, 10, RADIO_COLOUR};     // 10 with the tag, 8 for "DATE/TM "
+constexpr FieldLayout MEMORY_CHANNEL_FIELD{5, 60, 8, RADIO_COLOUR};   // "CH 12   ", " -1.50rt"
+constexpr FieldLayout VFO_FIELD{8, 42, 4, SETTINGS_COLOUR};           // "vfoA", "MEM "
+constexpr FieldLayout MODE_FIELD{11, 42, 4, SETTINGS_COLOUR};         // "USB ", "RTTY"
+constexpr FieldLayout FILTER_FIELD{14, 42, 4, SETTINGS_COLOUR};       // "f2.4", "f.50"
+constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {
+    FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD, VFO_FIELD, MODE_FIELD, FILTER_FIELD};
+constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
+
+// The clock's three rows, 21 columns each.
+constexpr std::array<std::array<int, 2>, 3> CLOCK_ROWS = {{{4, 8}, {5, 8}, {6, 8}}};
 
 // Alpha tag shown only for these low digits of the selection byte; the
 // others with the lowest bit set (3, 7, B, D, F) show date and time.
@@ -82,8 +82,10 @@ std::string fixedWidth(std::string text, int width) {
     return text;
 }
 
-void writeAt(platform::TextScreen& screen, Place place, std::string_view text) {
-    screen.locate(place.row, place.col);
+// Teletype output at the field's place in its colour.
+void writeField(platform::TextScreen& screen, const FieldLayout& field, std::string_view text) {
+    screen.setColour(field.colour.fg, field.colour.bg);
+    screen.locate(field.row, field.col);
     screen.print(text);
 }
 
@@ -121,8 +123,8 @@ bool digitIn(const std::string& digit, std::string_view set) {
 }
 
 std::string memoryChannelText(const radio::Status& status) {
-    if (status.ST_VFO == "MEM") return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_WIDTH);
-    if (status.ST_OFFSET == "OFF") return std::string(MEMORY_CHANNEL_WIDTH, ' ');
+    if (status.ST_VFO == "MEM") return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_FIELD.width);
+    if (status.ST_OFFSET == "OFF") return std::string(MEMORY_CHANNEL_FIELD.width, ' ');
     const radio::OffsetRecord& record = status.ST_VFO == "A" ? status.OFSA : status.OFSB;
     return offsetText(record) + (digitIn(status.ST_F2_LO, RECEIVE_OFFSET_DIGITS) ? "r" : " ") +
            (digitIn(status.ST_F2_LO, TRANSMIT_OFFSET_DIGITS) ? "t" : " ");
@@ -134,22 +136,12 @@ std::string vfoText(const radio::Status& status) {
 }
 
 void paintBlankFields(platform::TextScreen& screen) {
-    screen.setColour(FREQUENCY_COLOUR.fg, FREQUENCY_COLOUR.bg);
-    writeAt(screen, FREQUENCY_FIELD, std::string(FREQUENCY_WIDTH, ' '));
-    writeAt(screen, AUX_DISPLAY_FIELD, std::string(TAG_FIELD_WIDTH, ' '));
-    writeAt(screen, MEMORY_CHANNEL_FIELD, std::string(MEMORY_CHANNEL_WIDTH, ' '));
-    screen.setColour(SETTINGS_COLOUR.fg, SETTINGS_COLOUR.bg);
-    writeAt(screen, VFO_FIELD, std::string(VFO_WIDTH, ' '));
-    writeAt(screen, MODE_FIELD, std::string(MODE_WIDTH, ' '));
-    writeAt(screen, FILTER_FIELD, std::string(FILTER_FIELD_WIDTH, ' '));
+    for (const auto& field : STATUS_FIELDS) writeField(screen, field, std::string(field.width, ' '));
 }
 
 }  // namespace
 
-void writeVersion(platform::TextScreen& screen) {
-    screen.setColour(VERSION_COLOUR.fg, VERSION_COLOUR.bg);
-    writeAt(screen, VERSION_FIELD, VERSION_TEXT);
-}
+void writeVersion(platform::TextScreen& screen) { writeField(screen, VERSION_FIELD, VERSION_TEXT); }
 
 void paintFields(platform::TextScreen& screen, const radio::Status& status) {
     // Before the radio has ever answered there is nothing to show: blank
@@ -158,15 +150,12 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status) {
         paintBlankFields(screen);
         return;
     }
-    screen.setColour(FREQUENCY_COLOUR.fg, FREQUENCY_COLOUR.bg);
-    writeAt(screen, FREQUENCY_FIELD, frequencyText(status));
-    writeAt(screen, AUX_DISPLAY_FIELD, auxDisplayText(status));
-    writeAt(screen, MEMORY_CHANNEL_FIELD, memoryChannelText(status));
-
-    screen.setColour(SETTINGS_COLOUR.fg, SETTINGS_COLOUR.bg);
-    writeAt(screen, VFO_FIELD, fixedWidth(vfoText(status), VFO_WIDTH));
-    writeAt(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_WIDTH));
-    writeAt(screen, FILTER_FIELD, "f" + status.ST_FILTER);
+    writeField(screen, FREQUENCY_FIELD, frequencyText(status));
+    writeField(screen, AUX_DISPLAY_FIELD, auxDisplayText(status));
+    writeField(screen, MEMORY_CHANNEL_FIELD, memoryChannelText(status));
+    writeField(screen, VFO_FIELD, fixedWidth(vfoText(status), VFO_FIELD.width));
+    writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
+    writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
 }
 
 void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status) {
@@ -194,7 +183,8 @@ void drawClock(platform::TextScreen& screen, platform::Clock& clock) {
             if (i > 0) line.push_back(' ');
             for (std::uint8_t ch : GLYPHS[digits[i]][row]) line.push_back(static_cast<char>(ch));
         }
-        writeAt(screen, CLOCK_ROWS[row], line);
+        screen.locate(CLOCK_ROWS[row][0], CLOCK_ROWS[row][1]);
+        screen.print(line);
     }
 }
 
