@@ -3,8 +3,14 @@
 #
 #   ./build.sh start [OPTION]...   build, then start paragon against the
 #                                  simulated radio (options go to paragon)
-#   ./build.sh test                build and run every test
+#   ./build.sh test                build and run every test, then run them
+#                                  all again under AddressSanitizer and
+#                                  UndefinedBehaviorSanitizer (build-asan/),
+#                                  and each fuzz target for a short while
 #   ./build.sh build               only build (build/paragon, build/paragon-sim)
+#   ./build.sh bench               release build (build-release/), then the
+#                                  benchmarks: a table of figures, each with
+#                                  the command that measured it
 #
 # Missing Debian packages are installed when run as root with apt-get;
 # otherwise the exact apt-get line is printed and nothing else is done.
@@ -13,6 +19,12 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(g++ make cmake pkg-config libncurses-dev)
 TEST_PACKAGES=(libgtest-dev tmux ncurses-term)
+# The sanitizer and fuzzing run: clang with its fuzzer runtime (on Debian 12
+# clang 14's runtime libraries are a package of their own).
+SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
+BENCH_PACKAGES=(tmux bsdutils)
+# Seconds each fuzz target runs; five targets make about a minute.
+FUZZ_SECONDS=${FUZZ_SECONDS:-12}
 
 need_packages() {
     local missing=()
@@ -41,6 +53,65 @@ build() {
     cmake --build build -j "$(jobs)"
 }
 
+# The packages can be there and the fuzzer runtime still missing (another
+# clang as the default one): a tiny fuzz target tells for certain.
+check_fuzzer_toolchain() {
+    local dir
+    dir=$(mktemp -d)
+    printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+        'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+        >"$dir/probe.cpp"
+    if ! clang++ -fsanitize=fuzzer,address,undefined "$dir/probe.cpp" -o "$dir/probe" 2>"$dir/log"; then
+        cat "$dir/log" >&2
+        echo "build.sh: clang++ cannot build a fuzz target; install its runtime with:" >&2
+        echo "  sudo apt-get install libclang-rt-14-dev" >&2
+        rm -rf "$dir"
+        exit 1
+    fi
+    rm -rf "$dir"
+}
+
+# The whole test suite once more, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the same tree holds the fuzz targets, so the
+# libraries are built only once for both. Any report ends the test program
+# with a failure, a leak included.
+sanitizer_tests() {
+    cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_TESTING=ON -DPARAGON_SANITIZE=ON -DPARAGON_FUZZ=ON >/dev/null
+    cmake --build build-asan -j "$(jobs)"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$(jobs)"
+}
+
+# Each fuzz target of tests/fuzz runs for FUZZ_SECONDS from its seed corpus;
+# what it finds new goes to a scratch corpus in the build tree, never into the
+# committed seeds. A crash, a sanitizer report, a leak or an input that
+# takes more than 10 s fails the command and leaves the input in
+# build-asan/fuzz/<target>/.
+fuzz_targets() {
+    local source name binary work
+    for source in tests/fuzz/*.cpp; do
+        name=$(basename "$source" .cpp)
+        binary=build-asan/fuzz_$name
+        if [ ! -x "$binary" ]; then
+            echo "build.sh: fuzz target $binary was not built" >&2
+            exit 1
+        fi
+        work=build-asan/fuzz/$name
+        mkdir -p "$work/corpus" "$work/crash"
+        echo "fuzzing $name for ${FUZZ_SECONDS} s"
+        if ! "$binary" -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=1 \
+                -artifact_prefix="$work/crash/" "$work/corpus" "tests/fuzz/corpus/$name" \
+                >"$work/log" 2>&1; then
+            tail -n 60 "$work/log" >&2
+            echo "build.sh: fuzz target $name failed; the input is in $work/crash/" >&2
+            exit 1
+        fi
+        grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)' "$work/log" | sed "s/^/  /" || true
+    done
+}
+
 case "${1:-}" in
     start)
         shift
@@ -53,12 +124,21 @@ case "${1:-}" in
         build
         ;;
     test)
-        need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
+        check_fuzzer_toolchain
         build -DBUILD_TESTING=ON
         ctest --test-dir build --output-on-failure -j "$(jobs)"
+        sanitizer_tests
+        fuzz_targets
+        ;;
+    bench)
+        need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+        cmake --build build-release -j "$(jobs)"
+        exec bench/run.sh build-release
         ;;
     *)
-        sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac
