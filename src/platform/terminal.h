@@ -4,23 +4,49 @@
 //
 // The presenter shows the TextScreen grid each time the program is about to
 // wait, sending only the cells that changed. Code page 437 is mapped to
-// Unicode (cp437.h) so no byte can reach the terminal as a control code; the
-// 16 PC colours are mapped to terminal colours. Keys are decoded by ncurses
-// (terminfo) and turned into the KEY_IN form (keymap.h). The destructor
-// restores the terminal and leaves the last picture on it.
+// Unicode (cp437.h) so no byte can reach the terminal as a control code;
+// without a UTF-8 locale the line-drawing set and ASCII stand in. The 16 PC
+// colours are mapped to terminal colours: 16-colour terminals show the bright
+// foregrounds as colours 8..15, others as bold. The attribute's top bit
+// (blink on the PC) is shown as a bright background where the terminal has
+// 16 colours, because the window colours use it for their light backgrounds
+// (backgrounds 8..15) and blinking text is hard to read; elsewhere the plain
+// background is shown. A terminal smaller than 80 x 25 shows a request to
+// enlarge it instead, until it is resized.
+//
+// The PC's border (overscan) colour has no counterpart on a terminal, so
+// setting it is left out; a terminal's margin is the terminal's own.
+//
+// Keys are decoded by ncurses (terminfo, plus the sequences of the common
+// terminals) and turned into the KEY_IN form (keymap.h); keys typed while the
+// program is busy wait in the type-ahead, in order. The terminal runs in
+// cbreak mode, so Ctrl-C is SIGINT (the normal way out, signals.h) and Ctrl-Z
+// suspends; after resuming or a resize the whole screen is drawn again.
+//
+// The program draws on the terminal's normal screen, not the alternate one,
+// and the destructor restores the terminal's modes and leaves the last
+// picture on it, with the cursor below it.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "devices.h"
 #include "screen.h"
 #include "signals.h"
 
+struct screen;  // the curses terminal handle (SCREEN)
+
 namespace paragon::platform {
 
 class Terminal : public Keyboard, public Speaker {
 public:
+    // Takes the terminal on standard input and output. Throws EndProgram
+    // with a message when they are not a terminal curses can drive.
     Terminal(TextScreen& screen, const SignalWatch& signals);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -33,10 +59,41 @@ public:
     bool waitForKey(std::chrono::milliseconds limit) override;
     std::string readKey() override;
     void beep() override;
+
+    // How the colours are shown: 16 (bright colours), 8 (bold for bright
+    // foregrounds) or 0 (no colour: bold and reverse video).
+    int colourDepth() const { return colourDepth_; }
+    bool unicode() const { return unicode_; }
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    bool waitUntil(std::optional<TimePoint> deadline);
+    void takeTypedKeys();
+    void setUpColours();
+    void followTerminalSize();
+    void drawCell(int row, int col, Cell cell);
+    void showEnlargeRequest();
+    void leaveTerminal();
+
+    TextScreen& screen_;
+    const SignalWatch& signals_;
+    ::screen* curses_ = nullptr;
+    bool unicode_ = false;
+    int colourDepth_ = 0;
+    bool spareBlackPair_ = false;  // 8 colours: a pair for dark grey on black
+    std::deque<std::string> typed_;
+    // What the terminal shows now, to send only the cells that changed.
+    std::array<Cell, TextScreen::ROWS * TextScreen::COLS> shown_{};
+    std::uint64_t shownChangeCount_ = 0;
+    bool repaintAll_ = true;
+    bool showingRequest_ = false;
+    int requestRows_ = 0;
+    int requestCols_ = 0;
 };
 
 // The standard pause on a real terminal: shows the screen, then sleeps
-// (no busy count), watching the termination signals.
+// (no busy count), watching the termination signals. Keys typed meanwhile
+// stay in the type-ahead.
 class TerminalPauser : public Pauser {
 public:
     TerminalPauser(Terminal& terminal, const SignalWatch& signals);
