@@ -17,11 +17,6 @@ struct LineEntry : UiFixture {
     }
 };
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(LineEntry, TypedKeysAgainstHeldTextAndScreen) {
     struct Case {
         std::vector<std::string> keys;

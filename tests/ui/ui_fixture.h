@@ -43,6 +43,12 @@ inline std::vector<std::string> chars(std::string_view text) {
     return out;
 }
 
+// Key lists joined: chars("14") + std::vector{ENTER}.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct UiFixture : ::testing::Test {
     platform::TextScreen screen;
     ScriptedKeyboard keyboard;
