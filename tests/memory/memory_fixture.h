@@ -1,0 +1,149 @@
+// memory_fixture.h - what the memory tests share: one program instance's
+// pieces over fakes (scripted keys, a port that acknowledges everything, a
+// pause that notes where it falls among the commands, a keyboard that keeps
+// a copy of the screen at every key it hands out), a temporary directory as
+// drive A..D, and the memory context over them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memory/popup.h"
+#include "memory/table.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "radio/link.h"
+#include "radio/status.h"
+#include "support/fakes.h"
+#include "ui/popups.h"
+#include "ui/windows.h"
+
+namespace paragon::test {
+
+namespace key = platform::key;
+inline const std::string ENTER(1, key::ENTER);
+inline const std::string ESC(1, key::ESC);
+
+inline constexpr const char* PAUSE = "<pause>";
+
+// Each pause is noted as the number of commands written before it, so a test
+// sees the commands and the pauses as one sequence.
+class PlacingPauser : public platform::Pauser {
+public:
+    explicit PlacingPauser(const ScriptedPort& port) : port_(port) {}
+    void pause(std::chrono::milliseconds) override { at.push_back(port_.commands().size()); }
+    std::vector<std::size_t> at;
+
+private:
+    const ScriptedPort& port_;
+};
+
+// Keeps a copy of the screen each time a key is taken: what the operator saw
+// when pressing it.
+class WatchingKeyboard : public platform::Keyboard {
+public:
+    explicit WatchingKeyboard(const platform::TextScreen& screen) : screen_(screen) {}
+    bool keyWaiting() override { return keys.keyWaiting(); }
+    bool waitForKey(std::chrono::milliseconds limit) override { return keys.waitForKey(limit); }
+    std::string readKey() override {
+        seen.push_back(screen_);
+        return keys.readKey();
+    }
+    ScriptedKeyboard keys;
+    std::vector<platform::TextScreen> seen;
+
+private:
+    const platform::TextScreen& screen_;
+};
+
+// Keys split into single characters, for typed text; "|" stands for Enter.
+inline std::vector<std::string> typed(std::string_view text) {
+    std::vector<std::string> out;
+    for (char c : text) out.push_back(c == '|' ? ENTER : std::string(1, c));
+    return out;
+}
+
+// A channel as the radio reports it: 14.25000 MHz, USB, 2.4 kHz, tag "NET".
+inline memory::MemoryChannel radioChannel() { return {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "2.4"}; }
+
+struct MemoryFixture : ::testing::Test {
+    platform::TextScreen screen;
+    WatchingKeyboard keyboard{screen};
+    ScriptedPort port;
+    PlacingPauser pauser{port};
+    radio::Link link{port, screen, pauser, std::chrono::milliseconds(0)};
+    radio::Status status;
+    std::unique_ptr<ui::WindowStack> windows = std::make_unique<ui::WindowStack>();
+    ui::PopupContext ui{screen, keyboard, *windows, link, status};
+    memory::MemoryTable table;
+    platform::DiskFiles disk;
+    std::filesystem::path dir;
+    memory::DriveMap drives;
+    memory::MemoryContext ctx{ui, table, disk, drives, ""};
+
+    MemoryFixture() {
+        status.ST_VFO = "A";
+        status.ST_AUXDISP = " TAG";
+        dir = std::filesystem::temp_directory_path() /
+              ("paragon-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (auto& d : drives.directory) d = dir.string();
+    }
+    ~MemoryFixture() override {
+        std::error_code ignored;
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    // Runs fn with the keys; true when it returned, false when it still
+    // wanted a key once they were used up.
+    template <class Fn>
+    bool runWithKeys(const std::vector<std::string>& keys, Fn fn) {
+        keyboard.keys.add(keys);
+        try {
+            fn();
+            return true;
+        } catch (const ScriptExhausted&) {
+            return false;
+        }
+    }
+
+    // The commands written, with PAUSE where each pause fell.
+    std::vector<std::string> sequence() const {
+        std::vector<std::string> cmds = port.commands();
+        std::vector<std::string> out;
+        std::size_t p = 0;
+        for (std::size_t i = 0; i <= cmds.size(); ++i) {
+            while (p < pauser.at.size() && pauser.at[p] == i) {
+                out.push_back(PAUSE);
+                ++p;
+            }
+            if (i < cmds.size()) out.push_back(cmds[i]);
+        }
+        return out;
+    }
+
+    static std::string bytesOf(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+};
+
+// The text of a row of a screen, blanks at the end dropped.
+inline std::string trimmedRow(const platform::TextScreen& s, int row) {
+    std::string text = s.rowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace paragon::test

@@ -1,0 +1,231 @@
+// transfer_test.cpp - loading the table into the radio (the exact commands
+// and where the pauses fall) and reading every channel back from a radio
+// that steps through its channels.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "memory/transfer.h"
+#include "memory_fixture.h"
+#include "platform/failure.h"
+
+namespace paragon::test {
+namespace {
+
+using memory::MemoryChannel;
+
+// One command per character, "~" a pause.
+std::vector<std::string> wire(std::string_view text) {
+    std::vector<std::string> out;
+    for (char c : text) out.push_back(c == '~' ? std::string(PAUSE) : std::string(1, c));
+    return out;
+}
+
+struct LoadCase {
+    const char* name;
+    int channel;
+    MemoryChannel values;
+    const char* expected;  // after the opening "="
+};
+
+using Load = MemoryFixture;
+
+TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
+    const LoadCase cases[] = {
+        {"typical", 5, {" 1 4", " 2 5 0 0 0", "NET", "USB", "2.4"}, "@14W25000~O~S<05~BPE@"},
+        {"tag as the radio gives it, blanks to seven", 5, radioChannel(), "@14W25000~O~S<05~BPEGGGG"},
+        {"rtty", 23, {" 0 7", " 0 5 0 0 0", "", "RTTY", ".25"}, "@07W05000~PXP~V<23~@"},
+        {"each filter", 9, {" 0 3", " 5 0 0 0 0", "", "LSB", "6.0"}, "@03W50000~N~R<09~@"},
+        {"filter outside the five", 40, {" 1 0", " 0 0 0 0 0", "WWV", "AM", "3.0"}, "@10W00000~M~~FF:@"},
+        {"seven-character tag, no @", 0, {" 2 1", " 2 0 0 0 0", "ABCDEFG", "FM", "1.8"},
+         "@21W20000~L~T<00~LMNOPQR"},
+        {"nine-character tag from a file, whole and @", 63, {" 2 8", " 4 0 0 0 0", "ABCDEFGHI", "CW", ".50"},
+         "@28W40000~P~U<63~LMNOPQRST@"},
+        // Given only a filter in the editor: every missing digit goes as 0.
+        {"filter without frequency", 1, {"", "", "", "USB", "2.4"}, "@00W00000~O~S<01~@"},
+        {"short frequency texts", 2, {" 7", " 1", "", "USB", "2.4"}, "@70W10000~O~S<02~@"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.written.clear();
+        pauser.at.clear();
+        table.clear();
+        table.setChannel(c.channel, c.values);
+        memory::loadChannelsIntoRadio(link, screen, table);
+        std::vector<std::string> expected = wire(std::string("=") + c.expected);
+        EXPECT_EQ(sequence(), expected);
+        EXPECT_EQ(trimmedRow(screen, 20), "                   NOW LOADING PARAGON MEMORY CHANNEL  " +
+                                              std::to_string(c.channel));
+    }
+}
+
+TEST_F(Load, EmptyTableSendsOnlyClearAndShowsTheMenu) {
+    EXPECT_FALSE(runWithKeys({}, [&] { memory::loadAllToRadio(ctx); }));
+    EXPECT_EQ(sequence(), wire("="));
+    EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
+}
+
+TEST_F(Load, ChannelsGoInOrderSkippingEmptyOnes) {
+    table.setChannel(2, {" 1 4", " 0 0 0 0 0", "", "CW", ".50"});
+    table.setChannel(7, {" 0 7", " 0 0 0 0 0", "", "CW", ".50"});
+    memory::loadChannelsIntoRadio(link, screen, table);
+    EXPECT_EQ(sequence(), wire("=@14W00000~P~U<02~@@07W00000~P~U<07~@"));
+}
+
+TEST_F(Load, UnknownModeStopsTheLoadAndLeavesTheTableForTheMenu) {
+    table.setChannel(3, {" 1 4", " 0 0 0 0 0", "", "TUNE", "2.4"});
+    table.setChannel(10, radioChannel());
+    const memory::MemoryTable before = table;
+    // The message is what the operator reads during the pause after it.
+    std::vector<std::string> shownAtPause;
+    struct Watch : platform::Pauser {
+        std::function<void()> onPause;
+        void pause(std::chrono::milliseconds) override { onPause(); }
+    } watch;
+    radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
+    watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
+    memory::loadChannelsIntoRadio(watchedLink, screen, table);
+
+    EXPECT_EQ(port.commands(), wire("=@14W00000"));
+    ASSERT_EQ(shownAtPause.size(), 2u);
+    EXPECT_EQ(shownAtPause[1], "ERROR! mode TUNE in line 9340");
+    EXPECT_EQ(table, before);
+
+    // Through the menu: the load ends in the load/save menu, and "M" leaves.
+    port.written.clear();
+    EXPECT_TRUE(runWithKeys({"M"}, [&] { memory::loadAllToRadio(ctx); }));
+    EXPECT_EQ(port.commands(), wire("=@14W00000"));
+    EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
+    EXPECT_EQ(table, before);
+}
+
+// A radio behind the port for the read: memory tune, two channel digits,
+// and "[" stepping to the position that next() gives. Each status request is
+// answered with the frame of the position it stands on, whose channel byte
+// is byteOf(position), the BCD form of the number unless a test says else.
+class SteppingRadio : public platform::Port {
+public:
+    std::function<int(int)> next = [](int p) { return (p + 1) % 64; };
+    std::function<std::uint8_t(int)> byteOf = [](int p) { return static_cast<std::uint8_t>((p / 10) * 16 + p % 10); };
+    std::map<int, FrameSpec> channels;  // what each position holds (else a default frame)
+    int position = 37;
+    bool memoryMode = false;
+    std::vector<std::string> commands;
+
+    void write(std::string_view bytes) override {
+        for (char c : bytes) {
+            if (c != '\r') {
+                partial_ += c;
+                continue;
+            }
+            commands.push_back(partial_);
+            act(partial_);
+            partial_.clear();
+        }
+    }
+    std::uint8_t readByte() override {
+        if (pending_.empty()) throw platform::Failure(platform::DEVICE_TIMEOUT, "silent");
+        std::uint8_t b = pending_.front();
+        pending_.erase(pending_.begin());
+        return b;
+    }
+    int count(const char* command) const {
+        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+    }
+
+private:
+    void act(const std::string& cmd) {
+        if (cmd == "\\") {
+            FrameSpec spec = channels.count(position) ? channels[position] : FrameSpec{};
+            spec.selection = memoryMode ? 0x0A : 0x08;
+            spec.memch = byteOf(position);
+            std::vector<std::uint8_t> f = makeFrame(spec);
+            pending_.insert(pending_.end(), f.begin(), f.end());
+            return;
+        }
+        pending_.push_back('A');
+        if (cmd == "A") memoryMode = true;
+        if (cmd.size() == 1 && cmd[0] >= '0' && cmd[0] <= '9' && memoryMode) {
+            digits_ += cmd;
+            if (digits_.size() == 2) {
+                position = std::stoi(digits_);
+                digits_.clear();
+            }
+        }
+        if (cmd == "[") position = next(position);
+    }
+    std::string partial_;
+    std::string digits_;
+    std::vector<std::uint8_t> pending_;
+};
+
+struct ReadAll : MemoryFixture {
+    SteppingRadio radio;
+    CountingPauser quiet;
+    radio::Link radioLink{radio, screen, quiet, std::chrono::milliseconds(0)};
+
+    void read() { memory::recallAllChannels(radioLink, status, screen, table); }
+    std::vector<std::string> firstCommands(std::size_t n) const {
+        return std::vector<std::string>(radio.commands.begin(), radio.commands.begin() + n);
+    }
+};
+
+TEST_F(ReadAll, StepsFromChannelZeroUntilItComesBack) {
+    FrameSpec five;
+    five.digits = "1425000";
+    five.mode = 0x04;
+    five.filterOffset = 0x40;
+    five.tag = "NET    ";
+    radio.channels[5] = five;
+    read();
+
+    EXPECT_EQ(firstCommands(4), (std::vector<std::string>{"A", "0", "0", "\\"}));
+    EXPECT_EQ(radio.count("["), 64);
+    EXPECT_EQ(radio.count("\\"), 65);
+    EXPECT_EQ(table.channel(5), radioChannel());
+    for (int n = 0; n < memory::CHANNELS; ++n) EXPECT_FALSE(table.isEmpty(n)) << n;
+    EXPECT_EQ(screen.text(10, 20, 35), "RECALLING ALL MEMORIES FROM PARAGON");
+    EXPECT_EQ(screen.text(12, 27, 21), "**** PLEASE WAIT ****");
+}
+
+TEST_F(ReadAll, InMemoryModeNoMemoryTune) {
+    status.ST_VFO = "MEM";
+    radio.memoryMode = true;
+    read();
+    EXPECT_EQ(firstCommands(3), (std::vector<std::string>{"0", "0", "\\"}));
+    EXPECT_EQ(radio.count("A"), 0);
+}
+
+TEST_F(ReadAll, SkippedChannelsKeepWhatTheyHeld) {
+    // Locked-out channels 10..19 are stepped over by the radio.
+    radio.next = [](int p) { return p == 9 ? 20 : (p + 1) % 64; };
+    const MemoryChannel old{" 0 1", " 0 0 0 0 0", "OLD", "AM", "6.0"};
+    for (int n = 10; n < 20; ++n) table.setChannel(n, old);
+    read();
+    EXPECT_EQ(radio.count("["), 54);
+    for (int n = 10; n < 20; ++n) EXPECT_EQ(table.channel(n), old) << n;
+    EXPECT_FALSE(table.isEmpty(9));
+    EXPECT_FALSE(table.isEmpty(20));
+}
+
+TEST_F(ReadAll, ARadioThatNeverComesBackIsLeftAfterTheStepBound) {
+    radio.next = [](int p) { return p % 9 + 1; };  // 1..9 for ever after 00
+    read();
+    EXPECT_EQ(radio.count("["), memory::MAX_READ_STEPS);
+    EXPECT_EQ(radio.count("\\"), memory::MAX_READ_STEPS);
+    EXPECT_FALSE(table.isEmpty(9));
+    EXPECT_TRUE(table.isEmpty(10));
+}
+
+TEST_F(ReadAll, ReportsNamingNoChannelStoreNothing) {
+    // Positions 0..4 report the channel bytes 00, 01, 64, 3F and 05.
+    const std::uint8_t bytes[] = {0x00, 0x01, 0x64, 0x3F, 0x05};
+    radio.byteOf = [&bytes](int p) { return bytes[p]; };
+    radio.next = [](int p) { return (p + 1) % 5; };
+    read();
+    EXPECT_EQ(radio.count("["), 5);
+    for (int n = 0; n < memory::CHANNELS; ++n) EXPECT_EQ(table.isEmpty(n), !(n == 0 || n == 1 || n == 5)) << n;
+}
+
+}  // namespace
+}  // namespace paragon::test
