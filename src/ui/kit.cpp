@@ -1,7 +1,6 @@
 // kit.cpp - the text-window kit; see kit.h.
 #include "kit.h"
 
-#include <array>
 #include <cstdint>
 
 namespace paragon::ui {
@@ -15,12 +14,9 @@ struct FrameGlyphs {
     std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
 
-// Code page 437 box-drawing characters; index 1 single line, 2 double line.
-constexpr std::array<FrameGlyphs, 3> FRAMES = {{
-    {218, 191, 192, 217, 196, 179},
-    {218, 191, 192, 217, 196, 179},
-    {201, 187, 200, 188, 205, 186},
-}};
+// Code page 437 box-drawing characters.
+constexpr FrameGlyphs SINGLE_LINE = {218, 191, 192, 217, 196, 179};  // frame type 1
+constexpr FrameGlyphs DOUBLE_LINE = {201, 187, 200, 188, 205, 186};  // frame type 2
 
 bool onScreen(int row, int col) {
     return row >= 1 && row <= TextScreen::ROWS && col >= 1 && col <= TextScreen::COLS;
@@ -53,7 +49,7 @@ void drawWindow(TextScreen& screen, int top, int left, int bottom, int right, in
     }
 
     // 2. The frame on the outermost rows and columns.
-    const FrameGlyphs& g = FRAMES[(frameType == 2) ? 2 : 1];
+    const FrameGlyphs& g = frameType == 2 ? DOUBLE_LINE : SINGLE_LINE;
     const std::uint8_t fa = attrByte(frameAttr);
     for (int c = left + 1; c < right; ++c) {
         screen.setCell(top, c, Cell{g.horizontal, fa});

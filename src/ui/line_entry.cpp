@@ -60,9 +60,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
                       std::string_view prompt, bool questionMark) {
-    screen.print(prompt);
-    if (questionMark) screen.print(QUESTION_MARK);
-    EntryCursor at{screen.cursorRow(), screen.cursorCol()};
+    std::string shown(prompt);
+    if (questionMark) shown += QUESTION_MARK;
+    const int startCol = screen.cursorCol();
+    screen.print(shown);
+    // Worked out rather than read back, so that a prompt ending on column
+    // 80 leaves the first typed character to wrap.
+    const int cols = platform::TextScreen::COLS;
+    const int n = static_cast<int>(shown.size());
+    EntryCursor at{screen.cursorRow(), n == 0 ? startCol : (startCol - 1 + n - 1) % cols + 2};
 
     std::string held;
     for (;;) {

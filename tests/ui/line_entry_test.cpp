@@ -75,6 +75,15 @@ TEST_F(LineEntry, HoldsAtMost255CharactersAndTakesBackOverTheWrap) {
     EXPECT_EQ(screen.cell(6, 1).ch, ' ');
 }
 
+// A prompt that ends on column 80 leaves the typing to start on the next row.
+TEST_F(LineEntry, PromptEndingOnTheLastColumn) {
+    screen.locate(5, 72);
+    keyboard.add(chars("ab") + std::vector{BACKSPACE} + chars("c") + std::vector{ENTER});
+    EXPECT_EQ(ui::lineEntry(screen, keyboard, "VFO rate=", false), "ac");
+    EXPECT_EQ(screen.text(5, 72, 9), "VFO rate=");
+    EXPECT_EQ(screen.text(6, 1, 3), "ac ");
+}
+
 TEST(Fields, TextField) {
     const std::pair<std::string, std::string> cases[] = {
         {"7, 8", "7"},
