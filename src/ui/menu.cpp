@@ -3,6 +3,7 @@
 // the marked item; see runMenu in windows.h.
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "kit.h"
 #include "windows.h"
@@ -20,7 +21,9 @@ constexpr std::string_view MARKER_BLANKS = "  ";
 // The arrows move the marker; Left and Right act like Up and Down, since
 // the items stand in one column. The keypad characters "-", "8", "4", "+",
 // "2" and "6" are ordinary keys here: a menu whose items begin with digits
-// (the filter menu) chooses by them, and letters must not move anything.
+// (the filter menu) chooses by them rather than moving the marker.
+// Nor do extended keys whose scan codes happen to equal those characters'
+// codes (Alt+X, Alt+M): to the operator they have nothing to do with moving.
 constexpr unsigned char MOVE_UP[] = {key::SCAN_UP, key::SCAN_LEFT};
 constexpr unsigned char MOVE_DOWN[] = {key::SCAN_DOWN, key::SCAN_RIGHT};
 
