@@ -61,10 +61,11 @@ private:
     const platform::TextScreen& screen_;
 };
 
-// Keys split into single characters, for typed text; "|" stands for Enter.
+// Keys split into single characters, for typed text; "|" stands for Enter
+// and "^" for Esc.
 inline std::vector<std::string> typed(std::string_view text) {
     std::vector<std::string> out;
-    for (char c : text) out.push_back(c == '|' ? ENTER : std::string(1, c));
+    for (char c : text) out.push_back(c == '|' ? ENTER : c == '^' ? ESC : std::string(1, c));
     return out;
 }
 

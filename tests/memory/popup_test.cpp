@@ -1,0 +1,195 @@
+// popup_test.cpp - the memory pop-up: keys against the commands on the wire
+// (with the pauses among them), the windows each way out leaves, where the
+// entries are typed, and the manage frame around the full-screen functions.
+#include <filesystem>
+
+#include "memory/file.h"
+#include "memory_fixture.h"
+#include "platform/failure.h"
+#include "platform/screen_image.h"
+
+namespace paragon::test {
+namespace {
+
+// One command per character, "~" a pause.
+std::vector<std::string> wire(std::string_view text) {
+    std::vector<std::string> out;
+    for (char c : text) out.push_back(c == '~' ? std::string(PAUSE) : std::string(1, c));
+    return out;
+}
+
+constexpr std::uint8_t VFO_A_TAG = 0x08;
+constexpr std::uint8_t VFO_A_DATE = 0x88;
+constexpr std::uint8_t VFO_A_TIME = 0x48;
+constexpr std::uint8_t MEMORY_TAG = 0x0A;
+
+struct PopupCase {
+    const char* name;
+    const char* vfo;            // ST_VFO when F7 was pressed
+    std::uint8_t selection;     // byte 10 of the frame a status read brings
+    const char* keys;
+    const char* expected;
+    int windowsLeft;
+};
+
+using MemoryPopup = MemoryFixture;
+
+TEST_F(MemoryPopup, KeysAgainstCommands) {
+    const PopupCase cases[] = {
+        {"store in memory mode sends nothing", "MEM", MEMORY_TAG, "s", "", 0},
+        {"store one digit, tag abc", "A", VFO_A_TAG, "s7|abc|", "<07L~M~N~@", 0},
+        {"store three characters: first and last", "A", VFO_A_TAG, "s123|x|", "<13A~@", 0},
+        {"store nothing typed: channel 00", "A", VFO_A_TAG, "s|z|", "<00J~@", 0},
+        {"tag C W blank 2", "A", VFO_A_TAG, "s1|CW 2|", "<01N~F~G~2~@", 0},
+        {"tag of seven: no @", "A", VFO_A_TAG, "s1|abcdefg|", "<01L~M~N~O~P~Q~R~", 0},
+        {"tag of nine: first seven, no @", "A", VFO_A_TAG, "s1|abcdefghi|", "<01L~M~N~O~P~Q~R~", 0},
+        {"tag with a comma and leading blanks", "A", VFO_A_TAG, "s1|  ab,c|", "<01L~M~@", 0},
+        {"store, empty tag abandons", "A", VFO_A_TAG, "s7||", "<07", 1},
+        {"recall", "A", VFO_A_TAG, "r23|", ":23", 0},
+        {"recall in memory mode sends nothing", "MEM", MEMORY_TAG, "r", "", 0},
+        {"recall, empty channel abandons", "A", VFO_A_TAG, "r|", "", 1},
+        {"lock menu, every item", "A", VFO_A_TAG, "llugcq", "D;X<X:", 0},
+        {"lock menu, Esc quits both", "A", VFO_A_TAG, "l^", "", 0},
+        {"clear with a VFO selected", "A", VFO_A_TAG, "cq", "", 0},
+        {"clear in memory mode", "MEM", MEMORY_TAG, "cq", "XD", 0},
+        {"tune stays in the menu", "A", VFO_A_TAG, "ttq", "AA", 0},
+        {"alpha: channel, display on the tag", "A", VFO_A_TAG, "a12|net|", "\\:12X;B~P~E~@", 0},
+        {"alpha: display on the date", "A", VFO_A_DATE, "a12|net|", "\\:12BBX;B~P~E~@", 0},
+        {"alpha: display on the time", "A", VFO_A_TIME, "a5|n|", "\\:05BX;B~@", 0},
+        {"alpha in memory mode: @, no channel", "MEM", MEMORY_TAG, "anet|", "\\@X;B~P~E~@", 0},
+        {"alpha: the new status decides", "A", MEMORY_TAG, "anet|", "\\@X;B~P~E~@", 0},
+        {"alpha, empty channel abandons", "A", VFO_A_TAG, "a|", "\\", 2},
+        {"alpha, empty tag abandons", "A", VFO_A_TAG, "a1||", "\\:01X;", 2},
+        {"quit", "A", VFO_A_TAG, "q", "", 0},
+        {"Esc quits", "A", VFO_A_TAG, "^", "", 0},
+        {"manage, quit", "A", VFO_A_TAG, "mq", "", 0},
+        {"manage, Esc", "A", VFO_A_TAG, "m^", "", 0},
+    };
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.written.clear();
+        pauser.at.clear();
+        status.ST_VFO = c.vfo;
+        status.ST_AUXDISP = " TAG";
+        FrameSpec frame;
+        frame.selection = c.selection;
+        port.frame = makeFrame(frame);
+        while (windows->windowCount > 0) ui::closeWindow(screen, *windows);
+
+        EXPECT_TRUE(runWithKeys(typed(c.keys), [&] { memory::openMemoryPopup(ctx); }));
+        EXPECT_EQ(sequence(), wire(c.expected));
+        EXPECT_EQ(windows->windowCount, c.windowsLeft);
+        EXPECT_EQ(keyboard.keys.left(), 0u);
+    }
+}
+
+// Fills every cell with a different character and colour.
+void pattern(platform::TextScreen& s) {
+    for (int r = 1; r <= platform::TextScreen::ROWS; ++r)
+        for (int c = 1; c <= platform::TextScreen::COLS; ++c)
+            s.setCell(r, c, {static_cast<std::uint8_t>(33 + (r * 7 + c) % 90), static_cast<std::uint8_t>((r * 3 + c) % 128)});
+}
+
+bool sameCells(const platform::TextScreen& a, const platform::TextScreen& b, int skipRow = 0) {
+    for (int r = 1; r <= platform::TextScreen::ROWS; ++r)
+        for (int c = 1; c <= platform::TextScreen::COLS; ++c)
+            if (r != skipRow && !(a.cell(r, c) == b.cell(r, c))) return false;
+    return true;
+}
+
+TEST_F(MemoryPopup, AbandonedEntryLeavesWindowsThatCloseNewestFirst) {
+    pattern(screen);
+    const platform::TextScreen before = screen;
+    EXPECT_TRUE(runWithKeys(typed("a|"), [&] { memory::openMemoryPopup(ctx); }));
+    ASSERT_EQ(windows->windowCount, 2);
+    // The alpha window (row 10, column 5) is on top of the memory window.
+    EXPECT_EQ(screen.text(11, 7, 18), "Enter Channel then");
+    ui::closeWindow(screen, *windows);
+    EXPECT_EQ(screen.cell(11, 7).ch, 0xDA);             // the memory window's corner
+    EXPECT_EQ(screen.text(13, 12, 11), "Recall Mem ");  // and its menu, still shown
+    ui::closeWindow(screen, *windows);
+    EXPECT_TRUE(sameCells(screen, before, 5));  // row 5 holds the typed entry
+}
+
+TEST_F(MemoryPopup, EntriesAreTypedOnTheStatusFields) {
+    EXPECT_TRUE(runWithKeys(typed("s42|ab|"), [&] { memory::openMemoryPopup(ctx); }));
+    // seen[1] is the screen at the channel's first key, seen[4] at the tag's.
+    ASSERT_GE(keyboard.seen.size(), 5u);
+    EXPECT_EQ(keyboard.seen[1].text(5, 61, 2), "? ");
+    EXPECT_EQ(keyboard.seen[1].cell(5, 61).attr, ui::colourAttr(11, 0));
+    EXPECT_EQ(keyboard.seen[4].text(5, 63, 2), "42");
+    EXPECT_EQ(keyboard.seen[4].text(5, 69, 8), "? ______");
+    EXPECT_EQ(screen.text(5, 71, 2), "ab");
+}
+
+TEST_F(MemoryPopup, AlphaWindowInMemoryModeAsksOnlyForTheTag) {
+    status.ST_VFO = "MEM";
+    FrameSpec frame;
+    frame.selection = MEMORY_TAG;
+    port.frame = makeFrame(frame);
+    EXPECT_TRUE(runWithKeys(typed("a|"), [&] { memory::openMemoryPopup(ctx); }));
+    EXPECT_EQ(screen.text(11, 7, 18), std::string(18, ' '));
+    EXPECT_EQ(screen.text(12, 7, 15), "Enter Alpha Tag");
+}
+
+struct ManageFrame : MemoryFixture {
+    platform::TextScreen picture;
+    ManageFrame() {
+        pattern(picture);
+        writeBytes(dir / "paragon.bsv", platform::makeScreenImage(picture));
+        ctx.screenImagePath = (dir / "paragon.bsv").string();
+    }
+};
+
+TEST_F(ManageFrame, DisplayRunsOnBlueAndThePictureComesBack) {
+    pattern(screen);
+    EXPECT_TRUE(runWithKeys(typed("md||||"), [&] { memory::openMemoryPopup(ctx); }));
+    EXPECT_EQ(windows->windowCount, 0);
+    ASSERT_EQ(keyboard.seen.size(), 6u);
+    EXPECT_EQ(keyboard.seen[2].text(1, 25, 20), "PARAGON MEMORY TABLE");
+    EXPECT_EQ(keyboard.seen[2].cell(1, 1).attr, ui::colourAttr(14, 1));
+    EXPECT_TRUE(sameCells(screen, picture));
+}
+
+TEST_F(ManageFrame, SaveReadsTheRadioThenTheMenuWritesTheFile) {
+    // A radio that stays on channel 00: one channel read, one step, done.
+    FrameSpec frame;
+    frame.digits = "0705000";
+    frame.mode = 0x02;
+    frame.filterOffset = 0x10;
+    frame.selection = MEMORY_TAG;
+    frame.tag = "WWV    ";
+    port.frame = makeFrame(frame);
+    EXPECT_TRUE(runWithKeys(typed("ms5asaved.dat|"), [&] { memory::openMemoryPopup(ctx); }));
+    EXPECT_EQ(port.commands(), (std::vector<std::string>{"A", "0", "0", "\\", "[", "\\"}));
+    EXPECT_EQ(table.channel(0), (memory::MemoryChannel{" 0 7", " 0 5 0 0 0", "WWV    ", "CW", ".50"}));
+    const std::string record = memory::channelRecord(table.channel(0));
+    EXPECT_EQ(bytesOf(dir / "saved.dat").substr(0, record.size()), record);
+    EXPECT_TRUE(sameCells(screen, picture));
+}
+
+TEST_F(ManageFrame, FailureInsideBringsThePictureBackAndGoesToTheTrap) {
+    try {
+        keyboard.keys.add(typed("mrEx.dat|"));
+        memory::openMemoryPopup(ctx);
+        FAIL() << "drive E names no drive";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), platform::DISK_NOT_READY);
+    }
+    EXPECT_EQ(windows->windowCount, 0);
+    EXPECT_TRUE(sameCells(screen, picture));
+}
+
+TEST_F(ManageFrame, EditorAndLoadRunInsideTheFrame) {
+    table.setChannel(1, {" 1 4", " 0 0 0 0 0", "", "CW", "2.4"});
+    EXPECT_TRUE(runWithKeys(typed("me1|34m"), [&] { memory::openMemoryPopup(ctx); }));
+    EXPECT_EQ(table.channel(1).modeText, "AM");
+    EXPECT_TRUE(sameCells(screen, picture));
+
+    EXPECT_TRUE(runWithKeys(typed("mlM"), [&] { memory::openMemoryPopup(ctx); }));
+    EXPECT_EQ(port.commands(), wire("=@14W00000MS<01@"));
+    EXPECT_TRUE(sameCells(screen, picture));
+}
+
+}  // namespace
+}  // namespace paragon::test
