@@ -2,6 +2,8 @@
 // pop-up; each opens its windows, runs its menu or entry, sends its commands
 // and closes its windows again before it returns, so that the main loop's
 // next pass reads and paints the status. A failure leaves the windows open.
+// When its window is refused ("TOO MANY WINDOWS!"), a pop-up returns at once
+// without reading a key or sending anything.
 #pragma once
 
 #include <cstdint>
