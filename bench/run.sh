@@ -1,0 +1,336 @@
+#!/usr/bin/env bash
+# run.sh - the benchmarks: drives the real programs of a release build in
+# tmux (keys with send-keys, the screen with capture-pane) and prints a
+# table, each figure with the command that measured it.
+#
+#   bench/run.sh BUILD_DIR     (./build.sh bench builds build-release and runs this)
+#
+# Figures: the idle cost at the main screen over IDLE_SECONDS (default 60):
+# CPU seconds of the program's process (from /proc/PID/stat) and the bytes
+# it sent to its terminal (a typescript of `script`); the cost of one pass
+# of the main loop with an instant radio (the simulated radio unpaced),
+# over PASSES (default 1000) queued Enter keys; the line efficiency of
+# reading all 64 channels back and of loading a full table into the
+# simulated radio paced at 1200 baud with --pause 0, as wall time over the
+# line-time floor (bytes on the wire x 10 bits / 1200 baud, counted by
+# line_meter between the two programs); peak resident memory (VmHWM) and
+# the start-up time to the first painted main screen.
+#
+# A figure that could not be taken is printed as "not measured: <reason>".
+set -uo pipefail
+
+BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+IDLE_SECONDS=${IDLE_SECONDS:-60}
+PASSES=${PASSES:-1000}
+PARAGON=$BUILD/paragon
+SIM=$BUILD/paragon-sim
+METER=$BUILD/line_meter
+BAUD=1200
+VERSION_TEXT="2.2 01/05"
+# Option of the simulated radio that turns its line pacing off.
+SIM_NO_PACE=${SIM_NO_PACE:---no-pace}
+
+WORK=$(mktemp -d /tmp/paragon-bench.XXXXXX)
+SOCKET=paragon-bench-$$
+TICKS=$(getconf CLK_TCK)
+STARTED=()   # process ids this script started, ended at exit
+
+cleanup() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    local pid
+    for pid in "${STARTED[@]}"; do kill "$pid" >/dev/null 2>&1; done
+    for pid in "${STARTED[@]}"; do wait "$pid" >/dev/null 2>&1; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+ROWS=()
+row() { ROWS+=("$1"$'\t'"$2"$'\t'"$3"); }
+note() { echo "bench: $*" >&2; }
+
+now_ns() { date +%s%N; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+
+# The simulated radio on a pty of its own; its path goes to PTY.
+start_sim() {
+    local out=$WORK/sim.$RANDOM pid i
+    "$SIM" "$@" >"$out" 2>&1 &
+    pid=$!
+    STARTED+=("$pid")
+    PTY=""
+    for i in $(seq 200); do
+        PTY=$(grep -o '/dev/pts/[0-9]*' "$out" | head -n 1)
+        [ -n "$PTY" ] && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    note "paragon-sim $* gave no pty path: $(head -c 300 "$out")"
+    return 1
+}
+
+# The byte counter between the program and the radio; its path goes to LINE.
+start_meter() {
+    local radio=$1 counts=$2 out=$WORK/meter.$RANDOM i
+    "$METER" "$radio" "$counts" >"$out" 2>&1 &
+    STARTED+=("$!")
+    LINE=""
+    for i in $(seq 100); do
+        LINE=$(grep -m1 '^/dev/' "$out")
+        [ -n "$LINE" ] && return 0
+        sleep 0.05
+    done
+    note "line_meter gave no pty path: $(cat "$out")"
+    return 1
+}
+line_bytes() { awk '{ print $1 + $2 }' "$1"; }
+
+# A program in a detached 80 x 25 tmux session, run by a small script
+# that notes its process id in $WORK/pid.SESSION first (the command execs
+# the program, so the id is the program's).
+tmux_start() {
+    local session=$1 command=$2
+    printf 'echo $$ >%s\nexec env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 %s\n' \
+        "$WORK/pid.$session" "$command" >"$WORK/run.$session"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$WORK" "sh $WORK/run.$session"
+}
+screen_of() { tmux -L "$SOCKET" capture-pane -p -t "$1" 2>/dev/null; }
+keys() { local s=$1; shift; tmux -L "$SOCKET" send-keys -t "$s" "$@"; }
+wait_text() {  # session text [seconds]
+    local limit=$(( $(now_ns) + ${3:-20} * 1000000000 ))
+    while [ "$(now_ns)" -lt "$limit" ]; do
+        screen_of "$1" | grep -qF -- "$2" && return 0
+        sleep 0.01
+    done
+    note "timed out waiting for \"$2\" on the screen of $1:"
+    screen_of "$1" | sed 's/^/  | /' >&2
+    return 1
+}
+pid_of() {
+    local i
+    for i in $(seq 100); do
+        [ -s "$WORK/pid.$1" ] && { cat "$WORK/pid.$1"; return 0; }
+        sleep 0.02
+    done
+    return 1
+}
+
+# 4. Start-up time: from the program's start to the first painted main
+# screen (the version text shown and the screen then still for 0.5 s; the
+# time is that of the last change seen, polled every 10 ms). The radio is
+# the simulated one at its real line rate.
+bench_startup() {
+    local cmd="paragon --port PTY (paragon-sim paced), time to the last change of the first main screen, best of 3"
+    local best="" run pty start last previous current
+    for run in 1 2 3; do
+        start_sim || { row "start-up time to the first main screen" "not measured: paragon-sim did not start" "$cmd"; return; }
+        start=$(now_ns)
+        tmux_start "start$run" "$PARAGON --port $PTY" || return
+        last=""
+        previous=""
+        while [ $(( $(now_ns) - start )) -lt 20000000000 ]; do
+            current=$(screen_of "start$run")
+            if [ "$current" != "$previous" ]; then
+                previous=$current
+                last=$(now_ns)
+            elif [ -n "$last" ] && [[ "$current" == *"$VERSION_TEXT"* ]] &&
+                 [ $(( $(now_ns) - last )) -gt 500000000 ]; then
+                break
+            fi
+            sleep 0.01
+        done
+        if [[ "$previous" != *"$VERSION_TEXT"* ]]; then
+            row "start-up time to the first main screen" "not measured: no main screen within 20 s" "$cmd"
+            return
+        fi
+        local took=$(( last - start ))
+        if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+        keys "start$run" X
+        sleep 0.3
+    done
+    row "start-up time to the first main screen" "$(seconds "$best") s" "$cmd"
+}
+
+# 1. and 4. Idle at the main screen: CPU of the program's process, bytes to
+# its terminal and on the serial line, and its peak resident memory.
+bench_idle() {
+    local cmd_cpu="script -f -T timing -c 'paragon --port PTY' typescript in tmux, paragon-sim paced; /proc/PID/stat utime+stime over ${IDLE_SECONDS} s at the main screen"
+    local counts=$WORK/idle.counts
+    start_sim || { row "idle CPU" "not measured: paragon-sim did not start" "$cmd_cpu"; return; }
+    start_meter "$PTY" "$counts" || { row "idle CPU" "not measured: line_meter did not start" "$cmd_cpu"; return; }
+    tmux_start idle "script -q -f -T $WORK/idle.timing -c 'exec $PARAGON --port $LINE' $WORK/idle.typescript"
+    if ! wait_text idle "$VERSION_TEXT"; then
+        row "idle CPU" "not measured: no main screen" "$cmd_cpu"
+        return
+    fi
+    # script runs the program through a shell of its own: find the program
+    # among the descendants of script.
+    local spid pid="" i
+    spid=$(pid_of idle)
+    for i in $(seq 100); do
+        pid=$(ps -o pid=,comm= --ppid "$spid" 2>/dev/null | awk '$2 == "paragon" { print $1 }')
+        if [ -z "$pid" ]; then
+            local child
+            for child in $(ps -o pid= --ppid "$spid" 2>/dev/null); do
+                pid=$(ps -o pid=,comm= --ppid "$child" 2>/dev/null | awk '$2 == "paragon" { print $1 }')
+                [ -n "$pid" ] && break
+            done
+        fi
+        [ -n "$pid" ] && break
+        sleep 0.05
+    done
+    if [ -z "$pid" ]; then
+        row "idle CPU" "not measured: the paragon process was not found" "$cmd_cpu"
+        return
+    fi
+    sleep 2  # the first paint and its status read are over
+    local c0 b0 l0 w0 t0 c1 b1 l1 w1 t1
+    c0=$(cpu_ticks "$pid"); b0=$(stat -c %s "$WORK/idle.typescript"); l0=$(line_bytes "$counts")
+    w0=$(wc -l <"$WORK/idle.timing"); t0=$(now_ns)
+    sleep "$IDLE_SECONDS"
+    c1=$(cpu_ticks "$pid"); b1=$(stat -c %s "$WORK/idle.typescript"); l1=$(line_bytes "$counts")
+    w1=$(wc -l <"$WORK/idle.timing"); t1=$(now_ns)
+    local hwm
+    hwm=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$pid/status")
+    local wall cpu
+    wall=$(seconds $(( t1 - t0 )))
+    cpu=$(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.2f", t / hz }')
+    row "idle CPU over ${wall} s" "$cpu s ($(awk -v c="$cpu" -v w="$wall" 'BEGIN { printf "%.3f", 100 * c / w }') % of one core)" "$cmd_cpu"
+    row "idle bytes to the terminal over ${wall} s" "$(( b1 - b0 )) bytes in $(( w1 - w0 )) writes" "same run; size of the typescript and lines of the timing file of script"
+    row "idle bytes on the serial line over ${wall} s" "$(( l1 - l0 )) bytes" "same run; line_meter between paragon and paragon-sim"
+    row "peak resident memory (VmHWM)" "${hwm:-not measured: no /proc/PID/status}" "same run, after ${wall} s idle: /proc/PID/status"
+    keys idle X
+}
+
+# 2. One pass with an instant radio: PASSES Enter keys queued at once, then
+# F1, whose window shows once every pass before it is done.
+bench_passes() {
+    local cmd="paragon --port PTY of paragon-sim $SIM_NO_PACE in tmux; send-keys Enter x $PASSES, then F1; wall time and /proc/PID/stat until the F1 window shows"
+    local pid
+    start_sim "$SIM_NO_PACE" || { row "passes per second" "not measured: paragon-sim $SIM_NO_PACE did not start" "$cmd"; return; }
+    tmux_start passes "$PARAGON --port $PTY"
+    if ! wait_text passes "$VERSION_TEXT"; then
+        row "passes per second" "not measured: no main screen" "$cmd"
+        return
+    fi
+    pid=$(pid_of passes)
+    sleep 1
+    local enters=() i
+    for i in $(seq "$PASSES"); do enters+=(Enter); done
+    local c0 t0 c1 t1
+    c0=$(cpu_ticks "$pid"); t0=$(now_ns)
+    keys passes "${enters[@]}" F1
+    if ! wait_text passes "Enter Frequency in MHz" 120; then
+        row "passes per second" "not measured: the F1 window did not show after the Enter keys" "$cmd"
+        return
+    fi
+    c1=$(cpu_ticks "$pid"); t1=$(now_ns)
+    row "passes per second (instant radio)" \
+        "$(awk -v n="$PASSES" -v ns=$(( t1 - t0 )) 'BEGIN { printf "%.0f", n / (ns / 1e9) }') per s ($PASSES passes in $(seconds $(( t1 - t0 ))) s)" "$cmd"
+    row "CPU time per pass" \
+        "$(awk -v n="$PASSES" -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.3f", 1000 * t / hz / n }') ms" "same run"
+    tmux -L "$SOCKET" kill-session -t passes >/dev/null 2>&1
+}
+
+# A full table: 64 channels an operator might keep, every mode and filter
+# the load sends, tags of seven characters.
+write_full_table() {
+    awk 'BEGIN {
+        split("USB LSB CW AM FM RTTY", mode, " "); split("2.4 2.4 .50 6.0 6.0 .25", filter, " ")
+        for (n = 0; n < 64; n++) {
+            mhz = 3 + (n % 27); m = n % 6 + 1
+            printf "\" %d %d\",\" %d %d %d %d %d\",\"CH%-5d\",\"%s\",\"%s\"\r\n",
+                int(mhz / 10), mhz % 10, n % 10, (n * 3) % 10, (n * 7) % 10, 0, 0, n, mode[m], filter[m]
+        }
+    }' >"$1"
+}
+
+# 3. Line efficiency of the two whole-table transfers.
+bench_line() {
+    local cmd_read="paragon --port PTY --pause 0, paragon-sim paced at $BAUD baud behind line_meter; F7 m, then s (Save Memory to Disk: read all back) until the load/save menu"
+    local cmd_load="same session; load/save menu 4, A, BENCH.MEM (64 full channels), then 3 (load into the radio) until the load/save menu"
+    local counts=$WORK/line.counts
+    start_sim || { row "line efficiency, read all back" "not measured: paragon-sim did not start" "$cmd_read"; return; }
+    start_meter "$PTY" "$counts" || { row "line efficiency, read all back" "not measured: line_meter did not start" "$cmd_read"; return; }
+    write_full_table "$WORK/BENCH.MEM"
+    tmux_start line "$PARAGON --port $LINE --pause 0"
+    if ! wait_text line "$VERSION_TEXT"; then
+        row "line efficiency, read all back" "not measured: no main screen" "$cmd_read"
+        return
+    fi
+    sleep 1
+    keys line F7
+    wait_text line "Manage Mems" 10 && keys line m && wait_text line "Save Memory to Disk" 10 || {
+        row "line efficiency, read all back" "not measured: the manage menu did not open (F7, m)" "$cmd_read"
+        return
+    }
+    local b0 t0 b1 t1
+    sleep 0.5
+    b0=$(line_bytes "$counts"); t0=$(now_ns)
+    keys line s
+    if ! wait_text line "MEMORY LOAD/SAVE MENU" 300; then
+        row "line efficiency, read all back" "not measured: the read did not end in the load/save menu" "$cmd_read"
+        return
+    fi
+    t1=$(now_ns); b1=$(line_bytes "$counts")
+    efficiency_row "line efficiency, read all back" $(( b1 - b0 )) $(( t1 - t0 )) "$cmd_read"
+
+    sleep 0.5
+    keys line 4
+    wait_text line "ENTER DRIVE LETTER" 10 && keys line A && wait_text line "ENTER FILENAME" 10 || {
+        row "line efficiency, load a full table" "not measured: the file prompts did not show (4, A)" "$cmd_load"
+        return
+    }
+    keys line -l BENCH.MEM
+    keys line Enter
+    sleep 1
+    if ! wait_text line "MEMORY LOAD/SAVE MENU" 20 || screen_of line | grep -q "ENTER FILENAME\|FILE NOT FOUND"; then
+        row "line efficiency, load a full table" "not measured: the table file was not read" "$cmd_load"
+        return
+    fi
+    sleep 0.5
+    b0=$(line_bytes "$counts"); t0=$(now_ns)
+    keys line 3
+    if ! wait_text line "NOW LOADING" 20 || ! wait_text line "MEMORY LOAD/SAVE MENU" 600; then
+        row "line efficiency, load a full table" "not measured: the load did not end in the load/save menu" "$cmd_load"
+        return
+    fi
+    t1=$(now_ns); b1=$(line_bytes "$counts")
+    if screen_of line | grep -q "ERROR!"; then
+        row "line efficiency, load a full table" "not measured: the load reported an error: $(screen_of line | grep -m1 'ERROR!')" "$cmd_load"
+        return
+    fi
+    efficiency_row "line efficiency, load a full table" $(( b1 - b0 )) $(( t1 - t0 )) "$cmd_load"
+    tmux -L "$SOCKET" kill-session -t line >/dev/null 2>&1
+}
+efficiency_row() {  # what bytes ns command
+    local floor
+    floor=$(awk -v b="$2" -v baud="$BAUD" 'BEGIN { printf "%.2f", b * 10 / baud }')
+    row "$1" "$(awk -v ns="$3" -v f="$floor" 'BEGIN { printf "%.3f", (ns / 1e9) / f }') (wall $(seconds "$3") s / floor $floor s for $2 bytes)" "$4"
+}
+
+for program in "$PARAGON" "$SIM"; do
+    if [ ! -x "$program" ]; then
+        echo "bench: $program is missing; build it first (./build.sh bench)" >&2
+        exit 1
+    fi
+done
+if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
+    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
+fi
+
+note "start-up"; bench_startup
+note "passes"; bench_passes
+note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line
+note "idle (${IDLE_SECONDS} s)"; bench_idle
+
+echo
+echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo
+printf '| %s | %s | %s |\n' "figure" "measured" "command"
+printf '| --- | --- | --- |\n'
+for r in "${ROWS[@]}"; do
+    IFS=$'\t' read -r what value how <<<"$r"
+    printf '| %s | %s | %s |\n' "$what" "$value" "$how"
+done
