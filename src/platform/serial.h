@@ -1,15 +1,27 @@
 // serial.h - the radio port: a POSIX serial device driven through termios.
 //
 // Principles of operation: one SerialPort object owns the descriptor. It
-// opens the device with O_NOCTTY, takes exclusive use of it (flock and
-// TIOCEXCL), remembers the original settings, and sets 1200 baud, 8 data
-// bits, no parity, 1 stop bit, raw, no flow control, CLOCAL, CREAD, HUPCL,
-// with DTR asserted and RTS off. The destructor restores the original
-// settings, unlocks and closes, on every way out. Line errors are marked by
-// the driver (INPCK + PARMRK) and undone here; they, an overrun, a vanished
-// device or a reply time-out make readByte() throw Failure. After a vanished
-// device the next exchange opens the device again with every setting
-// re-applied, so plugging an adapter back in recovers without a restart.
+// opens the device with O_NOCTTY and O_NONBLOCK, takes exclusive use of it
+// (flock and TIOCEXCL), remembers the original settings, and sets 1200 baud,
+// 8 data bits, no parity, 1 stop bit, raw, no flow control, CLOCAL, CREAD,
+// HUPCL, with DTR asserted and RTS off (the lines are set before and after
+// the line settings, so that neither is raised for a moment in between: some
+// transmitters key up on them). The descriptor stays non-blocking; every
+// wait is a poll through the SignalWatch, so a termination signal ends it,
+// and the beforeWait callback shows the screen first. The destructor drops
+// DTR, restores the original settings, unlocks and closes, on every way out.
+//
+// Reading: line errors are marked by the driver (INPCK + PARMRK) and undone
+// by the receive buffer (line_marking.h), which keeps each error at its place
+// in the stream; overruns are taken from the driver's counters where it keeps
+// them. Either makes a readByte() throw Failure, and the byte received with
+// the error is what the next readByte() returns. No byte within the reply
+// time-out is Failure(DEVICE_TIMEOUT).
+//
+// A vanished device (a USB adapter unplugged: EIO, a hang-up, a read of zero
+// bytes) is Failure(DEVICE_IO_ERROR) and closes the descriptor; the next
+// exchange opens the device again with every setting re-applied, so plugging
+// the adapter back in recovers without a restart.
 #pragma once
 
 #include <chrono>
@@ -17,8 +29,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 #include "devices.h"
+#include "line_marking.h"
 #include "signals.h"
 
 namespace paragon::platform {
@@ -39,6 +53,31 @@ public:
 
     void write(std::string_view bytes) override;
     std::uint8_t readByte() override;
+
+private:
+    void openDevice();
+    [[noreturn]] void openFailed(int fd, const std::string& reason);
+    void applySettings();
+    void setModemLines();
+    void closeDevice(bool restore) noexcept;
+    void ensureOpen();
+    bool readOverruns(unsigned long& sum);
+    void checkOverrun();
+    bool takeAvailable();
+    [[noreturn]] void vanished(const std::string& reason);
+    void waitWritable();
+    int millisecondsLeft(std::chrono::steady_clock::time_point deadline) const;
+
+    SerialOptions options_;
+    const SignalWatch& signals_;
+    std::function<void()> beforeWait_;
+    int fd_ = -1;
+    termios original_{};
+    ReceiveBuffer received_;
+    // The driver's overrun counters: whether it has them, and their sum as
+    // last seen (only a change matters).
+    bool countersKnown_ = true;
+    unsigned long overruns_ = 0;
 };
 
 }  // namespace paragon::platform
