@@ -173,6 +173,11 @@ Terminal::~Terminal() {
 void Terminal::setUpColours() {
     colourDepth_ = 0;
     if (!has_colors() || start_color() != OK) return;
+    // Every pair names both its colours, so the default colours are never
+    // used; but with them known the library, on leaving, no longer clears
+    // the bottom row to put the default colours back, which would wipe the
+    // last row of the picture.
+    use_default_colors();
     if (COLORS >= 16 && COLOR_PAIRS >= 256) {
         colourDepth_ = 16;
         for (int b = 0; b < 16; ++b)
@@ -191,6 +196,7 @@ void Terminal::setUpColours() {
 void Terminal::leaveTerminal() {
     if (curses_ == nullptr) return;
     const int height = getmaxy(stdscr);
+    curs_set(1);
     endwin();  // modes back as the shell had them, cursor visible, at the lower left
     // The cursor goes under the picture, so the shell's prompt does not
     // overwrite it: the row below it where the terminal has one, else one

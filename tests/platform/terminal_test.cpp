@@ -1,0 +1,433 @@
+// The real terminal under tmux: a driver (this test program, started again
+// inside a tmux pane with PARAGON_TERMINAL_DRIVER set) shows a known grid and
+// echoes every decoded key into it; the tests type keys with send-keys and
+// read the pane back with capture-pane.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/failure.h"
+#include "platform/signals.h"
+
+namespace paragon::platform {
+namespace {
+
+// ---------------------------------------------------------------- the driver
+
+const std::string DRIVER_VARIABLE = "PARAGON_TERMINAL_DRIVER";
+
+std::string describeKey(const std::string& key) {
+    if (key.size() == 2 && key[0] == '\0') return "0;" + std::to_string(static_cast<unsigned char>(key[1]));
+    return std::to_string(static_cast<unsigned char>(key[0]));
+}
+
+void putCodes(TextScreen& screen, int row, int col, std::initializer_list<int> codes, std::uint8_t attr) {
+    for (int code : codes) screen.setCell(row, col++, Cell{static_cast<std::uint8_t>(code), attr});
+}
+
+void putText(TextScreen& screen, int row, int col, std::string_view text, std::uint8_t attr) {
+    for (char c : text) screen.setCell(row, col++, Cell{static_cast<std::uint8_t>(c), attr});
+}
+
+// The known picture: a double box, colour samples, glyphs of control codes.
+void drawTestPicture(TextScreen& screen) {
+    putCodes(screen, 1, 1, {201, 205, 205, 205, 205, 205, 205, 187}, 0x1E);
+    putCodes(screen, 2, 1, {186}, 0x1E);
+    putText(screen, 2, 2, "SCREEN", 0x1E);
+    putCodes(screen, 2, 8, {186}, 0x1E);
+    putCodes(screen, 3, 1, {200, 205, 205, 205, 205, 205, 205, 188}, 0x1E);
+    putText(screen, 5, 1, "WR", 0x4F);   // white on red
+    putText(screen, 5, 4, "YB", 0x1E);   // yellow on blue
+    putText(screen, 5, 7, "TOP", 0xCF);  // white on red with the top bit
+    putText(screen, 5, 11, "CY", 0x03);  // cyan on black
+    putText(screen, 5, 14, "GR", 0x08);  // dark grey on black
+    putCodes(screen, 6, 1, {1, 3, 127, 248, 218, 196, 191}, 0x07);
+    putText(screen, 10, 1, "READY", 0x07);
+    putText(screen, 25, 1, "BOTTOM ROW", 0x70);
+}
+
+int runDriver(const std::string& dir) {
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    { std::ofstream(dir + "/pid") << ::getpid() << "\n"; }
+    int status = 0;
+    std::string way = "x";
+    try {
+        SignalWatch signals;
+        TextScreen screen;
+        Terminal terminal(screen, signals);
+        TerminalPauser pauser(terminal, signals);
+        drawTestPicture(screen);
+        std::ofstream keys(dir + "/keys");
+        for (int count = 1;; ++count) {
+            std::string key = terminal.readKey();
+            std::string text = describeKey(key);
+            keys << text << "\n" << std::flush;
+            std::string line = "LAST #" + std::to_string(count) + " " + text;
+            line.resize(40, ' ');
+            putText(screen, 12, 1, line, 0x07);
+            if (key == "p") {
+                // Keys typed during the pause must come afterwards, in order.
+                pauser.pause(std::chrono::milliseconds(1500));
+                putText(screen, 13, 1, "PAUSED", 0x07);
+            }
+            if (key == "x") break;
+        }
+        putText(screen, 10, 1, "BYE  ", 0x07);
+    } catch (const EndProgram& end) {
+        status = end.exitStatus;
+        way = "signal";
+    }
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    bool restored = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                    before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+                    std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+    { std::ofstream(dir + "/end") << way << " " << status << " " << (restored ? "restored" : "changed") << "\n"; }
+    // Stay, without touching the terminal, so the test sees what the program
+    // left behind before anything else (a shell, tmux's own notice) writes.
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return status;
+}
+
+// Runs before main() in the copy started inside the pane, and never returns there.
+const bool driverRan = [] {
+    const char* dir = std::getenv(DRIVER_VARIABLE.c_str());
+    if (dir == nullptr) return false;
+    int status = runDriver(dir);
+    std::fflush(nullptr);
+    ::_exit(status);
+}();
+
+// ---------------------------------------------------------------- tmux side
+
+std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return output;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    ::pclose(pipe);
+    return output;
+}
+
+std::string ownProgram() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The colours in force where a text first starts in a capture (-e form).
+struct Colours {
+    int fg = -1;  // -1: the terminal's default
+    int bg = -1;
+    bool bold = false;
+};
+
+std::optional<Colours> coloursAt(const std::string& capture, const std::string& text) {
+    const std::string& line = capture;
+    Colours c;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            std::size_t end = line.find_first_of("m", i);
+            std::string params = line.substr(i + 2, end - i - 2);
+            std::vector<int> p;
+            std::istringstream in(params);
+            for (std::string part; std::getline(in, part, ';');) p.push_back(part.empty() ? 0 : std::stoi(part));
+            if (p.empty()) p.push_back(0);
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                int v = p[k];
+                if (v == 0) c = Colours{};
+                else if (v == 1) c.bold = true;
+                else if (v == 22) c.bold = false;
+                else if (v >= 30 && v <= 37) c.fg = v - 30;
+                else if (v == 39) c.fg = -1;
+                else if (v >= 40 && v <= 47) c.bg = v - 40;
+                else if (v == 49) c.bg = -1;
+                else if (v >= 90 && v <= 97) c.fg = v - 90 + 8;
+                else if (v >= 100 && v <= 107) c.bg = v - 100 + 8;
+                else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+                    (v == 38 ? c.fg : c.bg) = p[k + 2];
+                    k += 2;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if (line.compare(i, text.size(), text) == 0) return c;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+class TmuxPane {
+public:
+    explicit TmuxPane(const std::map<std::string, std::string>& environment) {
+        static int sessions = 0;
+        socket_ = "paragon-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions);
+        dir_ = std::filesystem::temp_directory_path() / socket_;
+        std::filesystem::create_directories(dir_);
+        std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.string();
+        for (const auto& [name, value] : environment) command += " " + name + "=" + value;
+        command += " " + ownProgram();
+        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shellQuote(command));
+    }
+    ~TmuxPane() {
+        tmux("kill-server");
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string tmux(const std::string& arguments) const {
+        return runCommand("tmux -L " + socket_ + " " + arguments);
+    }
+    std::vector<std::string> capture(bool colours = false) const {
+        return lines(tmux(std::string("capture-pane -p -t t") + (colours ? " -e" : "")));
+    }
+    // The pane with the rows that scrolled off its top.
+    std::vector<std::string> captureWithHistory() const { return lines(tmux("capture-pane -p -S - -t t")); }
+    std::string format(const std::string& name) const { return tmux("display-message -p -t t '#{" + name + "}'"); }
+    void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+
+    // Waits (up to 10 s) until the pane shows something that passes the test.
+    bool waitFor(const std::function<bool(const std::vector<std::string>&)>& test) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (test(capture())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool waitForText(const std::string& text) const {
+        return waitFor([&](const std::vector<std::string>& rows) {
+            for (const auto& r : rows)
+                if (r.find(text) != std::string::npos) return true;
+            return false;
+        });
+    }
+    std::string file(const std::string& name) const {
+        std::ifstream in(dir_ / name);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    }
+    // Waits for the driver to have left the terminal; its report.
+    std::string waitForEnd() const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && file("end").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return file("end");
+    }
+    std::vector<std::string> keyLog() const {
+        std::ifstream in(dir_ / "keys");
+        std::stringstream text;
+        text << in.rdbuf();
+        return lines(text.str());
+    }
+    int pid() const { return std::atoi(file("pid").c_str()); }
+
+    // Sends one key and waits until the driver shows it as key number n.
+    std::string keyShown(const std::string& keys, int n) const {
+        send(keys);
+        std::string prefix = "LAST #" + std::to_string(n) + " ";
+        std::string shown;
+        waitFor([&](const std::vector<std::string>& rows) {
+            for (const auto& r : rows)
+                if (r.rfind(prefix, 0) == 0) {
+                    shown = r.substr(prefix.size());
+                    shown.erase(shown.find_last_not_of(' ') + 1);
+                    return true;
+                }
+            return false;
+        });
+        return shown;
+    }
+
+private:
+    std::string socket_;
+    std::filesystem::path dir_;
+};
+
+bool tmuxAvailable() { return runCommand("tmux -V").rfind("tmux", 0) == 0; }
+
+int rowStarting(const std::vector<std::string>& rows, const std::string& text) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].rfind(text, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// Where the whole test picture, rows 1 to 25, stands among the rows; -1 if
+// it is not there unbroken.
+int pictureAt(const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i + 25 <= rows.size(); ++i) {
+        auto starts = [&](int row, const std::string& text) { return rows[i + row - 1].rfind(text, 0) == 0; };
+        if (starts(1, "╔══════╗") && starts(2, "║SCREEN║") && starts(3, "╚══════╝") && starts(5, "WR YB TOP CY GR") &&
+            starts(6, "☺♥⌂°┌─┐") && starts(25, "BOTTOM ROW"))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+struct TerminalCase {
+    std::string term;
+    bool bright;  // 16 colours: bright colours; else bold and 8 colours
+};
+
+class RealTerminal : public ::testing::TestWithParam<TerminalCase> {
+protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
+    const TerminalCase& tc = GetParam();
+    TmuxPane pane({{"TERM", tc.term}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY")) << "the driver did not start";
+
+    auto rows = pane.capture();
+    EXPECT_EQ(rows[0].substr(0, std::string("╔══════╗").size()), "╔══════╗");
+    EXPECT_EQ(rows[1].substr(0, std::string("║SCREEN║").size()), "║SCREEN║");
+    EXPECT_EQ(rows[2].substr(0, std::string("╚══════╝").size()), "╚══════╝");
+    EXPECT_EQ(rows[5].substr(0, std::string("☺♥⌂°┌─┐").size()), "☺♥⌂°┌─┐");
+
+    // PC colours in the terminal's order: PC 4 red is ANSI 1, PC 1 blue is ANSI 4.
+    // (tmux sends a colour only where it changes, so the whole capture is read.)
+    std::string coloured;
+    for (const auto& r : pane.capture(true)) coloured += r + "\n";
+    auto wr = coloursAt(coloured, "WR"), yb = coloursAt(coloured, "YB"), top = coloursAt(coloured, "TOP"),
+         cy = coloursAt(coloured, "CY"), gr = coloursAt(coloured, "GR");
+    ASSERT_TRUE(wr && yb && top && cy && gr) << coloured;
+    EXPECT_EQ(cy->fg, 6);
+    EXPECT_EQ(cy->bg, 0);
+    EXPECT_EQ(wr->bg, 1);
+    EXPECT_EQ(yb->bg, 4);
+    if (tc.bright) {
+        EXPECT_EQ(wr->fg, 15);
+        EXPECT_EQ(yb->fg, 11);
+        EXPECT_EQ(gr->fg, 8);
+        EXPECT_EQ(top->bg, 9);  // the top bit: bright background
+    } else {
+        EXPECT_TRUE(wr->fg == 7 && wr->bold);
+        EXPECT_TRUE(yb->fg == 3 && yb->bold);
+        // With 8 colours and only 64 pairs there is no pair for black on
+        // black: dark grey on black is shown light grey, to stay readable.
+        EXPECT_TRUE(gr->fg == 7 && !gr->bold);
+        EXPECT_EQ(top->bg, 1);  // no bright backgrounds: the plain one
+    }
+
+    // Keys, as tmux sends them for this terminal, and raw sequences of other
+    // terminals (Linux console and rxvt F1, xterm's Shift-F1).
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"F1", "0;59"},   {"F8", "0;66"},    {"Up", "0;72"},   {"Down", "0;80"},
+        {"Left", "0;75"}, {"Right", "0;77"}, {"Home", "0;71"}, {"End", "0;79"},
+        {"F4", "0;62"},   {"F5", "0;63"},    {"PPage", "0;73"}, {"DC", "0;83"},
+        {"Escape", "27"}, {"Enter", "13"},   {"BSpace", "8"},  {"C-h", "8"},
+        {"a", "97"},      {"-H 1b 5b 5b 41", "0;59"}, {"-H 1b 5b 31 31 7e", "0;59"},
+        {"-H 1b 5b 31 3b 32 50", "0;84"},
+    };
+    int n = 0;
+    for (const auto& [send, want] : keys) EXPECT_EQ(pane.keyShown(send, ++n), want) << "key " << send;
+
+    // Keys typed during a pause stay in the type-ahead, in order.
+    pane.send("p 1 2 3");
+    ASSERT_TRUE(pane.waitForText("LAST #" + std::to_string(n + 4) + " 51"));
+    EXPECT_TRUE(pane.waitForText("PAUSED"));
+    auto logged = pane.keyLog();
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 4, logged.end()),
+              (std::vector<std::string>{"112", "49", "50", "51"}));
+
+    // A resize below 80 x 25 asks for room; back at 80 x 25 the grid returns.
+    pane.tmux("resize-window -t t -x 70 -y 20");
+    EXPECT_TRUE(pane.waitForText("Please enlarge the terminal to 80 x 25 (now 70 x 20)"));
+    pane.tmux("resize-window -t t -x 80 -y 25");
+    EXPECT_TRUE(pane.waitFor([](const auto& r) { return rowStarting(r, "╔══════╗") == 0; }));
+
+    // X: the terminal is restored and the last picture stays.
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+    EXPECT_EQ(pane.format("alternate_on"), "0\n");
+    EXPECT_EQ(pane.format("cursor_flag"), "1\n");
+    EXPECT_EQ(pane.format("keypad_cursor_flag"), "0\n");
+    rows = pane.captureWithHistory();
+    int at = pictureAt(rows);
+    ASSERT_GE(at, 0) << "the picture is gone";
+    EXPECT_EQ(rows[at + 9].substr(0, 3), "BYE") << "the final grid was not shown";
+    EXPECT_EQ(rows[at + 11].substr(0, 15), "LAST #" + std::to_string(n + 5) + " 120");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, RealTerminal,
+                         ::testing::Values(TerminalCase{"xterm-256color", true}, TerminalCase{"screen", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(RealTerminalSignals, SigtermLeavesThroughTheNormalPath) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    ASSERT_GT(pane.pid(), 0);
+    ::kill(pane.pid(), SIGTERM);
+    EXPECT_EQ(pane.waitForEnd(), "signal 143 restored");
+    EXPECT_EQ(pane.format("alternate_on"), "0\n");
+    EXPECT_GE(pictureAt(pane.captureWithHistory()), 0);
+}
+
+TEST(RealTerminalSignals, CtrlCLeavesThroughTheNormalPath) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "screen"}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    pane.send("C-c");
+    EXPECT_EQ(pane.waitForEnd(), "signal 130 restored");
+    EXPECT_GE(pictureAt(pane.captureWithHistory()), 0);
+}
+
+TEST(RealTerminalCharset, WithoutUtf8TheLineDrawingSetAndAsciiStandIn) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    auto rows = pane.capture();
+    // The box characters go out in the line-drawing set (double lines drawn
+    // single: ┌──────┐), which tmux captures as the set's letters after a
+    // shift-out; the glyphs of the control codes as ASCII (☺ o, ♥ *, ⌂ ^).
+    EXPECT_EQ(rows[0].substr(0, 8), "lqqqqqqk");
+    EXPECT_EQ(rows[5].substr(0, 7), "o*^flqk");
+    std::string coloured;
+    for (const auto& r : pane.capture(true)) coloured += r + "\n";
+    EXPECT_NE(coloured.find("\x0elqqqqqqk"), std::string::npos);
+    EXPECT_NE(coloured.find("o*^\x0e" "flqk"), std::string::npos) << coloured;
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+}
+
+}  // namespace
+}  // namespace paragon::platform
