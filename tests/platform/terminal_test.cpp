@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,27 @@ void drawTestPicture(TextScreen& screen) {
     putText(screen, 25, 1, "BOTTOM ROW", 0x70);
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits for keys and pauses with nothing typed, as the idle main screen does,
+// and reports the processor time that took.
+void measureIdle(Terminal& terminal, TerminalPauser& pauser, const std::string& dir) {
+    const double before = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    int waits = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        terminal.waitForKey(std::chrono::milliseconds(250));
+        ++waits;
+    }
+    pauser.pause(std::chrono::milliseconds(1000));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ofstream(dir + "/idle") << waits << " " << (cpuSeconds() - before) / wall << "\n";
+}
+
 int runDriver(const std::string& dir) {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
@@ -74,6 +96,7 @@ int runDriver(const std::string& dir) {
         Terminal terminal(screen, signals);
         TerminalPauser pauser(terminal, signals);
         drawTestPicture(screen);
+        if (std::getenv("PARAGON_TERMINAL_IDLE") != nullptr) measureIdle(terminal, pauser, dir);
         std::ofstream keys(dir + "/keys");
         for (int count = 1;; ++count) {
             std::string key = terminal.readKey();
@@ -188,7 +211,9 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
 
 class TmuxPane {
 public:
-    explicit TmuxPane(const std::map<std::string, std::string>& environment) {
+    // underShell: the program is started from an interactive shell in the
+    // pane (for job control), not as the pane's own process.
+    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false) {
         static int sessions = 0;
         socket_ = "paragon-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions);
         dir_ = std::filesystem::temp_directory_path() / socket_;
@@ -196,7 +221,13 @@ public:
         std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.string();
         for (const auto& [name, value] : environment) command += " " + name + "=" + value;
         command += " " + ownProgram();
-        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shellQuote(command));
+        if (!underShell) {
+            tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shellQuote(command));
+            return;
+        }
+        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " +
+             shellQuote("env PS1='$ ' bash --norc --noprofile -i"));
+        tmux("send-keys -t t -l " + shellQuote(command) + " \\; send-keys -t t Enter");
     }
     ~TmuxPane() {
         tmux("kill-server");
@@ -425,6 +456,51 @@ TEST(RealTerminalCharset, WithoutUtf8TheLineDrawingSetAndAsciiStandIn) {
     for (const auto& r : pane.capture(true)) coloured += r + "\n";
     EXPECT_NE(coloured.find("\x0elqqqqqqk"), std::string::npos);
     EXPECT_NE(coloured.find("o*^\x0e" "flqk"), std::string::npos) << coloured;
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+}
+
+TEST(RealTerminalIdle, WaitingForAKeyAndPausingSleep) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"PARAGON_TERMINAL_IDLE", "1"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    std::string report;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((report = pane.file("idle")).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int waits = 0;
+    double share = 1;
+    std::istringstream(report) >> waits >> share;
+    // Each wait takes its whole limit (about 8 in 2 s), and the whole time,
+    // a pause included, costs next to no processor time: a spinning wait
+    // would take all of it.
+    EXPECT_GE(waits, 6);
+    EXPECT_LE(waits, 9);
+    EXPECT_LT(share, 0.02) << report;
+}
+
+TEST(RealTerminalSuspend, CtrlZAndFgRedrawTheWholePicture) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, /*underShell=*/true);
+    ASSERT_TRUE(pane.waitForText("READY"));
+    pane.send("C-z");
+    ASSERT_TRUE(pane.waitForText("Stopped"));
+    pane.send("fg Enter");
+    EXPECT_TRUE(pane.waitFor([](const auto& rows) { return pictureAt(rows) == 0; }));
+    EXPECT_EQ(pane.keyShown("F2", 1), "0;60");
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+}
+
+TEST(RealTerminalSuspend, ContinuingRedrawsWhatTheTerminalLost) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    ::kill(pane.pid(), SIGSTOP);
+    pane.tmux("send-keys -R -t t \\; clear-history -t t");
+    ASSERT_TRUE(pane.waitFor([](const auto& rows) { return pictureAt(rows) < 0; }));
+    ::kill(pane.pid(), SIGCONT);
+    EXPECT_TRUE(pane.waitFor([](const auto& rows) { return pictureAt(rows) == 0; }));
     pane.send("x");
     EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
 }
