@@ -65,9 +65,9 @@ constexpr int FRAME_FG = 14;
 constexpr int FRAME_BG = 1;
 
 bool open(MemoryContext& ctx, const WindowColours& w) {
-    ui::WindowSpec spec{w.top, w.left, w.height, w.width, ui::colourAttr(w.textFg, w.textBg),
+    ui::WindowSpec window{w.top, w.left, w.height, w.width, ui::colourAttr(w.textFg, w.textBg),
                         ui::colourAttr(w.frameFg, w.frameBg)};
-    return ui::openWindow(ctx.ui.screen, ctx.ui.windows, spec);
+    return ui::openWindow(ctx.ui.screen, ctx.ui.windows, window);
 }
 
 void close(MemoryContext& ctx) { ui::closeWindow(ctx.ui.screen, ctx.ui.windows); }

@@ -125,7 +125,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
             // A mode the load cannot select (TUNE, which the read brings in
             // from the radio, or any text from a file): stop here, with the
             // radio keeping what it got so far, and leave the operator in the
-            // load/save menu with the whole table still there to mend or save.
+            // load/save menu with the whole table still there to correct or save.
             screen.print("ERROR! mode " + ch.modeText + " in line 9340");
             screen.newLine();
             link.standardPause();

@@ -136,10 +136,10 @@ public:
 private:
     void act(const std::string& cmd) {
         if (cmd == "\\") {
-            FrameSpec spec = channels.count(position) ? channels[position] : FrameSpec{};
-            spec.selection = memoryMode ? 0x0A : 0x08;
-            spec.memch = byteOf(position);
-            std::vector<std::uint8_t> f = makeFrame(spec);
+            FrameSpec values = channels.count(position) ? channels[position] : FrameSpec{};
+            values.selection = memoryMode ? 0x0A : 0x08;
+            values.memch = byteOf(position);
+            std::vector<std::uint8_t> f = makeFrame(values);
             pending_.insert(pending_.end(), f.begin(), f.end());
             return;
         }
