@@ -123,7 +123,10 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
     if (type == nullptr || *type == '\0' || setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         throw EndProgram{1, std::string("cannot drive the terminal type \"") + (type ? type : "") +
                                 "\" (TERM): no terminfo description"};
+    const bool placesCursor = usable(tigetstr("cup"));
     del_curterm(cur_term);
+    if (!placesCursor)
+        throw EndProgram{1, std::string("the terminal type \"") + type + "\" (TERM) cannot place the cursor"};
 
     curses_ = newterm(nullptr, stdout, stdin);
     if (curses_ == nullptr)
