@@ -54,43 +54,50 @@ namespace {
 constexpr short PC_TO_TERMINAL[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                      COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// How one attribute is drawn. Black on black cannot have a colour pair of
-// its own (pair 0 is the terminal's default colours, which may be anything),
-// and it shows nothing anyway: such a cell is drawn as a blank on black.
+// How one attribute is drawn. Black text on black shows nothing, so such a
+// cell is drawn as a blank in 7/0; in the 16-colour table black on black
+// would be pair 0, which is the terminal's default colours, whatever they are.
 struct Look {
     short pair = 0;
     attr_t attrs = A_NORMAL;
     bool blank = false;
 };
 
-constexpr short LIGHT_GREY_ON_BLACK = COLOR_WHITE;  // the pair number of 7/0 in both tables
+// The pair of a combination on an 8-colour terminal, made on first use; 0
+// when the terminal has no pair left.
+short pairOf8(int tf, int tb, std::array<short, 64>& pairs, short& next) {
+    short& pair = pairs[tf + 8 * tb];
+    if (pair == 0 && next < COLOR_PAIRS) {
+        init_pair(next, static_cast<short>(tf), static_cast<short>(tb));
+        pair = next++;
+    }
+    return pair;
+}
 
-Look lookOf(std::uint8_t attr, int depth, bool spareBlackPair) {
+Look lookOf(std::uint8_t attr, int depth, std::array<short, 64>& pairs8, short& nextPair8) {
     const int fg = attr & 15;
     const int bg = (attr >> 4) & 7;
     const bool topBit = (attr & 0x80) != 0;
-    Look look;
     if (depth == 16) {
         // The top bit makes the background bright (see terminal.h).
         int tf = PC_TO_TERMINAL[fg & 7] + (fg >= 8 ? 8 : 0);
         int tb = PC_TO_TERMINAL[bg] + (topBit ? 8 : 0);
-        look.pair = static_cast<short>(tf + 16 * tb);
-    } else if (depth == 8) {
+        if (tf == 0 && tb == 0) return Look{COLOR_WHITE, A_NORMAL, true};  // pair 7 is 7/0
+        return Look{static_cast<short>(tf + 16 * tb), A_NORMAL, false};
+    }
+    if (depth == 8) {
         // Eight colours: bright foregrounds are bold, the top bit is not shown.
-        look.pair = static_cast<short>(PC_TO_TERMINAL[fg & 7] + 8 * PC_TO_TERMINAL[bg]);
-        if (fg >= 8) look.attrs = A_BOLD;
-        if (look.pair == 0 && fg >= 8) {
-            // Dark grey on black: bold black where the table has room for it,
-            // otherwise light grey, which at least stays readable.
-            if (spareBlackPair) return Look{64, A_BOLD, false};
-            return Look{LIGHT_GREY_ON_BLACK, A_NORMAL, false};
-        }
-    } else {
-        look.attrs = (fg >= 8 ? A_BOLD : A_NORMAL) | (bg != 0 ? A_REVERSE : A_NORMAL);
-        look.blank = fg == 0 && bg == 0;
+        int tf = PC_TO_TERMINAL[fg & 7];
+        int tb = PC_TO_TERMINAL[bg];
+        Look look{0, fg >= 8 ? A_BOLD : A_NORMAL, tf == 0 && tb == 0 && fg < 8};
+        if (look.blank) tf = COLOR_WHITE;
+        look.pair = pairOf8(tf, tb, pairs8, nextPair8);
+        // Out of pairs (all 64 combinations on one screen): light grey on
+        // black, made first, keeps the text readable.
+        if (look.pair == 0) return Look{pairs8[COLOR_WHITE], A_NORMAL, false};
         return look;
     }
-    if (look.pair == 0) return Look{LIGHT_GREY_ON_BLACK, A_NORMAL, true};
+    Look look{0, (fg >= 8 ? A_BOLD : A_NORMAL) | (bg != 0 ? A_REVERSE : A_NORMAL), fg == 0 && bg == 0};
     return look;
 }
 
@@ -186,13 +193,9 @@ void Terminal::setUpColours() {
         for (int b = 0; b < 16; ++b)
             for (int f = 0; f < 16; ++f)
                 if (f + 16 * b != 0) init_pair(static_cast<short>(f + 16 * b), static_cast<short>(f), static_cast<short>(b));
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 2) {
         colourDepth_ = 8;
-        for (int b = 0; b < 8; ++b)
-            for (int f = 0; f < 8; ++f)
-                if (f + 8 * b != 0) init_pair(static_cast<short>(f + 8 * b), static_cast<short>(f), static_cast<short>(b));
-        spareBlackPair_ = COLOR_PAIRS > 64;
-        if (spareBlackPair_) init_pair(64, COLOR_BLACK, COLOR_BLACK);
+        pairOf8(COLOR_WHITE, COLOR_BLACK, pairOf8_, nextPair8_);
     }
 }
 
@@ -255,7 +258,7 @@ void Terminal::present() {
 }
 
 void Terminal::drawCell(int row, int col, Cell cell) {
-    const Look look = lookOf(cell.attr, colourDepth_, spareBlackPair_);
+    const Look look = lookOf(cell.attr, colourDepth_, pairOf8_, nextPair8_);
     const std::uint8_t ch = look.blank ? ' ' : cell.ch;
     if (unicode_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), L'\0'};

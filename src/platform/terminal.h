@@ -80,7 +80,12 @@ private:
     ::screen* curses_ = nullptr;
     bool unicode_ = false;
     int colourDepth_ = 0;
-    bool spareBlackPair_ = false;  // 8 colours: a pair for dark grey on black
+    // 8 colours: the colour pair of each foreground/background combination,
+    // made when it is first shown (0: none yet), because such terminals
+    // often have fewer pairs (64, one of them the default) than there are
+    // combinations with bold.
+    std::array<short, 64> pairOf8_{};
+    short nextPair8_ = 1;
     std::deque<std::string> typed_;
     // What the terminal shows now, to send only the cells that changed.
     std::array<Cell, TextScreen::ROWS * TextScreen::COLS> shown_{};

@@ -366,9 +366,7 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
     } else {
         EXPECT_TRUE(wr->fg == 7 && wr->bold);
         EXPECT_TRUE(yb->fg == 3 && yb->bold);
-        // With 8 colours and only 64 pairs there is no pair for black on
-        // black: dark grey on black is shown light grey, to stay readable.
-        EXPECT_TRUE(gr->fg == 7 && !gr->bold);
+        EXPECT_TRUE(gr->fg == 0 && gr->bold);
         EXPECT_EQ(top->bg, 1);  // no bright backgrounds: the plain one
     }
 
