@@ -2,7 +2,9 @@
 // old file, and finding a typed name whatever its letter case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
