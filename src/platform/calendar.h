@@ -1,0 +1,28 @@
+// calendar.h - the date and time of day, for the simulated radio's own
+// clock (its status frame carries a date and a time).
+#pragma once
+
+namespace paragon::platform {
+
+struct DateTime {
+    int year = 2000;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;   // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+class Calendar {
+public:
+    virtual ~Calendar() = default;
+    virtual DateTime now() = 0;
+};
+
+// The computer's local date and time.
+class SystemCalendar : public Calendar {
+public:
+    DateTime now() override;
+};
+
+}  // namespace paragon::platform

@@ -1,0 +1,76 @@
+// line.cpp - see line.h.
+#include "line.h"
+
+#include <algorithm>
+
+namespace paragon::sim {
+
+namespace {
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char ACK = 'A';
+const std::string STATUS_REQUEST = "\\";
+}  // namespace
+
+RadioLine::RadioLine(Radio& radio, std::vector<Fault> faults, std::uint32_t seed)
+    : radio_(radio), faults_(std::move(faults)), random_(seed == 0 ? 1 : seed) {}
+
+std::string RadioLine::receive(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (!powered_ || c == LF) continue;
+        if (c != CR) {
+            text_ += c;
+            continue;
+        }
+        out += answer(text_);
+        text_.clear();
+    }
+    return out;
+}
+
+void RadioLine::powerOff() {
+    powered_ = false;
+    text_.clear();
+}
+
+void RadioLine::powerOn() { powered_ = true; }
+
+std::string RadioLine::answer(const std::string& text) {
+    bool request = text == STATUS_REQUEST;
+    int n = request ? ++requests_ : ++commands_;
+    if (fault(FaultKind::SILENCE, exchanges())) return "";
+
+    if (request) {
+        if (fault(FaultKind::GARBLED_FRAME, n)) return garbledFrame();
+        StatusFrame frame = radio_.statusFrame();
+        std::string bytes(frame.begin(), frame.end());
+        if (const Fault* f = fault(FaultKind::SHORT_FRAME, n))
+            bytes.resize(static_cast<std::size_t>(std::clamp(f->length, 0, FRAME_LENGTH)));
+        return bytes;
+    }
+    for (char key : text) radio_.press(key);
+    if (const Fault* f = fault(FaultKind::WRONG_ACK, n)) return std::string(1, f->byte);
+    if (fault(FaultKind::EXTRA_ACK, n)) return std::string(2, ACK);
+    return std::string(1, ACK);
+}
+
+const Fault* RadioLine::fault(FaultKind kind, int n) const {
+    for (const Fault& f : faults_)
+        if (f.kind == kind && f.appliesTo(n)) return &f;
+    return nullptr;
+}
+
+// xorshift32: small, fixed, and the same on every machine.
+std::string RadioLine::garbledFrame() {
+    std::string bytes;
+    for (int i = 0; i < FRAME_LENGTH; ++i) {
+        random_ ^= random_ << 13;
+        random_ ^= random_ >> 17;
+        random_ ^= random_ << 5;
+        bytes += static_cast<char>(random_ & 0xFF);
+    }
+    return bytes;
+}
+
+}  // namespace paragon::sim

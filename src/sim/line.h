@@ -1,0 +1,81 @@
+// line.h - the radio's side of the serial exchange: command frames in,
+// acknowledgements and status frames out, and the faults a reliability test
+// asks for.
+//
+// A command frame is a text ended by a carriage return; line feeds are
+// ignored, and an empty text (a lone carriage return) is answered "A" like
+// any other. The text "\" is the status request, answered by the 36-byte
+// frame and nothing else. Every other text is pressed key by key (one
+// character is the normal case) and answered with one "A".
+//
+// Faults, each a rule that counts one kind of exchange from 1: commands
+// (every frame but the status request), status requests, or all exchanges.
+// A wrong acknowledgement or an extra one changes only the answer: the
+// command itself is carried out, as when a reply byte is spoiled on the line.
+// A silent radio neither answers nor carries out what it hears, like one that
+// is switched off; powerOff() does the same until powerOn(). A garbled frame
+// is 36 bytes from a fixed pseudo-random sequence (the same run gives the
+// same bytes), a short frame the first bytes of the true frame only.
+// A pseudo-terminal has no framing, parity or break conditions, so line
+// errors cannot be produced through it and none are offered here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "radio.h"
+
+namespace paragon::sim {
+
+enum class FaultKind {
+    WRONG_ACK,      // commands: answer `byte` instead of "A"
+    EXTRA_ACK,      // commands: answer "A" twice (a late second acknowledgement)
+    SILENCE,        // exchanges: hear and answer nothing
+    GARBLED_FRAME,  // status requests: 36 random bytes
+    SHORT_FRAME,    // status requests: only the first `length` bytes of the frame
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::WRONG_ACK;
+    int at = 1;     // the first exchange of its kind it applies to, counted from 1
+    int count = 1;  // how many in a row; 0 for ever
+    char byte = 'N';
+    int length = 20;
+    bool appliesTo(int n) const { return n >= at && (count == 0 || n < at + count); }
+};
+
+class RadioLine {
+public:
+    explicit RadioLine(Radio& radio, std::vector<Fault> faults = {}, std::uint32_t seed = 1);
+
+    // Bytes from the program; returns what the radio sends back for them.
+    std::string receive(std::string_view bytes);
+
+    void addFault(const Fault& fault) { faults_.push_back(fault); }
+    void clearFaults() { faults_.clear(); }
+    void powerOff();
+    void powerOn();
+    bool poweredOn() const { return powered_; }
+
+    int commands() const { return commands_; }
+    int statusRequests() const { return requests_; }
+    int exchanges() const { return commands_ + requests_; }
+    Radio& radio() { return radio_; }
+
+private:
+    std::string answer(const std::string& text);
+    const Fault* fault(FaultKind kind, int n) const;
+    std::string garbledFrame();
+
+    Radio& radio_;
+    std::vector<Fault> faults_;
+    std::uint32_t random_;
+    bool powered_ = true;
+    std::string text_;
+    int commands_ = 0;
+    int requests_ = 0;
+};
+
+}  // namespace paragon::sim
