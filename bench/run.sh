@@ -120,17 +120,19 @@ pid_of() {
 # screen (the version text shown and the screen then still for 0.5 s; the
 # time is that of the last change seen, polled every 10 ms). The radio is
 # the simulated one at its real line rate.
-bench_startup() {
-    local cmd="paragon --port PTY (paragon-sim paced), time to the last change of the first main screen, best of 3"
-    local best="" run pty start last previous current
+bench_startup() {  # label [paragon-sim option]
+    local label=$1
+    local cmd="paragon --port PTY (paragon-sim ${2:-paced}), time to the last change of the first main screen, best of 3"
+    local best="" run start last previous current session
     for run in 1 2 3; do
-        start_sim || { row "start-up time to the first main screen" "not measured: paragon-sim did not start" "$cmd"; return; }
+        start_sim ${2:+"$2"} || { row "$label" "not measured: paragon-sim did not start" "$cmd"; return; }
         start=$(now_ns)
-        tmux_start "start$run" "$PARAGON --port $PTY" || return
+        session=start$run${2:+i}
+        tmux_start "$session" "$PARAGON --port $PTY" || return
         last=""
         previous=""
         while [ $(( $(now_ns) - start )) -lt 20000000000 ]; do
-            current=$(screen_of "start$run")
+            current=$(screen_of "$session")
             if [ "$current" != "$previous" ]; then
                 previous=$current
                 last=$(now_ns)
@@ -141,15 +143,15 @@ bench_startup() {
             sleep 0.01
         done
         if [[ "$previous" != *"$VERSION_TEXT"* ]]; then
-            row "start-up time to the first main screen" "not measured: no main screen within 20 s" "$cmd"
+            row "$label" "not measured: no main screen within 20 s" "$cmd"
             return
         fi
         local took=$(( last - start ))
         if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-        keys "start$run" X
+        keys "$session" X
         sleep 0.3
     done
-    row "start-up time to the first main screen" "$(seconds "$best") s" "$cmd"
+    row "$label" "$(seconds "$best") s" "$cmd"
 }
 
 # 1. and 4. Idle at the main screen: CPU of the program's process, bytes to
@@ -206,10 +208,11 @@ bench_idle() {
 # 2. One pass with an instant radio: PASSES Enter keys queued at once, then
 # F1, whose window shows once every pass before it is done.
 bench_passes() {
-    local cmd="paragon --port PTY of paragon-sim $SIM_NO_PACE in tmux; send-keys Enter x $PASSES, then F1; wall time and /proc/PID/stat until the F1 window shows"
-    local pid
+    local cmd="paragon --port PTY in tmux, paragon-sim $SIM_NO_PACE behind line_meter; send-keys Enter x $PASSES, then F1; wall time and /proc/PID/stat until the F1 window shows"
+    local pid counts=$WORK/passes.counts
     start_sim "$SIM_NO_PACE" || { row "passes per second" "not measured: paragon-sim $SIM_NO_PACE did not start" "$cmd"; return; }
-    tmux_start passes "$PARAGON --port $PTY"
+    start_meter "$PTY" "$counts" || { row "passes per second" "not measured: line_meter did not start" "$cmd"; return; }
+    tmux_start passes "$PARAGON --port $LINE"
     if ! wait_text passes "$VERSION_TEXT"; then
         row "passes per second" "not measured: no main screen" "$cmd"
         return
@@ -218,18 +221,24 @@ bench_passes() {
     sleep 1
     local enters=() i
     for i in $(seq "$PASSES"); do enters+=(Enter); done
-    local c0 t0 c1 t1
-    c0=$(cpu_ticks "$pid"); t0=$(now_ns)
+    local c0 t0 c1 t1 l0 l1
+    c0=$(cpu_ticks "$pid"); l0=$(line_bytes "$counts"); t0=$(now_ns)
     keys passes "${enters[@]}" F1
     if ! wait_text passes "Enter Frequency in MHz" 120; then
         row "passes per second" "not measured: the F1 window did not show after the Enter keys" "$cmd"
         return
     fi
-    c1=$(cpu_ticks "$pid"); t1=$(now_ns)
+    c1=$(cpu_ticks "$pid"); t1=$(now_ns); l1=$(line_bytes "$counts")
+    # Each pass reads the status once: 2 bytes of request, 36 of frame.
+    local reads=$(( (l1 - l0) / 38 ))
+    if [ "$reads" -lt "$PASSES" ]; then
+        row "passes per second" "not measured: only $reads status reads on the line for $PASSES Enter keys" "$cmd"
+        return
+    fi
     row "passes per second (instant radio)" \
         "$(awk -v n="$PASSES" -v ns=$(( t1 - t0 )) 'BEGIN { printf "%.0f", n / (ns / 1e9) }') per s ($PASSES passes in $(seconds $(( t1 - t0 ))) s)" "$cmd"
     row "CPU time per pass" \
-        "$(awk -v n="$PASSES" -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.3f", 1000 * t / hz / n }') ms" "same run"
+        "$(awk -v n="$PASSES" -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.3f", 1000 * t / hz / n }') ms ($(( c1 - c0 )) ticks of 1/$TICKS s for $PASSES passes; $reads status reads on the line)" "same run"
     tmux -L "$SOCKET" kill-session -t passes >/dev/null 2>&1
 }
 
@@ -320,7 +329,9 @@ if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
     c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
 fi
 
-note "start-up"; bench_startup
+note "start-up"
+bench_startup "start-up time to the first main screen (radio at 1200 baud)"
+bench_startup "start-up time to the first main screen (instant radio)" "$SIM_NO_PACE"
 note "passes"; bench_passes
 note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line
 note "idle (${IDLE_SECONDS} s)"; bench_idle
