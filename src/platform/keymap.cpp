@@ -17,8 +17,9 @@ struct CodeScan {
 };
 
 // Editing and cursor keys. The shifted forms give the plain scan codes, as
-// Shift with an arrow or editing key does on the PC.
-constexpr std::array<CodeScan, 23> EDITING_KEYS = {{
+// Shift with an arrow or editing key does on the PC. Find and Select are the
+// VT220 keys in the places of Home and End.
+constexpr std::array<CodeScan, 25> EDITING_KEYS = {{
     {curses_key::UP, key::SCAN_UP},         {curses_key::DOWN, key::SCAN_DOWN},
     {curses_key::LEFT, key::SCAN_LEFT},     {curses_key::RIGHT, key::SCAN_RIGHT},
     {curses_key::HOME, key::SCAN_HOME},     {curses_key::END, key::SCAN_END},
@@ -31,6 +32,7 @@ constexpr std::array<CodeScan, 23> EDITING_KEYS = {{
     {curses_key::SHOME, key::SCAN_HOME},    {curses_key::SEND, key::SCAN_END},
     {curses_key::SPREVIOUS, key::SCAN_PGUP}, {curses_key::SNEXT, key::SCAN_PGDN},
     {curses_key::SIC, key::SCAN_INS},
+    {curses_key::FIND, key::SCAN_HOME},     {curses_key::SELECT, key::SCAN_END},
 }};
 
 // Function keys: curses numbers the modified forms F13.. in groups of twelve

@@ -41,7 +41,7 @@ static_assert(curses_key::DOWN == KEY_DOWN && curses_key::UP == KEY_UP && curses
               curses_key::NPAGE == KEY_NPAGE && curses_key::PPAGE == KEY_PPAGE &&
               curses_key::ENTER == KEY_ENTER && curses_key::A1 == KEY_A1 && curses_key::A3 == KEY_A3 &&
               curses_key::C1 == KEY_C1 && curses_key::C3 == KEY_C3 && curses_key::BTAB == KEY_BTAB &&
-              curses_key::END == KEY_END && curses_key::SDC == KEY_SDC && curses_key::SEND == KEY_SEND &&
+              curses_key::END == KEY_END && curses_key::FIND == KEY_FIND && curses_key::SELECT == KEY_SELECT && curses_key::SDC == KEY_SDC && curses_key::SEND == KEY_SEND &&
               curses_key::SHOME == KEY_SHOME && curses_key::SIC == KEY_SIC && curses_key::SLEFT == KEY_SLEFT &&
               curses_key::SNEXT == KEY_SNEXT && curses_key::SPREVIOUS == KEY_SPREVIOUS &&
               curses_key::SRIGHT == KEY_SRIGHT && curses_key::MAX == KEY_MAX,

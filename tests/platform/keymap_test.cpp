@@ -23,6 +23,7 @@ TEST(KeyMap, CursesCodesGiveThePcKeys) {
         {RIGHT, ext(77)},  {DOWN, ext(80)},   {HOME, ext(71)},   {PPAGE, ext(73)},
         {END, ext(79)},    {NPAGE, ext(81)},  {IC, ext(82)},     {DC, ext(83)},
         {A1, ext(71)},     {C3, ext(81)},     {SR, ext(72)},     {SLEFT, ext(75)},
+        {FIND, ext(71)},   {SELECT, ext(79)},
         {ENTER, "\r"},     {BACKSPACE, "\b"}, {BTAB, ext(15)},
         // Shift, Ctrl, Ctrl-Shift and Alt forms of F1, F10, F12.
         {F(13), ext(84)},  {F(22), ext(93)},  {F(24), ext(136)}, {F(25), ext(94)},

@@ -381,7 +381,11 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
         {"-H 1b 5b 31 3b 32 50", "0;84"},
     };
     int n = 0;
-    for (const auto& [send, want] : keys) EXPECT_EQ(pane.keyShown(send, ++n), want) << "key " << send;
+    for (const auto& [send, want] : keys) {
+        std::string shown = pane.keyShown(send, ++n);
+        ASSERT_FALSE(shown.empty()) << "no key shown after " << send << "; keys so far: " << ::testing::PrintToString(pane.keyLog());
+        EXPECT_EQ(shown, want) << "key " << send;
+    }
 
     // Keys typed during a pause stay in the type-ahead, in order.
     pane.send("p 1 2 3");
@@ -412,7 +416,8 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, RealTerminal,
-                         ::testing::Values(TerminalCase{"xterm-256color", true}, TerminalCase{"screen", false}),
+                         ::testing::Values(TerminalCase{"xterm-256color", true}, TerminalCase{"screen", false},
+                                           TerminalCase{"linux", false}, TerminalCase{"rxvt-unicode", true}),
                          [](const auto& info) {
                              std::string name = info.param.term;
                              for (char& c : name)
