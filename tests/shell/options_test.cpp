@@ -1,0 +1,45 @@
+// The command line: each option's value, and the one-line refusals.
+#include <gtest/gtest.h>
+
+#include "shell/options.h"
+
+namespace paragon::shell {
+namespace {
+
+TEST(Options, NoOptionKeepsTheFixedChoices) {
+    Options o = parseOptions({});
+    EXPECT_EQ(o.port, "/dev/ttyS0");
+    EXPECT_FALSE(o.simulate);
+    EXPECT_EQ(o.pause.count(), 1000);
+    EXPECT_EQ(o.replyTimeout.count(), 2000);
+    EXPECT_FALSE(o.image.has_value());
+    EXPECT_EQ(o.drives, (std::array<std::string, 4>{".", ".", ".", "."}));
+}
+
+TEST(Options, ValuesInBothForms) {
+    Options o = parseOptions({"--port", "/dev/ttyUSB0", "--pause=0", "--reply-timeout", "0", "--image=x.bsv",
+                              "--drive", "b=/tmp/mems", "--drive=D=/srv", "--simulate"});
+    EXPECT_EQ(o.port, "/dev/ttyUSB0");
+    EXPECT_EQ(o.pause.count(), 0);
+    EXPECT_EQ(o.replyTimeout.count(), 0);
+    EXPECT_EQ(o.image.value(), "x.bsv");
+    EXPECT_EQ(o.drives[1], "/tmp/mems");
+    EXPECT_EQ(o.drives[3], "/srv");
+    EXPECT_EQ(o.drives[0], ".");
+    EXPECT_TRUE(o.simulate);
+}
+
+TEST(Options, BadValuesAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
+        {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
+        {"--simulate=yes"}, {"extra"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        EXPECT_THROW(parseOptions(args), UsageError);
+    }
+}
+
+}  // namespace
+}  // namespace paragon::shell
