@@ -8,6 +8,7 @@
 #include "memory/transfer.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
+#include "sim/sim_port.h"
 
 namespace paragon::test {
 namespace {
@@ -225,6 +226,45 @@ TEST_F(ReadAll, ReportsNamingNoChannelStoreNothing) {
     read();
     EXPECT_EQ(radio.count("["), 5);
     for (int n = 0; n < memory::CHANNELS; ++n) EXPECT_EQ(table.isEmpty(n), !(n == 0 || n == 1 || n == 5)) << n;
+}
+
+// Against the simulated radio: every channel read back from one radio and
+// loaded into a radio with no channels gives the second radio the first
+// one's channels, and reading the second radio gives the same table.
+TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
+    platform::TextScreen screen;
+    CountingPauser pauser;
+    memory::MemoryTable table;
+
+    sim::InProcessRadio first;
+    radio::Link firstLink{first.port, screen, pauser, std::chrono::milliseconds(0)};
+    radio::Status firstStatus;
+    radio::readCompleteStatus(firstLink, firstStatus);  // as the main pass left it
+    memory::recallAllChannels(firstLink, firstStatus, screen, table);
+    EXPECT_EQ(table.channel(8), (MemoryChannel{" 1 4", " 0 8 0 0 0", "RTTY 20", "RTTY", ".50"}));
+    EXPECT_EQ(table.channel(0), (MemoryChannel{" 1 0", " 0 0 0 0 0", "WWV 10 ", "AM", "6.0"}));
+
+    sim::InProcessRadio second(sim::ChannelSet{});
+    radio::Link secondLink{second.port, screen, pauser, std::chrono::milliseconds(0)};
+    memory::loadChannelsIntoRadio(secondLink, screen, table);
+    for (int n = 0; n < memory::CHANNELS; ++n) {
+        const sim::Channel& want = first.radio.channels()[n];
+        const sim::Channel& got = second.radio.channels()[n];
+        // An empty channel reads back as what the radio shows for it, the
+        // VFO's setting with a blank tag, and is stored as that.
+        EXPECT_TRUE(got.filled) << n;
+        if (!want.filled) continue;
+        EXPECT_EQ(got.setting, want.setting) << n;
+        EXPECT_EQ(got.tag, want.tag) << n;
+    }
+
+    radio::Status secondStatus;
+    memory::MemoryTable again;
+    radio::readCompleteStatus(secondLink, secondStatus);
+    memory::recallAllChannels(secondLink, secondStatus, screen, again);
+    EXPECT_EQ(again, table);
+    for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
+        EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
 }
 
 }  // namespace
