@@ -51,8 +51,14 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // Writes every byte. Where the driver's buffer is full it waits for room,
+    // at most the reply time-out at a time without progress (a radio end that
+    // takes nothing is Failure(DEVICE_TIMEOUT), not a hang).
     void write(std::string_view bytes) override;
+    // Shows the screen (beforeWait) only when no byte is there already.
     std::uint8_t readByte() override;
+    // Both first open the device again if it had gone; when it is still not
+    // there, that is Failure(DEVICE_UNAVAILABLE), as at start-up.
 
 private:
     void openDevice();

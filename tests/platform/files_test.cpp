@@ -102,6 +102,12 @@ TEST_F(DiskFilesTest, OpeningForReadingFailsWithTheManualsNumbers) {
         EXPECT_EQ(failureNumber([&] { files.openForReading(c.path); }), c.number) << c.path;
 }
 
+TEST_F(DiskFilesTest, AReadErrorAfterOpeningIsAFailure) {
+    // The process's own memory opens, and reading its unmapped first page fails.
+    auto in = files.openForReading("/proc/self/mem");
+    EXPECT_EQ(failureNumber([&] { in->get(); }), DEVICE_IO_ERROR);
+}
+
 TEST_F(DiskFilesTest, AnUnreadableFileIsPermissionDenied) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root, where file permissions are not enforced";
     put("secret", "x");

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -186,6 +187,27 @@ TEST_F(SerialPortTest, CarriesEveryByteValueBothWays) {
         std::string got;
         for (std::size_t i = 0; i < m.size(); ++i) got.push_back(static_cast<char>(port.readByte()));
         EXPECT_EQ(got, m) << "program's end";
+    }
+}
+
+TEST_F(SerialPortTest, AWriteLargerThanTheDriversBufferWaitsForRoom) {
+    SerialPort port(options(500ms), signals, countWaits);
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i % 253));
+    std::string arrived;
+    std::thread radio([&] { arrived = readMaster(pty.masterFd(), big.size(), 10000ms); });
+    port.write(big);
+    radio.join();
+    EXPECT_TRUE(arrived == big) << arrived.size() << " of " << big.size() << " bytes arrived";
+}
+
+TEST_F(SerialPortTest, ARadioEndThatTakesNothingIsATimeOut) {
+    SerialPort port(options(200ms), signals, countWaits);
+    try {
+        port.write(std::string(200000, 'x'));
+        FAIL() << "the driver took everything";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), DEVICE_TIMEOUT) << f.what();
     }
 }
 
