@@ -117,3 +117,133 @@ TEST(EndToEnd, AuxFunctionsBandDownChangesTheBand) {
 
 }  // namespace
 }  // namespace paragon
+
+namespace paragon {
+namespace {
+
+// paragon against paragon-sim on a pty reached through a symbolic link; the
+// radio's power is switched with SIGUSR1.
+struct SimulatorBeside {
+    std::string dir;
+    SimulatorBeside() {
+        char tmpl[] = "/tmp/paragon-e2e-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~SimulatorBeside() { std::system(("rm -rf " + test::shellQuote(dir)).c_str()); }
+    std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
+        std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
+        return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +
+               "for i in 1 2 3 4 5 6 7 8 9 10; do [ -e radio ] && break; sleep 0.1; done; " + PARAGON +
+               " --port " + dir + "/radio " + paragonOptions + "; kill $(cat sim.pid)";
+    }
+    void powerSwitch() const { std::system(("kill -USR1 $(cat " + dir + "/sim.pid)").c_str()); }
+};
+
+TEST(EndToEnd, RadioThatStopsAnsweringNeverLocksTheOperatorOut) {
+    SimulatorBeside radio;
+    Tmux t(radio.command("--pause 0 --reply-timeout 300"));
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    radio.powerSwitch();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    // Any key retries: the radio is still off, so the notice comes back.
+    t.keys("Up");
+    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    // Switched on again: the first good read takes the notice away.
+    radio.powerSwitch();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("NO REPLY FROM RADIO") == std::string::npos; }))
+        << t.screen();
+    radio.powerSwitch();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+}
+
+}  // namespace
+}  // namespace paragon
+
+namespace paragon {
+namespace {
+
+std::string fileText(const std::string& path) { return test::runCapture("cat " + test::shellQuote(path)); }
+
+bool memoryMenuShown(Tmux& t) { return t.waitForText("SELECT DESIRED FUNCTION?", std::chrono::seconds(60)); }
+
+TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
+    SimulatorBeside place;
+    std::string first = place.dir + "/first-radio.txt";
+    std::string second = place.dir + "/second-radio.txt";
+    {
+        // Read every channel back from the first radio and save the table.
+        Tmux t(place.command("--pause 0", "--no-pace --channels " + first));
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        t.keys("F7");
+        t.type("m");
+        t.type("s");
+        ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
+        t.type("5");
+        ASSERT_TRUE(t.waitForText("ENTER DRIVE LETTER (A-D)")) << t.screen();
+        t.type("a");
+        ASSERT_TRUE(t.waitForText("ENTER FILENAME")) << t.screen();
+        t.type("table.txt");
+        t.keys("Enter");
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        t.type("x");
+        ASSERT_TRUE(t.waitForText("EXITED")) << t.screen();
+    }
+    ASSERT_EQ(fileText(place.dir + "/table.txt").size() > 1024u, true);
+    std::string command;
+    {
+        // A fresh program (empty table) and a radio with no channels: the
+        // file goes back into the table and the table into the radio.
+        Tmux t(place.command("--pause 0", "--no-pace --empty --channels " + second));
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        t.keys("F7");
+        t.type("m");
+        t.type("r");
+        ASSERT_TRUE(t.waitForText("ENTER DRIVE LETTER (A-D)")) << t.screen();
+        t.type("A");
+        ASSERT_TRUE(t.waitForText("ENTER FILENAME")) << t.screen();
+        t.type("TABLE.TXT");  // another letter case finds the one file
+        t.keys("Enter");
+        ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
+        t.type("3");
+        ASSERT_TRUE(t.waitFor([](const std::string& s) {
+            return s.find("SELECT DESIRED FUNCTION?") != std::string::npos &&
+                   s.find("NOW LOADING") == std::string::npos;
+        }, std::chrono::seconds(60))) << t.screen();
+        t.type("m");
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        // What the operator can check: the second radio reads back into the
+        // same table.
+        t.keys("F7");
+        t.type("m");
+        t.type("s");
+        ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
+        t.type("5");
+        ASSERT_TRUE(t.waitForText("ENTER DRIVE LETTER (A-D)")) << t.screen();
+        t.type("a");
+        ASSERT_TRUE(t.waitForText("ENTER FILENAME")) << t.screen();
+        t.type("again.txt");
+        t.keys("Enter");
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        t.type("x");
+        ASSERT_TRUE(t.waitForText("EXITED")) << t.screen();
+    }
+    EXPECT_EQ(fileText(place.dir + "/again.txt"), fileText(place.dir + "/table.txt"));
+    // And the radios themselves, which save their channels when ended, hold
+    // the same filled channels. (The read-back cannot tell an empty channel
+    // from one holding what the radio shows for it, so the second radio has
+    // every channel filled.)
+    for (int i = 0; i < 50 && fileText(second).empty(); ++i) ::usleep(100000);
+    std::string a = fileText(first), b = fileText(second);
+    std::size_t filled = a.find("\"\",\"\",\"\",\"\",\"\"");
+    ASSERT_NE(filled, std::string::npos);
+    ASSERT_GT(filled, 0u);
+    EXPECT_EQ(b.substr(0, filled), a.substr(0, filled));
+}
+
+}  // namespace
+}  // namespace paragon
