@@ -68,6 +68,11 @@ constexpr std::array<std::pair<std::string_view, unsigned char>, 10> EXTENDED_NA
     {"kDC", key::SCAN_DEL},
 }};
 
+// The keypad keys that terminfo names as extensions.
+constexpr std::array<std::pair<std::string_view, char>, 7> KEYPAD_NAMES = {{
+    {"kpZRO", '0'}, {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpDOT", '.'}, {"kpCMA", ','},
+}};
+
 }  // namespace
 
 std::string keyFromCode(int code) {
@@ -93,6 +98,9 @@ std::string keyFromCharacter(char32_t ch) {
 }
 
 std::string keyFromExtendedName(std::string_view name) {
+    // The numeric keypad in application mode: its characters.
+    for (const auto& [keypadName, ch] : KEYPAD_NAMES)
+        if (keypadName == name) return std::string(1, ch);
     while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
     for (const auto& [base, scanCode] : EXTENDED_NAMES)
         if (base == name) return key::extended(scanCode);

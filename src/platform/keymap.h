@@ -82,7 +82,8 @@ std::string keyFromCharacter(char32_t ch);
 
 // The KEY_IN form of a named terminfo extension key (curses names such as
 // "kUP5" for Ctrl-Up or "kDC3" for Alt-Delete): the modifier is dropped, as
-// the PC does for the shifted arrows; "" for any other name.
+// the PC does for the shifted arrows; the keypad's "kpADD" and the like give
+// their characters; "" for any other name.
 std::string keyFromExtendedName(std::string_view name);
 
 // An escape sequence some terminal sends, and the curses key code it stands for.

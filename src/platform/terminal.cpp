@@ -151,6 +151,12 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         blankCapability("smcup");
         blankCapability("rmcup");
         clearok(curscr, TRUE);
+        // Nor into the application keypad mode: there the keypad sends
+        // ESC O p .. ESC O y instead of its digits, which channel numbers are
+        // typed with. The arrows then send their normal-mode sequences,
+        // which commonKeySequences() teaches the decoder.
+        blankCapability("smkx");
+        blankCapability("rmkx");
 
         cbreak();  // not raw: Ctrl-C is SIGINT, Ctrl-Z suspends
         noecho();

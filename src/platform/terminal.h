@@ -19,7 +19,8 @@
 //
 // Keys are decoded by ncurses (terminfo, plus the sequences of the common
 // terminals) and turned into the KEY_IN form (keymap.h); keys typed while the
-// program is busy wait in the type-ahead, in order. The terminal runs in
+// program is busy wait in the type-ahead, in order. The keypad is left in its
+// numeric mode, so its digits type digits. The terminal runs in
 // cbreak mode, so Ctrl-C is SIGINT (the normal way out, signals.h) and Ctrl-Z
 // suspends; after resuming or a resize the whole screen is drawn again.
 //

@@ -52,6 +52,8 @@ TEST(KeyMap, ModifiedTerminfoKeysDropTheModifier) {
     EXPECT_EQ(keyFromExtendedName("kDN"), ext(80));
     EXPECT_EQ(keyFromExtendedName("kRIT3"), ext(77));
     EXPECT_EQ(keyFromExtendedName("kDC7"), ext(83));
+    EXPECT_EQ(keyFromExtendedName("kpADD"), "+");
+    EXPECT_EQ(keyFromExtendedName("kpZRO"), "0");
     EXPECT_EQ(keyFromExtendedName("kxIN"), "");  // focus-in, no key
     EXPECT_EQ(keyFromExtendedName(""), "");
 }
