@@ -180,6 +180,7 @@ private:
 
     void usable() const {
         if (broken_) throw Failure(DEVICE_IO_ERROR, target_ + ": the file could not be written");
+        if (committed_) throw Failure(DEVICE_IO_ERROR, target_ + ": the file is already complete");
     }
 
     void flush() {

@@ -46,6 +46,7 @@ void ReceiveBuffer::feedByte(std::uint8_t b) {
 }
 
 std::uint8_t ReceiveBuffer::take() {
+    if (items_.empty()) throw Failure(DEVICE_IO_ERROR, "no byte received yet");
     Item& next = items_.front();
     if (next.kind != Kind::BYTE) {
         const bool isBreak = next.kind == Kind::BREAK;

@@ -32,7 +32,8 @@ public:
     // more input; an unfinished marking alone is nothing yet.
     bool ready() const { return !items_.empty(); }
     // The next received byte. At a line error it throws Failure and leaves the
-    // byte received with the error to be taken next. Call only when ready().
+    // byte received with the error to be taken next. Call it when ready();
+    // with nothing there it throws Failure as well.
     std::uint8_t take();
     // Forgets everything: the device was opened anew.
     void reset();

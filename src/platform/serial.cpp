@@ -120,6 +120,7 @@ void SerialPort::applySettings() {
 void SerialPort::closeDevice(bool restore) noexcept {
     if (fd_ < 0) return;
     if (restore) {
+        letOutputFinish();
         // DTR drops at the close as the radio expects, even where the original
         // settings had no HUPCL.
         int dtr = TIOCM_DTR;
@@ -130,6 +131,19 @@ void SerialPort::closeDevice(bool restore) noexcept {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
+}
+
+// A command still on its way out would reach the radio garbled if the
+// original speed came back under it. A stuck device must not hold the
+// program at its end, so the wait is short: a command frame takes 17 ms.
+void SerialPort::letOutputFinish() noexcept {
+    using namespace std::chrono_literals;
+    const auto limit = std::chrono::steady_clock::now() + 250ms;
+    int queued = 0;
+    while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && std::chrono::steady_clock::now() < limit)
+        ::usleep(5000);
+    // The last byte leaves the transmitter after the queue is empty.
+    ::usleep(10000);
 }
 
 void SerialPort::ensureOpen() {

@@ -66,6 +66,7 @@ private:
     void applySettings();
     void setModemLines();
     void closeDevice(bool restore) noexcept;
+    void letOutputFinish() noexcept;
     void ensureOpen();
     bool readOverruns(unsigned long& sum);
     void checkOverrun();
