@@ -141,6 +141,14 @@ TEST(SimulatorChildTest, PacedAtTheLineRate) {
     // Three and 38 byte times of 8.33 ms: never sooner (later is the machine).
     EXPECT_GE(command, std::chrono::microseconds(3 * 8333 - 500));
     EXPECT_GE(status, std::chrono::microseconds(38 * 8333 - 500));
+
+    SimulatorOptions slow;
+    slow.reaction = milliseconds(100);
+    SimulatorChild reacting(slow);
+    ProgramEnd slowLine(reacting.slavePath());
+    start = Clock::now();
+    ASSERT_EQ(slowLine.exchange("O", 1), "A");
+    EXPECT_GE(Clock::now() - start, std::chrono::microseconds(100000 + 3 * 8333 - 500));
 }
 
 TEST(SimulatorChildTest, Sigusr1SwitchesTheRadioOffAndOn) {
@@ -263,6 +271,19 @@ TEST(SimProgramTest, ChannelsComeFromTheFileAndGoBackToIt) {
     EXPECT_EQ(fileText(file), formatChannelTable(expected));
     EXPECT_NE(::access(link.c_str(), F_OK), 0);  // the link went with the radio
     std::remove(file.c_str());
+}
+
+TEST(SimProgramTest, FaultsFromTheCommandLine) {
+    std::string link = ::testing::TempDir() + "paragon_sim_fault_link";
+    SimProgram sim({"--link", link, "--no-pace", "--empty", "--fault", "wrong-ack:2:1:?", "--fault", "silent:4"});
+    ASSERT_EQ(sim.firstLine().rfind("paragon-sim: radio on ", 0), 0u);
+    ProgramEnd line(link);
+    EXPECT_EQ(line.exchange("O", 1), "A");
+    EXPECT_EQ(line.exchange("O", 1), "?");
+    EXPECT_EQ(line.exchange("\\", 36).size(), 36u);
+    EXPECT_EQ(line.exchange("O", 1, milliseconds(300)), "");
+    sim.signal(SIGINT);
+    EXPECT_EQ(sim.wait(), 0);
 }
 
 TEST(SimProgramTest, BadOptionsEndWithStatus2) {
