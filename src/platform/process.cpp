@@ -2,15 +2,16 @@
 #include "process.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "failure.h"
@@ -88,10 +89,7 @@ int ChildProcess::stop() {
     for (int tries = 0; tries < 400 && r == 0; ++tries) {
         r = waitpid(pid_, &status, WNOHANG);
         if (r < 0 && errno == EINTR) r = 0;
-        if (r == 0) {
-            timespec pause{0, 5'000'000};
-            nanosleep(&pause, nullptr);
-        }
+        if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (r == 0) {
         ::kill(pid_, SIGKILL);

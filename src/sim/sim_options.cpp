@@ -40,14 +40,14 @@ int number(std::string_view text, int least, std::string_view what) {
 
 }  // namespace
 
-Fault parseFault(std::string_view spec) {
-    auto parts = split(spec, ':');
+Fault parseFault(std::string_view text) {
+    auto parts = split(text, ':');
     const FaultName* name = nullptr;
     for (const FaultName& n : FAULT_NAMES)
         if (n.name == parts[0]) name = &n;
     if (!name || parts.size() < 2 || parts.size() > 4)
         throw SimUsageError("--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
-                            "garble, short-frame: \"" + std::string(spec) + "\"");
+                            "garble, short-frame: \"" + std::string(text) + "\"");
     Fault f;
     f.kind = name->kind;
     f.at = number(parts[1], 1, "the exchange of a fault");
@@ -59,7 +59,7 @@ Fault parseFault(std::string_view spec) {
             f.length = number(parts[3], 0, "the length of a short frame");
         else
             throw SimUsageError("a value is for wrong-ack (one character) or short-frame (a length): \"" +
-                                std::string(spec) + "\"");
+                                std::string(text) + "\"");
     }
     return f;
 }
@@ -118,7 +118,7 @@ std::string simUsageText() {
            "  --link PATH       also make PATH a symbolic link to the terminal\n"
            "  --no-pace         answer at once instead of at the 1200 baud line rate\n"
            "  --reaction MS     wait MS milliseconds before each answer (default 0)\n"
-           "  --fault SPEC      a fault, KIND:AT[:COUNT[:VALUE]], repeatable; AT counts\n"
+           "  --fault FAULT     a fault, KIND:AT[:COUNT[:VALUE]], repeatable; AT counts\n"
            "                    from 1, COUNT 0 means for ever:\n"
            "                      wrong-ack:K[:N[:C]]    commands K.. answered C (\"N\")\n"
            "                      extra-ack:K[:N]        commands K.. answered \"A\" twice\n"

@@ -19,7 +19,7 @@ struct SimProgramOptions {
     std::optional<std::string> link;          // --link PATH
     bool pace = true;                         // --no-pace turns it off
     std::chrono::milliseconds reaction{0};    // --reaction MS
-    std::vector<Fault> faults;                // --fault SPEC, repeatable
+    std::vector<Fault> faults;                // --fault FAULT, repeatable
     bool help = false;
 };
 
@@ -30,7 +30,7 @@ struct SimUsageError : std::runtime_error {
 // Throws SimUsageError with a one-line reason.
 SimProgramOptions parseSimOptions(const std::vector<std::string>& args);
 // KIND:AT[:COUNT[:VALUE]], e.g. "wrong-ack:5", "silent:10", "short-frame:2:1:12".
-Fault parseFault(std::string_view spec);
+Fault parseFault(std::string_view text);
 std::string simUsageText();
 
 }  // namespace paragon::sim

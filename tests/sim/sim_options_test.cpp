@@ -1,4 +1,4 @@
-// paragon-sim's command line, the fault specifications above all.
+// paragon-sim's command line, the fault descriptions above all.
 #include <gtest/gtest.h>
 
 #include "sim/sim_options.h"
@@ -6,9 +6,9 @@
 namespace paragon::sim {
 namespace {
 
-TEST(SimOptionsTest, FaultSpecifications) {
+TEST(SimOptionsTest, FaultDescriptions) {
     struct Case {
-        const char* spec;
+        const char* text;
         FaultKind kind;
         int at, count;
         char byte;
@@ -23,12 +23,12 @@ TEST(SimOptionsTest, FaultSpecifications) {
         {"short-frame:2:1:12", FaultKind::SHORT_FRAME, 2, 1, 'N', 12},
     };
     for (const Case& c : cases) {
-        Fault f = parseFault(c.spec);
-        EXPECT_EQ(f.kind, c.kind) << c.spec;
-        EXPECT_EQ(f.at, c.at) << c.spec;
-        EXPECT_EQ(f.count, c.count) << c.spec;
-        EXPECT_EQ(f.byte, c.byte) << c.spec;
-        EXPECT_EQ(f.length, c.length) << c.spec;
+        Fault f = parseFault(c.text);
+        EXPECT_EQ(f.kind, c.kind) << c.text;
+        EXPECT_EQ(f.at, c.at) << c.text;
+        EXPECT_EQ(f.count, c.count) << c.text;
+        EXPECT_EQ(f.byte, c.byte) << c.text;
+        EXPECT_EQ(f.length, c.length) << c.text;
     }
     for (const char* bad : {"wrong-ack", "wrong-ack:0", "wrong-ack:x", "wrong-ack:1:1:NN", "garble:1:1:5",
                             "silent:1:-1", "hum:1", "short-frame:1:1:1:1"})
