@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cp437.h"
@@ -161,6 +162,7 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         cbreak();  // not raw: Ctrl-C is SIGINT, Ctrl-Z suspends
         noecho();
         nonl();    // Enter arrives as CR
+        keysAsOnThePc();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
@@ -176,6 +178,21 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         leaveTerminal();
         throw;
     }
+}
+
+void Terminal::keysAsOnThePc() {
+    // The other control keys are keys, as on the PC: Ctrl-S and Ctrl-Q must
+    // not stop and start the output (an accidental Ctrl-S would freeze the
+    // screen), Ctrl-\ must not kill the program without restoring the
+    // terminal, and Ctrl-V must not swallow the next key. The library keeps
+    // this as the program's mode, also after Ctrl-Z, and puts the shell's
+    // mode back on leaving.
+    termios mode{};
+    if (::tcgetattr(STDIN_FILENO, &mode) != 0) return;
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    mode.c_cc[VLNEXT] = _POSIX_VDISABLE;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) def_prog_mode();
 }
 
 Terminal::~Terminal() {

@@ -70,6 +70,7 @@ private:
     using TimePoint = std::chrono::steady_clock::time_point;
     bool waitUntil(std::optional<TimePoint> deadline);
     void takeTypedKeys();
+    void keysAsOnThePc();
     void setUpColours();
     void followTerminalSize();
     void drawCell(int row, int col, Cell cell);

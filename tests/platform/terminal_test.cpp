@@ -377,6 +377,7 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
         {"Left", "0;75"}, {"Right", "0;77"}, {"Home", "0;71"}, {"End", "0;79"},
         {"F4", "0;62"},   {"F5", "0;63"},    {"PPage", "0;73"}, {"DC", "0;83"},
         {"Escape", "27"}, {"Enter", "13"},   {"BSpace", "8"},  {"C-h", "8"},
+        {"C-s", "19"},    {"C-q", "17"},     {"'C-\\'", "28"},  {"C-v", "22"},
         {"a", "97"},      {"KP7", "55"},     {"KP0", "48"},    {"KPEnter", "13"},
         {"-H 1b 5b 5b 41", "0;59"}, {"-H 1b 5b 31 31 7e", "0;59"},
         {"-H 1b 5b 31 3b 32 50", "0;84"},
@@ -492,6 +493,7 @@ TEST(RealTerminalSuspend, CtrlZAndFgRedrawTheWholePicture) {
     pane.send("fg Enter");
     EXPECT_TRUE(pane.waitFor([](const auto& rows) { return pictureAt(rows) == 0; }));
     EXPECT_EQ(pane.keyShown("F2", 1), "0;60");
+    EXPECT_EQ(pane.keyShown("C-s", 2), "19");  // the program's modes are back too
     pane.send("x");
     EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
 }
