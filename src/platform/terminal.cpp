@@ -166,7 +166,6 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
-        meta(stdscr, TRUE);
         set_escdelay(25);  // a lone Esc is Esc after 25 ms
         scrollok(stdscr, FALSE);
         leaveok(stdscr, TRUE);

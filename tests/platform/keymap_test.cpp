@@ -47,6 +47,18 @@ TEST(KeyMap, CharactersGiveThePcCharacters) {
     for (const auto& [ch, want] : cases) EXPECT_EQ(keyFromCharacter(ch), want) << "character " << int(ch);
 }
 
+// Whatever the terminal delivers, the program gets a well-formed KEY_IN or
+// nothing: never a lone 0, never a 0 without a scan code.
+TEST(KeyMap, EveryCodeAndCharacterGivesAWellFormedKeyOrNone) {
+    auto wellFormed = [](const std::string& k) {
+        if (k.empty()) return true;
+        if (k.size() == 1) return k[0] != '\0';
+        return k.size() == 2 && k[0] == '\0' && k[1] != '\0';
+    };
+    for (int code = -1; code < 0x10000; ++code) ASSERT_TRUE(wellFormed(keyFromCode(code))) << "code " << code;
+    for (char32_t ch = 0; ch < 0x110000; ++ch) ASSERT_TRUE(wellFormed(keyFromCharacter(ch))) << "character " << int(ch);
+}
+
 TEST(KeyMap, ModifiedTerminfoKeysDropTheModifier) {
     EXPECT_EQ(keyFromExtendedName("kUP5"), ext(72));
     EXPECT_EQ(keyFromExtendedName("kDN"), ext(80));
