@@ -44,6 +44,8 @@ void serveLine(const platform::PtyLine& pty, RadioLine& radio, Pacing pacing, in
             }
             sendFree = start;
         }
+        // Switched off in the middle of a reply: the rest never leaves the radio.
+        if (!radio.poweredOn()) replies.clear();
         while (!replies.empty() && replies.front().at <= now) {
             pty.write(std::string_view(&replies.front().byte, 1));
             replies.pop_front();

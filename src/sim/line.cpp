@@ -42,8 +42,8 @@ std::string RadioLine::answer(const std::string& text) {
     if (fault(FaultKind::SILENCE, exchanges())) return "";
 
     if (request) {
+        StatusFrame frame = radio_.statusRequest();
         if (fault(FaultKind::GARBLED_FRAME, n)) return garbledFrame();
-        StatusFrame frame = radio_.statusFrame();
         std::string bytes(frame.begin(), frame.end());
         if (const Fault* f = fault(FaultKind::SHORT_FRAME, n))
             bytes.resize(static_cast<std::size_t>(std::clamp(f->length, 0, FRAME_LENGTH)));

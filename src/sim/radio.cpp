@@ -401,7 +401,6 @@ Setting& Radio::working() { return memoryMode_ ? memoryShown_ : vfo_[active_]; }
 Setting Radio::shown() const { return memoryMode_ ? memoryShown_ : vfo_[active_]; }
 
 std::string Radio::shownTag() const {
-    if (entry_ == Entry::TAG) return padTag(entryTag_);
     if (memoryMode_ && channels_[selected_].filled) return channels_[selected_].tag;
     return BLANK_TAG;
 }
@@ -430,6 +429,13 @@ void Radio::changeBand(int direction) {
             }
     }
     vfo_[active_].frequency = BANDS[target].lower;
+}
+
+StatusFrame Radio::statusRequest() {
+    entry_ = Entry::NONE;
+    prefix_ = false;
+    closingKeyDue_ = false;
+    return statusFrame();
 }
 
 StatusFrame Radio::statusFrame() const {

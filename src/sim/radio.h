@@ -70,11 +70,18 @@
 // blank), ending with "@" or by itself after the 7th. The tag then replaces
 // the old one, padded with blanks; "@" at once gives a blank tag. "=" or any
 // key outside the tag table abandons the entry and leaves the old tag (that
-// key then acts as usual). While an entry runs, the frame shows what has
-// been typed so far. On a VFO the frame's tag is blank.
+// key then acts as usual). On a VFO the frame's tag is blank.
 //
 // The "X" prefix gives the next key its second meaning; "X" again or "="
 // drop it; a key without a second meaning acts as usual.
+//
+// A real radio gives up an entry left standing for a few seconds. This
+// model has no time; the status request stands in for that time-out: it
+// abandons any entry still open (frequency, channel digits, tag) and the
+// "X" prefix, before the frame is made. The program never asks for the
+// status in the middle of a sequence it is keying, so this only clears what
+// an abandoned operation left behind (a store whose tag the operator left
+// empty), which would otherwise swallow the operator's next keys.
 //
 // Frame. Byte 9's high digit is the filter (8 6.0, 4 2.4, 2 1.8, 1 .50, 0
 // .25), its low digit the offset sides while an offset is on (4 receive, 2
@@ -158,6 +165,8 @@ public:
 
     // One key press: a command character.
     void press(char key);
+    // The status request: ends what was left open (see above), then the frame.
+    StatusFrame statusRequest();
     // The status frame of the radio as it is now.
     StatusFrame statusFrame() const;
 

@@ -358,12 +358,9 @@ TEST_F(RadioTest, TagEntryTypesTheTagTable) {
 }
 
 TEST_F(RadioTest, TagEntryEnds) {
-    send({"A", "0", "3", "X", ";", "H", "P", "G"});
-    EXPECT_EQ(status().tag, "LE     ");  // the display follows the typing
-    EXPECT_EQ(sim.radio.channels()[3].tag, "QRP 80 ");
-    send({"@"});
-    EXPECT_EQ(status().tag, "LE     ");
+    send({"A", "0", "3", "X", ";", "H", "P", "G", "@"});
     EXPECT_EQ(sim.radio.channels()[3].tag, "LE     ");
+    EXPECT_EQ(status().tag, "LE     ");
 
     send({"X", ";", "L", "M", "N", "O", "P", "Q", "R"});  // the seventh ends it
     EXPECT_EQ(sim.radio.channels()[3].tag, "ABCDEFG");
@@ -377,6 +374,29 @@ TEST_F(RadioTest, TagEntryEnds) {
     EXPECT_EQ(status().channel, 5);
     send({"X", ";", "@"});
     EXPECT_EQ(sim.radio.channels()[5].tag, "       ");
+}
+
+TEST_F(RadioTest, TheStatusRequestClearsWhatAnAbandonedOperationLeftOpen) {
+    // A store whose tag the operator left empty, then a typed frequency: the
+    // digits must not end up in the tag, nor the "@" close it.
+    send({"<", "2", "0"});
+    status();
+    send({"@", "7", "W", "1", "@"});
+    EXPECT_EQ(status().frequency, "7.10000");
+    EXPECT_EQ(sim.radio.channels()[20].tag, "       ");
+    // The same for a half-keyed frequency, channel digits and the prefix.
+    send({"@", "2", "1"});
+    status();
+    send({"O"});
+    EXPECT_EQ(status().frequency, "7.10000");
+    send({"X"});
+    status();
+    send({"P"});
+    EXPECT_EQ(status().modeByte, 0x02);  // CW, not RTTY
+    send({"A", "1"});
+    status();
+    send({"2", "3"});
+    EXPECT_EQ(status().channel, 23);
 }
 
 TEST_F(RadioTest, MemoryLoadSequenceOfOneChannel) {
