@@ -60,7 +60,8 @@ int runProgram(const shell::Options& options) {
                 if (terminal) terminal->present();
             });
     } catch (const platform::Failure& f) {
-        std::cerr << "paragon: cannot open the radio port " << device << ": " << f.what() << " (error "
+        // The reason names the device and what the system said about it.
+        std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
                   << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "support/tmux.h"
@@ -244,6 +245,76 @@ TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
     ASSERT_GT(filled, 0u);
     EXPECT_EQ(b.substr(0, filled), a.substr(0, filled));
 }
+
+}  // namespace
+}  // namespace paragon
+
+namespace paragon {
+namespace {
+
+// The same keys and pictures under the terminal types operators use: each
+// TERM brings its own key sequences and colour and line-drawing support.
+class UnderTerm : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnderTerm, KeysArriveAndThePictureIsDrawn) {
+    Tmux t(simulated(), GetParam());
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    EXPECT_NE(t.screen().find("╔═ TIME ═"), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find("└──────"), std::string::npos) << t.screen();
+    // The title bar is bright white on blue: a bright foreground where the
+    // terminal has 16 colours, bold where it has 8.
+    {
+        std::istringstream in(t.screenWithColours());
+        std::string title;
+        std::getline(in, title);
+        EXPECT_NE(title.find("44m"), std::string::npos) << title;
+        EXPECT_TRUE(title.find("97m") != std::string::npos || title.find("\x1b[1m") != std::string::npos) << title;
+    }
+    // F1, typing with a Backspace, Enter.
+    t.keys("F1");
+    t.type("7.05");
+    t.keys("BSpace");
+    t.type("6");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == "   7 . 0 6 0 0 0"; }))
+        << t.screen();
+    // F2 with the arrows and Enter, then Esc.
+    t.keys("F2");
+    t.keys("Down");  // from CW to USB
+    t.keys("Down");  // LSB
+    t.keys("Enter");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
+    // Every function key opens its window over the left of the screen, and
+    // Esc (with Enter to end an entry) closes it and brings the picture back.
+    auto leftSide = [&](const std::string& screen) {
+        std::istringstream in(screen);
+        std::string line, out;
+        for (int r = 1; std::getline(in, line); ++r)
+            if (r >= 9 && r <= 21) out += cells(line, 1, 33) + "\n";
+        return out;
+    };
+    const std::string picture = leftSide(t.screen());
+    for (int f = 1; f <= 8; ++f) {
+        SCOPED_TRACE(f);
+        t.keys("F" + std::to_string(f));
+        ASSERT_TRUE(t.waitFor([&](const std::string& s) { return leftSide(s) != picture; })) << t.screen();
+        t.keys("Escape");
+        if (f == 1 || f == 4) t.keys("Enter");
+        ASSERT_TRUE(t.waitFor([&](const std::string& s) { return leftSide(s) == picture; })) << t.screen();
+    }
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, UnderTerm,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 }  // namespace
 }  // namespace paragon
