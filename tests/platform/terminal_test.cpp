@@ -124,8 +124,8 @@ int runDriver(const std::string& dir) {
                     std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
     { std::ofstream(dir + "/end") << way << " " << status << " " << (restored ? "restored" : "changed") << "\n"; }
     // Stay, without touching the terminal, so the test sees what the program
-    // left behind before anything else (a shell, tmux's own notice) writes.
-    std::this_thread::sleep_for(std::chrono::seconds(30));
+    // left behind before anything else (tmux's notice of a dead pane) writes.
+    if (std::getenv("PARAGON_TERMINAL_LINGER") != nullptr) std::this_thread::sleep_for(std::chrono::seconds(30));
     return status;
 }
 
@@ -220,6 +220,7 @@ public:
         std::filesystem::create_directories(dir_);
         std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.string();
         for (const auto& [name, value] : environment) command += " " + name + "=" + value;
+        if (!underShell) command += " PARAGON_TERMINAL_LINGER=1";
         command += " " + ownProgram();
         if (!underShell) {
             tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shellQuote(command));
@@ -312,10 +313,10 @@ int rowStarting(const std::vector<std::string>& rows, const std::string& text) {
     return -1;
 }
 
-// Where the whole test picture, rows 1 to 25, stands among the rows; -1 if
-// it is not there unbroken.
+// Where the whole test picture, rows 1 to 25, stands last among the rows;
+// -1 if it is not there unbroken.
 int pictureAt(const std::vector<std::string>& rows) {
-    for (std::size_t i = 0; i + 25 <= rows.size(); ++i) {
+    for (std::size_t i = rows.size() >= 25 ? rows.size() - 25 + 1 : 0; i-- > 0;) {
         auto starts = [&](int row, const std::string& text) { return rows[i + row - 1].rfind(text, 0) == 0; };
         if (starts(1, "╔══════╗") && starts(2, "║SCREEN║") && starts(3, "╚══════╝") && starts(5, "WR YB TOP CY GR") &&
             starts(6, "☺♥⌂°┌─┐") && starts(25, "BOTTOM ROW"))
@@ -496,6 +497,13 @@ TEST(RealTerminalSuspend, CtrlZAndFgRedrawTheWholePicture) {
     EXPECT_EQ(pane.keyShown("C-s", 2), "19");  // the program's modes are back too
     pane.send("x");
     EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+    // The program has gone and the shell is back: its prompt under the
+    // whole last picture.
+    EXPECT_TRUE(pane.waitFor([&](const auto&) {
+        auto rows = pane.captureWithHistory();
+        int at = pictureAt(rows);
+        return at >= 0 && at + 25 < static_cast<int>(rows.size()) && rows[at + 25].rfind("$", 0) == 0;
+    })) << ::testing::PrintToString(pane.captureWithHistory());
 }
 
 TEST(RealTerminalSuspend, ContinuingRedrawsWhatTheTerminalLost) {
