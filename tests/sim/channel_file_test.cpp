@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/files.h"
 #include "sim/channel_file.h"
 
@@ -96,7 +98,7 @@ TEST(ChannelFileTest, LineEndsAndShortFiles) {
 }
 
 TEST(ChannelFileTest, ThroughTheDisk) {
-    std::string path = ::testing::TempDir() + "sim_channels_test.txt";
+    std::string path = ::testing::TempDir() + "sim_channels_test_" + std::to_string(::getpid()) + ".txt";
     platform::DiskFiles files;
     writeChannelFile(files, path, startingChannels());
     ChannelTable back = readChannelFile(files, path);

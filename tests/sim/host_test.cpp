@@ -224,8 +224,9 @@ std::string fileText(const std::string& path) {
 
 TEST(SimProgramTest, ChannelsComeFromTheFileAndGoBackToIt) {
     std::string dir = ::testing::TempDir();
-    std::string file = dir + "paragon_sim_channels.txt";
-    std::string link = dir + "paragon_sim_link";
+    std::string unique = std::to_string(::getpid());
+    std::string file = dir + "paragon_sim_channels_" + unique + ".txt";
+    std::string link = dir + "paragon_sim_link_" + unique;
     ChannelSet start = startingChannels();
     start[0] = Channel{true, {710000, Mode::CW, Filter::KHZ_0_50}, "TEST   ", false};
     {
@@ -274,7 +275,7 @@ TEST(SimProgramTest, ChannelsComeFromTheFileAndGoBackToIt) {
 }
 
 TEST(SimProgramTest, FaultsFromTheCommandLine) {
-    std::string link = ::testing::TempDir() + "paragon_sim_fault_link";
+    std::string link = ::testing::TempDir() + "paragon_sim_fault_link_" + std::to_string(::getpid());
     SimProgram sim({"--link", link, "--no-pace", "--empty", "--fault", "wrong-ack:2:1:?", "--fault", "silent:4"});
     ASSERT_EQ(sim.firstLine().rfind("paragon-sim: radio on ", 0), 0u);
     ProgramEnd line(link);
