@@ -1,0 +1,152 @@
+// snapshot.cpp - pictures of the program for its guide, rendered from the
+// program's own screen grid: a program instance runs against the simulated
+// radio with a fixed clock and a few scripted keys, and the grid it has drawn
+// when the keys run out is written as an SVG image in the PC colours.
+//
+//   snapshot main|mode-menu|memory-table IMAGE-FILE OUTPUT.svg
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/program.h"
+#include "sim/sim_port.h"
+
+namespace {
+
+using namespace paragon;
+
+struct KeysRunOut {};
+
+class ScriptKeyboard : public platform::Keyboard {
+public:
+    explicit ScriptKeyboard(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
+    bool keyWaiting() override { return !keys_.empty(); }
+    bool waitForKey(std::chrono::milliseconds) override {
+        if (keys_.empty()) throw KeysRunOut{};
+        return true;
+    }
+    std::string readKey() override {
+        if (keys_.empty()) throw KeysRunOut{};
+        std::string k = keys_.front();
+        keys_.pop_front();
+        return k;
+    }
+
+private:
+    std::deque<std::string> keys_;
+};
+
+struct FixedClock : platform::Clock {
+    platform::TimeOfDay now() override { return {14, 5, 0}; }
+};
+struct QuietSpeaker : platform::Speaker {
+    void beep() override {}
+};
+struct NoPause : platform::Pauser {
+    void pause(std::chrono::milliseconds) override {}
+};
+
+// The 16 PC text colours.
+const char* const PALETTE[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                                 "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                 "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+std::string utf8(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+std::string xmlChar(std::uint8_t code) {
+    switch (code) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return utf8(platform::cp437ToUnicode(code));
+    }
+}
+
+// One cell is 9 x 18 pixels. The attribute's top bit is shown as a bright
+// background, as the terminal presenter shows it.
+std::string svgOf(const platform::TextScreen& screen) {
+    const int W = 9, H = 18;
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << 80 * W << "\" height=\"" << 25 * H
+        << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n";
+    for (int r = 1; r <= 25; ++r) {
+        // Backgrounds as runs of one colour, so the file stays small.
+        for (int c = 1; c <= 80;) {
+            int bg = (screen.cell(r, c).attr >> 4) & 15;
+            int end = c;
+            while (end <= 80 && ((screen.cell(r, end).attr >> 4) & 15) == bg) ++end;
+            svg << "<rect x=\"" << (c - 1) * W << "\" y=\"" << (r - 1) * H << "\" width=\"" << (end - c) * W
+                << "\" height=\"" << H << "\" fill=\"" << PALETTE[bg] << "\"/>";
+            c = end;
+        }
+        svg << "\n";
+        for (int c = 1; c <= 80; ++c) {
+            auto cell = screen.cell(r, c);
+            if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) continue;
+            svg << "<text x=\"" << (c - 1) * W << "\" y=\"" << r * H - 4 << "\" fill=\"" << PALETTE[cell.attr & 15]
+                << "\">" << xmlChar(cell.ch) << "</text>";
+        }
+        svg << "\n";
+    }
+    svg << "</svg>\n";
+    return svg.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: snapshot main|mode-menu|memory-table IMAGE-FILE OUTPUT.svg\n";
+        return 2;
+    }
+    const std::string which = argv[1];
+    std::map<std::string, std::vector<std::string>> scripts = {
+        {"main", {}},
+        {"mode-menu", {platform::key::function(2)}},
+        {"memory-table", {platform::key::function(7), "m", "s", "1"}},
+    };
+    if (!scripts.count(which)) {
+        std::cerr << "snapshot: no picture called " << which << "\n";
+        return 2;
+    }
+    sim::InProcessRadio radio;
+    ScriptKeyboard keys(scripts[which]);
+    FixedClock clock;
+    QuietSpeaker speaker;
+    NoPause pause;
+    platform::DiskFiles files;
+    platform::TextScreen screen;
+    shell::Settings settings;
+    settings.pause = std::chrono::milliseconds(0);
+    settings.screenImagePath = argv[2];
+    shell::Devices devices{keys, radio.port, clock, speaker, pause, files};
+    shell::Program program(screen, devices, settings);
+    try {
+        program.run();
+    } catch (const KeysRunOut&) {
+    }
+    std::ofstream(argv[3]) << svgOf(screen);
+    return 0;
+}
