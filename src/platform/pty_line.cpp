@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstring>
 
 #include <fcntl.h>
@@ -21,10 +22,14 @@ namespace {
     throw Failure(number, what + ": " + std::strerror(errno));
 }
 
-int pollTimeout(std::optional<PtyLine::TimePoint> deadline) {
-    if (!deadline) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - PtyLine::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+// The time left to the deadline for ppoll, to the nanosecond: the line is
+// paced byte by byte, and a timeout rounded to milliseconds would add up to
+// a millisecond to every 8.3 ms byte.
+timespec timeLeft(PtyLine::TimePoint deadline) {
+    auto left = std::max(deadline - PtyLine::now(), PtyLine::TimePoint::duration::zero());
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanos.count())};
 }
 
 }  // namespace
@@ -43,7 +48,9 @@ PtyLine::~PtyLine() {
 PtyLine::Wake PtyLine::wait(std::optional<TimePoint> deadline, int otherFd) const {
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {otherFd, POLLIN, 0}};
-        int n = ::poll(fds, otherFd >= 0 ? 2 : 1, pollTimeout(deadline));
+        timespec left{};
+        if (deadline) left = timeLeft(*deadline);
+        int n = ::ppoll(fds, otherFd >= 0 ? 2 : 1, deadline ? &left : nullptr, nullptr);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(DEVICE_IO_ERROR, "waiting on the line failed");
@@ -56,7 +63,7 @@ PtyLine::Wake PtyLine::wait(std::optional<TimePoint> deadline, int otherFd) cons
             fail(DEVICE_IO_ERROR, "the line is gone");
         }
         if (deadline && now() >= *deadline) return Wake::TIME;
-        // Woken a little early (the timeout is whole milliseconds): wait on.
+        // Woken a little early: wait on.
     }
 }
 

@@ -18,52 +18,55 @@ struct TimedByte {
 
 }  // namespace
 
+// Each byte is given to the radio as soon as the pty has it; only its answer
+// waits for the line times. The radio's state changes a little earlier than
+// on the cable, which nobody can see: all the program ever sees of the radio
+// is its answers, and those leave exactly when the cable would deliver them.
+// One deadline (the next answer byte) is thus all the loop waits for.
 void serveLine(const platform::PtyLine& pty, RadioLine& radio, Pacing pacing, int wakeFd,
                const std::function<bool()>& onWake) {
-    std::deque<TimedByte> heard;  // arrived on the pty, not yet over on the line
     std::deque<TimedByte> replies;
     TimePoint receiveFree{};
     TimePoint sendFree{};
     bool paced = pacing.byteTime.count() > 0;
 
     for (;;) {
-        TimePoint now = platform::PtyLine::now();
-        while (!heard.empty() && heard.front().at <= now) {
-            TimedByte b = heard.front();
-            heard.pop_front();
-            std::string answer = radio.receive(std::string_view(&b.byte, 1));
-            if (answer.empty()) continue;
-            if (!paced) {
-                pty.write(answer);
-                continue;
-            }
-            TimePoint start = std::max(sendFree, b.at + pacing.reaction);
-            for (char c : answer) {
-                start += pacing.byteTime;
-                replies.push_back({c, start});
-            }
-            sendFree = start;
-        }
         // Switched off in the middle of a reply: the rest never leaves the radio.
         if (!radio.poweredOn()) replies.clear();
+        TimePoint now = platform::PtyLine::now();
         while (!replies.empty() && replies.front().at <= now) {
             pty.write(std::string_view(&replies.front().byte, 1));
             replies.pop_front();
         }
 
         std::optional<TimePoint> deadline;
-        if (!heard.empty()) deadline = heard.front().at;
-        if (!replies.empty()) deadline = deadline ? std::min(*deadline, replies.front().at) : replies.front().at;
+        if (!replies.empty()) deadline = replies.front().at;
         auto wake = pty.wait(deadline, wakeFd);
         if (wake == platform::PtyLine::Wake::OTHER) {
             if (!onWake()) return;
-        } else if (wake == platform::PtyLine::Wake::BYTES) {
-            std::string bytes = pty.readAvailable();
-            TimePoint arrived = platform::PtyLine::now();
-            for (char c : bytes) {
-                receiveFree = std::max(receiveFree, arrived) + pacing.byteTime;
-                heard.push_back({c, receiveFree});
+            continue;
+        }
+        if (wake != platform::PtyLine::Wake::BYTES) continue;
+
+        std::string bytes = pty.readAvailable();
+        if (!paced) {
+            std::string answer = radio.receive(bytes);
+            if (!answer.empty()) pty.write(answer);
+            continue;
+        }
+        TimePoint arrived = platform::PtyLine::now();
+        for (char c : bytes) {
+            // The byte is over on the line one byte time after the one before,
+            // or after it was written if the line was idle.
+            receiveFree = std::max(receiveFree, arrived) + pacing.byteTime;
+            std::string answer = radio.receive(std::string_view(&c, 1));
+            if (answer.empty()) continue;
+            TimePoint at = std::max(sendFree, receiveFree + pacing.reaction);
+            for (char a : answer) {
+                at += pacing.byteTime;
+                replies.push_back({a, at});
             }
+            sendFree = at;
         }
     }
 }
