@@ -236,7 +236,7 @@ public:
     }
 
     std::string tmux(const std::string& arguments) const {
-        return runCommand("tmux -L " + socket_ + " " + arguments);
+        return runCommand("env -u TMUX tmux -L " + socket_ + " " + arguments);
     }
     std::vector<std::string> capture(bool colours = false) const {
         return lines(tmux(std::string("capture-pane -p -t t") + (colours ? " -e" : "")));
