@@ -172,6 +172,23 @@ std::string fileText(const std::string& path) { return test::runCapture("cat " +
 
 bool memoryMenuShown(Tmux& t) { return t.waitForText("SELECT DESIRED FUNCTION?", std::chrono::seconds(60)); }
 
+// F7, Manage Mems, Save Memory to Disk: every channel read back from the
+// radio, then choice 5 writes the table to drive A under the given name.
+::testing::AssertionResult readBackAndSave(Tmux& t, const std::string& name) {
+    t.keys("F7");
+    t.type("m");
+    t.type("s");
+    if (!memoryMenuShown(t)) return ::testing::AssertionFailure() << "no load/save menu\n" << t.screen();
+    t.type("5");
+    if (!t.waitForText("ENTER DRIVE LETTER (A-D)")) return ::testing::AssertionFailure() << t.screen();
+    t.type("a");
+    if (!t.waitForText("ENTER FILENAME")) return ::testing::AssertionFailure() << t.screen();
+    t.type(name);
+    t.keys("Enter");
+    if (!statusShown(t)) return ::testing::AssertionFailure() << "no main screen\n" << t.screen();
+    return ::testing::AssertionSuccess();
+}
+
 TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
     SimulatorBeside place;
     std::string first = place.dir + "/first-radio.txt";
@@ -180,22 +197,11 @@ TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
         // Read every channel back from the first radio and save the table.
         Tmux t(place.command("--pause 0", "--no-pace --channels " + first));
         ASSERT_TRUE(statusShown(t)) << t.screen();
-        t.keys("F7");
-        t.type("m");
-        t.type("s");
-        ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
-        t.type("5");
-        ASSERT_TRUE(t.waitForText("ENTER DRIVE LETTER (A-D)")) << t.screen();
-        t.type("a");
-        ASSERT_TRUE(t.waitForText("ENTER FILENAME")) << t.screen();
-        t.type("table.txt");
-        t.keys("Enter");
-        ASSERT_TRUE(statusShown(t)) << t.screen();
+        ASSERT_TRUE(readBackAndSave(t, "table.txt"));
         t.type("x");
         ASSERT_TRUE(t.waitForText("EXITED")) << t.screen();
     }
-    ASSERT_EQ(fileText(place.dir + "/table.txt").size() > 1024u, true);
-    std::string command;
+    ASSERT_GT(fileText(place.dir + "/table.txt").size(), 1024u);
     {
         // A fresh program (empty table) and a radio with no channels: the
         // file goes back into the table and the table into the radio.
@@ -219,17 +225,7 @@ TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
         ASSERT_TRUE(statusShown(t)) << t.screen();
         // What the operator can check: the second radio reads back into the
         // same table.
-        t.keys("F7");
-        t.type("m");
-        t.type("s");
-        ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
-        t.type("5");
-        ASSERT_TRUE(t.waitForText("ENTER DRIVE LETTER (A-D)")) << t.screen();
-        t.type("a");
-        ASSERT_TRUE(t.waitForText("ENTER FILENAME")) << t.screen();
-        t.type("again.txt");
-        t.keys("Enter");
-        ASSERT_TRUE(statusShown(t)) << t.screen();
+        ASSERT_TRUE(readBackAndSave(t, "again.txt"));
         t.type("x");
         ASSERT_TRUE(t.waitForText("EXITED")) << t.screen();
     }
