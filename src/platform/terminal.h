@@ -20,13 +20,15 @@
 // Keys are decoded by ncurses (terminfo, plus the sequences of the common
 // terminals) and turned into the KEY_IN form (keymap.h); keys typed while the
 // program is busy wait in the type-ahead, in order. The keypad is left in its
-// numeric mode, so its digits type digits. The terminal runs in
-// cbreak mode, so Ctrl-C is SIGINT (the normal way out, signals.h) and Ctrl-Z
-// suspends; after resuming or a resize the whole screen is drawn again.
+// numeric mode, so its digits type digits. The terminal runs in cbreak mode,
+// so Ctrl-C is SIGINT (the normal way out, signals.h) and Ctrl-Z suspends;
+// after resuming or a resize the whole screen is drawn again. Ctrl-S, Ctrl-Q,
+// Ctrl-\ and Ctrl-V are keys, as on the PC, not terminal controls.
 //
 // The program draws on the terminal's normal screen, not the alternate one,
-// and the destructor restores the terminal's modes and leaves the last
-// picture on it, with the cursor below it.
+// with the cursor hidden, as the PC program runs with it off. The destructor
+// restores the terminal's modes and leaves the last picture on it, with the
+// cursor below it.
 #pragma once
 
 #include <array>
