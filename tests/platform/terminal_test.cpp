@@ -428,6 +428,22 @@ INSTANTIATE_TEST_SUITE_P(Terms, RealTerminal,
                              return name;
                          });
 
+TEST(RealTerminalOutput, OnlyWhatChangedIsSent) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    ASSERT_EQ(pane.keyShown("a", 1), "97");
+    const auto sent = std::filesystem::temp_directory_path() / ("paragon-sent-" + std::to_string(::getpid()));
+    pane.tmux("pipe-pane -t t -o " + shellQuote("cat > " + sent.string()));
+    // "LAST #1 97" becomes "LAST #2 98": two cells change.
+    ASSERT_EQ(pane.keyShown("b", 2), "98");
+    pane.tmux("pipe-pane -t t");
+    auto size = std::filesystem::file_size(sent);
+    std::filesystem::remove(sent);
+    EXPECT_GT(size, 0u);
+    EXPECT_LT(size, 40u) << "a whole screen is over 2000 bytes";
+}
+
 TEST(RealTerminalSignals, SigtermLeavesThroughTheNormalPath) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
