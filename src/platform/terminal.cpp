@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -113,6 +114,20 @@ void blankCapability(const char* name) {
     if (usable(text)) text[0] = '\0';
 }
 
+// Whether the locale the environment names (LC_ALL, else LC_CTYPE, else
+// LANG) is a UTF-8 one.
+bool localeNamesUtf8() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') break;
+    }
+    if (name == nullptr) return false;
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 }  // namespace
 
 Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(screen), signals_(signals) {
@@ -120,8 +135,10 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         throw EndProgram{1, "the program runs in a terminal: standard input and output must be one"};
 
     // Only the character set follows the user's locale: numbers are read and
-    // written with a decimal point whatever the locale says.
-    std::setlocale(LC_CTYPE, "");
+    // written with a decimal point whatever the locale says. A UTF-8 locale
+    // that is named but not installed (common over ssh) still means a UTF-8
+    // terminal: the built-in C.UTF-8 then serves.
+    if (std::setlocale(LC_CTYPE, "") == nullptr && localeNamesUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
     unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     // Ask first, with an error return, so an unknown TERM ends the program

@@ -464,6 +464,13 @@ TEST(RealTerminalSignals, CtrlCLeavesThroughTheNormalPath) {
     EXPECT_GE(pictureAt(pane.captureWithHistory()), 0);
 }
 
+TEST(RealTerminalCharset, AUtf8LocaleThatIsNotInstalledStillShowsUnicode) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "xx_YY.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    EXPECT_GE(pictureAt(pane.capture()), 0);
+}
+
 TEST(RealTerminalCharset, WithoutUtf8TheLineDrawingSetAndAsciiStandIn) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C"}});
