@@ -314,3 +314,32 @@ INSTANTIATE_TEST_SUITE_P(Terminals, UnderTerm,
 
 }  // namespace
 }  // namespace paragon
+
+namespace paragon {
+namespace {
+
+TEST(EndToEnd, UnpluggedRadioComesBackWithoutARestart) {
+    SimulatorBeside place;
+    Tmux t(place.command("--pause 0 --reply-timeout 300", "--no-pace"));
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    // The cable is pulled: the radio's end of the line goes away.
+    std::system(("kill $(cat " + place.dir + "/sim.pid); sleep 0.3").c_str());
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    // Another radio behind the same path: the next try opens it anew.
+    std::system(("cd " + place.dir + " && rm -f radio && { " + PARAGON_BUILD_DIR +
+                 "/paragon-sim --no-pace --link radio >sim2.out 2>&1 & echo $! >sim.pid; }; sleep 0.5")
+                    .c_str());
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("NO REPLY FROM RADIO") == std::string::npos; }))
+        << t.screen();
+    t.keys("F2");
+    t.type("c");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "CW  "; })) << t.screen();
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED")) << t.screen();
+}
+
+}  // namespace
+}  // namespace paragon
