@@ -22,6 +22,7 @@ constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
 // nothing but process-wide state; there is one SignalWatch per process, and
 // this is the one value it shares with its handler.
 std::atomic<int> handlerPipe{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free value");
 
 extern "C" void onSignal(int number) {
     int savedErrno = errno;
