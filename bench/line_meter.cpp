@@ -6,12 +6,16 @@
 // Opens a pseudo-terminal of its own and prints its path: the program is
 // started with --port on that path. Every byte the program sends is passed
 // on to RADIO_DEVICE (the simulated radio's pty) and every byte the radio
-// sends is passed back, unchanged and at once; the two totals are written
-// to COUNT_FILE as "to_radio from_radio" after every change. It adds no
-// pacing of its own: the radio's pacing is what the benchmark measures.
-// Runs until it is terminated.
+// sends is passed back, unchanged and at once. On SIGUSR1 the totals so far
+// are written to COUNT_FILE as "request to_radio from_radio", request
+// counting the SIGUSR1s. Nothing else is done between the bytes (writing
+// the file after every byte costs a millisecond an exchange, which the line
+// efficiency would then show as the program's), and it adds no pacing of
+// its own: the radio's pacing is what the benchmark measures. Runs until it
+// is terminated.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +26,12 @@
 #include <string>
 
 namespace {
+
+int wakeWrite = -1;
+void onRequest(int) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(wakeWrite, &b, 1);
+}
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "line_meter: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -47,11 +57,12 @@ void writeAll(int fd, const char* data, ssize_t n) {
     }
 }
 
-void writeCounts(const char* path, unsigned long long toRadio, unsigned long long fromRadio) {
+void writeCounts(const char* path, unsigned long long request, unsigned long long toRadio,
+                 unsigned long long fromRadio) {
     const std::string tmp = std::string(path) + ".new";
     FILE* f = std::fopen(tmp.c_str(), "w");
     if (!f) fail("cannot write " + tmp);
-    std::fprintf(f, "%llu %llu\n", toRadio, fromRadio);
+    std::fprintf(f, "%llu %llu %llu\n", request, toRadio, fromRadio);
     std::fclose(f);
     if (std::rename(tmp.c_str(), path) != 0) fail("rename");
 }
@@ -77,15 +88,24 @@ int main(int argc, char** argv) {
     if (slave < 0) fail("open slave");
     makeRaw(slave);
 
-    unsigned long long toRadio = 0, fromRadio = 0;
-    writeCounts(argv[2], toRadio, fromRadio);
+    int wake[2];
+    if (pipe(wake) != 0) fail("pipe");
+    wakeWrite = wake[1];
+    struct sigaction sa{};
+    sa.sa_handler = onRequest;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGUSR1, &sa, nullptr) != 0) fail("sigaction");
+
+    unsigned long long toRadio = 0, fromRadio = 0, requests = 0;
+    writeCounts(argv[2], requests, toRadio, fromRadio);
     std::printf("%s\n", slavePath);
     std::fflush(stdout);
 
     char buf[4096];
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {radio, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        pollfd fds[3] = {{master, POLLIN, 0}, {radio, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             fail("poll");
         }
@@ -94,7 +114,6 @@ int main(int argc, char** argv) {
             if (n > 0) {
                 writeAll(radio, buf, n);
                 toRadio += static_cast<unsigned long long>(n);
-                writeCounts(argv[2], toRadio, fromRadio);
             }
         }
         if (fds[1].revents & POLLIN) {
@@ -102,8 +121,12 @@ int main(int argc, char** argv) {
             if (n > 0) {
                 writeAll(master, buf, n);
                 fromRadio += static_cast<unsigned long long>(n);
-                writeCounts(argv[2], toRadio, fromRadio);
             }
+        }
+        if (fds[2].revents & POLLIN) {
+            char b[64];
+            ssize_t n = read(wake[0], b, sizeof b);
+            if (n > 0) writeCounts(argv[2], requests += static_cast<unsigned long long>(n), toRadio, fromRadio);
         }
         if ((fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {
             std::fprintf(stderr, "line_meter: the radio's line hung up\n");

@@ -75,6 +75,7 @@ start_meter() {
     local radio=$1 counts=$2 out=$WORK/meter.$RANDOM i
     "$METER" "$radio" "$counts" >"$out" 2>&1 &
     STARTED+=("$!")
+    echo "$!" >"$counts.pid"
     LINE=""
     for i in $(seq 100); do
         LINE=$(grep -m1 '^/dev/' "$out")
@@ -84,7 +85,21 @@ start_meter() {
     note "line_meter gave no pty path: $(cat "$out")"
     return 1
 }
-line_bytes() { awk '{ print $1 + $2 }' "$1"; }
+# The bytes on the line so far, both ways, asked of the meter with SIGUSR1.
+line_bytes() {
+    local counts=$1 seq i
+    seq=$(awk '{ print $1 }' "$counts")
+    kill -USR1 "$(cat "$counts.pid")"
+    for i in $(seq 500); do
+        if [ "$(awk '{ print $1 }' "$counts")" != "$seq" ]; then
+            awk '{ print $2 + $3 }' "$counts"
+            return 0
+        fi
+        sleep 0.01
+    done
+    note "line_meter did not answer"
+    echo 0
+}
 
 # A program in a detached 80 x 25 tmux session, run by a small script
 # that notes its process id in $WORK/pid.SESSION first (the command execs
