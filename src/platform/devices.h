@@ -1,8 +1,9 @@
 // devices.h - the small device interfaces everything above the platform
 // layer runs against: keyboard, radio port, clock, speaker and pause.
 //
-// Each has a real implementation in this folder (terminal.h, serial.h,
-// system_clock.h) and a fake in tests/support, so a test can build a whole
+// Each has a real implementation in this folder (terminal.h for the
+// keyboard, speaker, pause and clock; serial.h for the port) and a fake in
+// tests/support, so a test can build a whole
 // program instance from scripted keys, a simulated radio behind a logging
 // port, a fixed clock, a counting bell and a zero pause.
 //
