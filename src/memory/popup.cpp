@@ -65,7 +65,7 @@ constexpr int FRAME_FG = 14;
 constexpr int FRAME_BG = 1;
 
 bool open(MemoryContext& ctx, const WindowColours& w) {
-    ui::WindowSpec window{w.top, w.left, w.height, w.width, ui::colourAttr(w.textFg, w.textBg),
+    ui::WindowLayout window{w.top, w.left, w.height, w.width, ui::colourAttr(w.textFg, w.textBg),
                         ui::colourAttr(w.frameFg, w.frameBg)};
     return ui::openWindow(ctx.ui.screen, ctx.ui.windows, window);
 }

@@ -11,7 +11,7 @@ namespace paragon::ui {
 
 namespace {
 
-constexpr WindowSpec FREQUENCY_WINDOW = {.topRow = 9, .leftColumn = 5, .height = 5, .width = 28,
+constexpr WindowLayout FREQUENCY_WINDOW = {.topRow = 9, .leftColumn = 5, .height = 5, .width = 28,
                                          .textAttr = colourAttr(14, 4),
                                          .frameAttr = colourAttr(11, 4)};
 constexpr std::string_view PROMPT = "Enter Frequency in MHz";

@@ -25,7 +25,7 @@ struct PopupItem {
 };
 
 struct MenuPopup {
-    WindowSpec window;
+    WindowLayout window;
     std::span<const PopupItem> items;  // the last is "Quit"
     int firstChoice;                   // menuChoice on opening (0: the preselected item)
     int menuPreselect;

@@ -10,7 +10,7 @@ namespace paragon::ui {
 
 namespace {
 
-constexpr WindowSpec RATE_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5, .width = 25,
+constexpr WindowLayout RATE_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5, .width = 25,
                                     .textAttr = colourAttr(11, 2),
                                     .frameAttr = colourAttr(15, 2)};
 constexpr std::string_view TITLE = "Enter VFO rate 1-100";

@@ -25,13 +25,13 @@ int saveReservation(int height, int width) {
     return (std::max(width, 0) + 2) * (std::max(height, 0) + 1) * 2 + 1;
 }
 
-bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowSpec& spec) {
+bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowLayout& layout) {
     int start = 0;
     if (windows.windowCount > 0) {
         const WindowRecord& below = windows.records[windows.windowCount];
         start = below.saveStart + saveReservation(below.height, below.width);
     }
-    const int reservation = saveReservation(spec.height, spec.width);
+    const int reservation = saveReservation(layout.height, layout.width);
     // A window that would save cells past the end of the save area is
     // refused like a 31st window: the operator sees the same message and the
     // cells of the open windows stay intact.
@@ -41,19 +41,19 @@ bool openWindow(platform::TextScreen& screen, WindowStack& windows, const Window
     }
 
     WindowRecord& record = windows.records[++windows.windowCount];
-    record.topRow = spec.topRow;
-    record.height = spec.height;
-    record.leftColumn = spec.leftColumn;
-    record.width = spec.width;
-    record.textAttr = spec.textAttr;
-    record.shadowType = spec.shadowType;
+    record.topRow = layout.topRow;
+    record.height = layout.height;
+    record.leftColumn = layout.leftColumn;
+    record.width = layout.width;
+    record.textAttr = layout.textAttr;
+    record.shadowType = layout.shadowType;
     record.cursorRow = screen.cursorRow();
     record.cursorColumn = screen.cursorCol();
     record.saveStart = start;
 
-    drawWindow(screen, spec.topRow, spec.leftColumn, spec.topRow + spec.height - 1,
-               spec.leftColumn + spec.width - 1, spec.textAttr, spec.frameAttr, spec.frameType,
-               spec.explode, spec.shadowAttr, spec.shadowType,
+    drawWindow(screen, layout.topRow, layout.leftColumn, layout.topRow + layout.height - 1,
+               layout.leftColumn + layout.width - 1, layout.textAttr, layout.frameAttr, layout.frameType,
+               layout.explode, layout.shadowAttr, layout.shadowType,
                std::span(windows.saveArea).subspan(start, reservation));
     return true;
 }

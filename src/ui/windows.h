@@ -35,7 +35,7 @@ struct WindowRecord {
     int saveStart = 0;
 };
 
-struct WindowSpec {
+struct WindowLayout {
     int topRow;
     int leftColumn;
     int height;
@@ -73,7 +73,7 @@ struct MenuSettings {
 // reservation would run past cell 8000, it writes "TOO MANY WINDOWS!" at the
 // cursor and a new line, stores and draws nothing and returns false: the
 // caller then owns no window and must neither draw into nor close one.
-bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowSpec& spec);
+bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowLayout& layout);
 // Removes the newest window; with none open writes "IDX = 0" and a new line.
 void closeWindow(platform::TextScreen& screen, WindowStack& windows);
 // Writes text at (top + rowOffset, left + columnOffset) of the newest window

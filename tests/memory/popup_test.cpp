@@ -71,7 +71,7 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
         pauser.at.clear();
         status.ST_VFO = c.vfo;
         status.ST_AUXDISP = " TAG";
-        FrameSpec frame;
+        FrameFields frame;
         frame.selection = c.selection;
         port.frame = makeFrame(frame);
         while (windows->windowCount > 0) ui::closeWindow(screen, *windows);
@@ -124,7 +124,7 @@ TEST_F(MemoryPopup, EntriesAreTypedOnTheStatusFields) {
 
 TEST_F(MemoryPopup, AlphaWindowInMemoryModeAsksOnlyForTheTag) {
     status.ST_VFO = "MEM";
-    FrameSpec frame;
+    FrameFields frame;
     frame.selection = MEMORY_TAG;
     port.frame = makeFrame(frame);
     EXPECT_TRUE(runWithKeys(typed("a|"), [&] { memory::openMemoryPopup(ctx); }));
@@ -153,7 +153,7 @@ TEST_F(ManageFrame, DisplayRunsOnBlueAndThePictureComesBack) {
 
 TEST_F(ManageFrame, SaveReadsTheRadioThenTheMenuWritesTheFile) {
     // A radio that stays on channel 00: one channel read, one step, done.
-    FrameSpec frame;
+    FrameFields frame;
     frame.digits = "0705000";
     frame.mode = 0x02;
     frame.filterOffset = 0x10;

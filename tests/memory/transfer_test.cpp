@@ -108,7 +108,7 @@ class SteppingRadio : public platform::Port {
 public:
     std::function<int(int)> next = [](int p) { return (p + 1) % 64; };
     std::function<std::uint8_t(int)> byteOf = [](int p) { return static_cast<std::uint8_t>((p / 10) * 16 + p % 10); };
-    std::map<int, FrameSpec> channels;  // what each position holds (else a default frame)
+    std::map<int, FrameFields> channels;  // what each position holds (else a default frame)
     int position = 37;
     bool memoryMode = false;
     std::vector<std::string> commands;
@@ -137,7 +137,7 @@ public:
 private:
     void act(const std::string& cmd) {
         if (cmd == "\\") {
-            FrameSpec values = channels.count(position) ? channels[position] : FrameSpec{};
+            FrameFields values = channels.count(position) ? channels[position] : FrameFields{};
             values.selection = memoryMode ? 0x0A : 0x08;
             values.memch = byteOf(position);
             std::vector<std::uint8_t> f = makeFrame(values);
@@ -172,7 +172,7 @@ struct ReadAll : MemoryFixture {
 };
 
 TEST_F(ReadAll, StepsFromChannelZeroUntilItComesBack) {
-    FrameSpec five;
+    FrameFields five;
     five.digits = "1425000";
     five.mode = 0x04;
     five.filterOffset = 0x40;

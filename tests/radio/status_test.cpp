@@ -20,7 +20,7 @@ Status decoded(const Bytes& bytes, Status status = {}) {
     return status;
 }
 
-Status decoded(const test::FrameSpec& values, Status status = {}) {
+Status decoded(const test::FrameFields& values, Status status = {}) {
     return decoded(test::makeFrame(values), std::move(status));
 }
 
@@ -67,7 +67,7 @@ TEST(DecodeStatus, ModeByteWithAndWithoutFastTuningAndUnknownBytesLeavingTheMode
         SCOPED_TRACE(static_cast<int>(c.byte));
         Status before;
         before.ST_MODE = "earlier";
-        test::FrameSpec values;
+        test::FrameFields values;
         values.mode = c.byte;
         EXPECT_EQ(decoded(values, before).ST_MODE, c.mode);
     }
@@ -83,7 +83,7 @@ TEST(DecodeStatus, FilterFromTheHighDigitAndOneCharacterHexText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
-        test::FrameSpec values;
+        test::FrameFields values;
         values.filterOffset = c.byte;
         EXPECT_EQ(decoded(values).ST_FILTER, c.filter);
     }
@@ -102,7 +102,7 @@ TEST(DecodeStatus, SelectionByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
-        test::FrameSpec values;
+        test::FrameFields values;
         values.selection = c.byte;
         Status s = decoded(values);
         EXPECT_EQ(s.ST_F3_LO, c.f3lo);
@@ -113,14 +113,14 @@ TEST(DecodeStatus, SelectionByte) {
 }
 
 TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {
-    test::FrameSpec on;
+    test::FrameFields on;
     on.selection = 0x28;  // offset on, VFO A
     on.filterOffset = 0x4A;
     Status s = decoded(on);
     EXPECT_EQ(s.ST_FILTER, "2.4");
     EXPECT_EQ(s.ST_F2_LO, "A");
 
-    test::FrameSpec off;
+    test::FrameFields off;
     off.selection = 0x08;
     off.filterOffset = 0x46;
     s = decoded(off, s);
@@ -135,11 +135,11 @@ TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {
 
 TEST(DecodeStatus, ChannelNumberAndAlphaTag) {
     for (auto [byte, text] : {std::pair<std::uint8_t, const char*>{0x07, "7"}, {0x63, "63"}, {0x00, "0"}}) {
-        test::FrameSpec values;
+        test::FrameFields values;
         values.memch = byte;
         EXPECT_EQ(decoded(values).ST_MEMCH, text);
     }
-    test::FrameSpec blank;
+    test::FrameFields blank;
     EXPECT_EQ(decoded(blank).ST_ALPHA_TAG, "       ");
 
     Bytes frame = test::makeFrame({});
@@ -156,7 +156,7 @@ struct ReadStatusTest : ::testing::Test {
     Status status;
 
     ReadStatusTest() {
-        test::FrameSpec values;
+        test::FrameFields values;
         values.ofsa = {2, 0, 1, 5, 0};
         values.ofsb = {0, 1, 2, 3, 4};
         port.frame = test::makeFrame(values);

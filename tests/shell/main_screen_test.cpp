@@ -41,7 +41,7 @@ struct Painted {
     radio::Link link{port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status status;
 
-    explicit Painted(const test::FrameSpec& values) {
+    explicit Painted(const test::FrameFields& values) {
         port.frame = test::makeFrame(values);
         paintStatus(screen, link, status);
     }
@@ -55,61 +55,61 @@ void expectField(const platform::TextScreen& screen, const Field& f) {
 }
 
 TEST(PaintStatus, FieldsForATableOfFrames) {
-    using test::FrameSpec;
+    using test::FrameFields;
     auto with = [](auto change) {
-        FrameSpec v;
+        FrameFields v;
         change(v);
         return v;
     };
     struct Case {
         const char* name;
-        FrameSpec values;
+        FrameFields values;
         std::vector<Field> fields;
     } cases[] = {
         {"7 MHz, VFO A, no offset, date and time",
-         with([](FrameSpec& v) { v.digits = "0705000"; }),
+         with([](FrameFields& v) { v.digits = "0705000"; }),
          {{5, 42, "   7 . 0 5 0 0 0", CYAN}, {5, 60, "        DATE/TM ", CYAN},
           {8, 42, "vfoA", GREEN}, {11, 42, "USB ", GREEN}, {14, 42, "f2.4", GREEN},
           {22, 67, "2.2 01/05", VERSION}}},
         {"14 MHz keeps its tens digit",
-         FrameSpec{},
+         FrameFields{},
          {{5, 42, " 1 4 . 2 0 0 5 0", CYAN}}},
         {"memory channel 5 whatever the offset",
-         with([](FrameSpec& v) { v.selection = 0x2A; v.memch = 0x05; v.ofsa = {0, 1, 2, 3, 4}; }),
+         with([](FrameFields& v) { v.selection = 0x2A; v.memch = 0x05; v.ofsa = {0, 1, 2, 3, 4}; }),
          {{5, 60, "CH 5    ", CYAN}, {8, 42, "MEM ", GREEN}}},
         {"channel 12",
-         with([](FrameSpec& v) { v.selection = 0x0B; v.memch = 0x12; }),
+         with([](FrameFields& v) { v.selection = 0x0B; v.memch = 0x12; }),
          {{5, 60, "CH 12   ", CYAN}}},
         {"VFO B, minus offset, both sides",
-         with([](FrameSpec& v) { v.selection = 0x24; v.filterOffset = 0x46; v.ofsb = {2, 0, 1, 5, 0}; }),
+         with([](FrameFields& v) { v.selection = 0x24; v.filterOffset = 0x46; v.ofsb = {2, 0, 1, 5, 0}; }),
          {{5, 60, " -1.50rt", CYAN}, {8, 42, "vfoB", GREEN}}},
         {"VFO A, transmit side only, two tens digits",
-         with([](FrameSpec& v) { v.selection = 0x28; v.filterOffset = 0x12; v.ofsa = {1, 1, 2, 0, 5}; }),
+         with([](FrameFields& v) { v.selection = 0x28; v.filterOffset = 0x12; v.ofsa = {1, 1, 2, 0, 5}; }),
          {{5, 60, "+12.05 t", CYAN}, {14, 42, "f.50", GREEN}}},
         {"zero offset with a minus flag, receive side",
-         with([](FrameSpec& v) { v.selection = 0x68; v.filterOffset = 0x84; v.ofsa = {2, 0, 0, 0, 0}; }),
+         with([](FrameFields& v) { v.selection = 0x68; v.filterOffset = 0x84; v.ofsa = {2, 0, 0, 0, 0}; }),
          {{5, 60, " +0.00r ", CYAN}, {14, 42, "f6.0", GREEN}}},
         {"below one kHz, minus, no side mark",
-         with([](FrameSpec& v) { v.selection = 0xA9; v.filterOffset = 0x20; v.ofsa = {3, 0, 0, 9, 0}; }),
+         with([](FrameFields& v) { v.selection = 0xA9; v.filterOffset = 0x20; v.ofsa = {3, 0, 0, 9, 0}; }),
          {{5, 60, " -0.90  ", CYAN}, {14, 42, "f1.8", GREEN}}},
         {"VFO B ignores the VFO A record",
-         with([](FrameSpec& v) { v.selection = 0x25; v.filterOffset = 0x42; v.ofsa = {0, 9, 9, 9, 9}; v.ofsb = {0, 0, 2, 4, 0}; }),
+         with([](FrameFields& v) { v.selection = 0x25; v.filterOffset = 0x42; v.ofsa = {0, 9, 9, 9, 9}; v.ofsb = {0, 0, 2, 4, 0}; }),
          {{5, 60, " +2.40 t", CYAN}}},
         {"garbled offset digits too large for the field",
-         with([](FrameSpec& v) { v.selection = 0x28; v.filterOffset = 0x46; v.ofsa = {0, 10, 0, 0, 0}; }),
+         with([](FrameFields& v) { v.selection = 0x28; v.filterOffset = 0x46; v.ofsa = {0, 10, 0, 0, 0}; }),
          {{5, 60, "******rt", CYAN}, {5, 68, "DATE/TM ", CYAN}}},
         {"tag for low digit 9",
-         with([](FrameSpec& v) { v.selection = 0x09; v.tag = "W1AW A "; }),
+         with([](FrameFields& v) { v.selection = 0x09; v.tag = "W1AW A "; }),
          {{5, 68, "  W1AW A  ", CYAN}}},
         {"tag for low digit 5",
-         with([](FrameSpec& v) { v.selection = 0x05; v.tag = "HOME   "; }),
+         with([](FrameFields& v) { v.selection = 0x05; v.tag = "HOME   "; }),
          {{5, 68, "  HOME    ", CYAN}}},
         {"tag for low digit 1",
-         with([](FrameSpec& v) { v.selection = 0x01; v.tag = "ABCDEFG"; }),
+         with([](FrameFields& v) { v.selection = 0x01; v.tag = "ABCDEFG"; }),
          {{5, 68, "  ABCDEFG ", CYAN}}},
-        {"CW padded", with([](FrameSpec& v) { v.mode = 0x82; }), {{11, 42, "CW  ", GREEN}}},
-        {"RTTY fills the field", with([](FrameSpec& v) { v.mode = 0x40; }), {{11, 42, "RTTY", GREEN}}},
-        {"one-character filter byte", with([](FrameSpec& v) { v.filterOffset = 0x0F; }), {{14, 42, "f.25", GREEN}}},
+        {"CW padded", with([](FrameFields& v) { v.mode = 0x82; }), {{11, 42, "CW  ", GREEN}}},
+        {"RTTY fills the field", with([](FrameFields& v) { v.mode = 0x40; }), {{11, 42, "RTTY", GREEN}}},
+        {"one-character filter byte", with([](FrameFields& v) { v.filterOffset = 0x0F; }), {{14, 42, "f.25", GREEN}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +121,7 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
 TEST(PaintStatus, OddLowDigitsOtherThan159ShowDateAndTime) {
     for (std::uint8_t selection : {0x03, 0x07, 0x0B, 0x0D, 0x0F, 0x08}) {
         SCOPED_TRACE(static_cast<int>(selection));
-        test::FrameSpec v;
+        test::FrameFields v;
         v.selection = selection;
         v.tag = "TAGTEXT";
         Painted p(v);
@@ -135,7 +135,7 @@ TEST(PaintStatus, NothingOutsideTheFieldsChanges) {
         int row, first, last;
     };
     // Tag shown: the auxiliary display field is 10 columns wide.
-    test::FrameSpec v;
+    test::FrameFields v;
     v.selection = 0x29;
     v.ofsa = {0, 0, 1, 0, 0};
     Painted p(v);
@@ -166,7 +166,7 @@ TEST(PaintStatus, VersionFirstThenTheReadAndAFailedReadPaintsNoField) {
 }
 
 TEST(PaintFields, ShowsTheLastValuesWithoutTheRadio) {
-    Painted p(test::FrameSpec{});
+    Painted p(test::FrameFields{});
     platform::TextScreen other = markedScreen();
     paintFields(other, p.status);
     EXPECT_EQ(p.port.written, "\\\r") << "no second request";

@@ -17,7 +17,7 @@ namespace {
 
 using platform::key::extended;
 using platform::key::function;
-using test::FrameSpec;
+using test::FrameFields;
 using test::makeFrame;
 
 constexpr std::uint8_t SELECT_VFO_A = 0x08;
@@ -62,9 +62,9 @@ struct Instance {
     bool started = false;
 
     explicit Instance(std::uint8_t selection = SELECT_VFO_A) {
-        FrameSpec spec;
-        spec.selection = selection;
-        port.radio.frame = makeFrame(spec);
+        FrameFields fields;
+        fields.selection = selection;
+        port.radio.frame = makeFrame(fields);
         settings.screenImagePath = "/nonexistent/paragon.bsv";
         shell::Devices devices{keys, port, clock, speaker, pauser, files};
         program = std::make_unique<shell::Program>(screen, devices, settings);
@@ -151,7 +151,7 @@ TEST(MainLoop, RateResetByRightArrowHoldsInVfoMode) {
     app.state().VFO_RATE = 7;
     app.keys.add({extended(77)});
     app.run();
-    FrameSpec vfo;
+    FrameFields vfo;
     app.port.radio.frame = makeFrame(vfo);
     app.port.radio.written.clear();
     app.keys.add({extended(75)});
@@ -173,7 +173,7 @@ TEST(MainLoop, EscClosesLeftOverWindowsNewestFirst) {
     Instance app;
     app.screen.setColour(7, 0);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(ui::openWindow(app.screen, app.state().windows, ui::WindowSpec{10 + i, 10 + i, 5, 20, 0x4E, 0x4B}));
+        ASSERT_TRUE(ui::openWindow(app.screen, app.state().windows, ui::WindowLayout{10 + i, 10 + i, 5, 20, 0x4E, 0x4B}));
     app.keys.add({ESC});
     app.run();
     EXPECT_EQ(app.state().windows.windowCount, 1);

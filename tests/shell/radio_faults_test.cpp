@@ -142,7 +142,9 @@ TEST(RadioFaults, EveryFaultAtEveryExchangeLosesNothing) {
             EXPECT_TRUE(o.endedByX);
             EXPECT_EQ(o.table, operatorsTable());
             // The file, when the session got as far as saving it, is whole.
-            if (!o.file.empty()) EXPECT_EQ(o.file, clean.file);
+            if (!o.file.empty()) {
+                EXPECT_EQ(o.file, clean.file);
+            }
         }
     }
     std::cout << "radio faults: " << tried << " cases tried, nothing lost\n";

@@ -68,7 +68,7 @@ std::vector<std::string> ScriptedPort::commands() const {
     return out;
 }
 
-std::vector<std::uint8_t> makeFrame(const FrameSpec& s) {
+std::vector<std::uint8_t> makeFrame(const FrameFields& s) {
     std::vector<std::uint8_t> f(36, 0);
     for (int i = 0; i < 7 && i < static_cast<int>(s.digits.size()); ++i)
         f[i] = static_cast<std::uint8_t>(s.digits[i] - '0');

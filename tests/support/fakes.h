@@ -81,7 +81,7 @@ public:
 };
 
 // A 36-byte status frame from readable values (tests of decode and paint).
-struct FrameSpec {
+struct FrameFields {
     std::string digits = "1420050";  // bytes 1..7 as decimal digit characters
     std::uint8_t mode = 0x04;
     std::uint8_t filterOffset = 0x40;
@@ -91,6 +91,6 @@ struct FrameSpec {
     std::array<std::uint8_t, 5> ofsb{};
     std::string tag = "       ";
 };
-std::vector<std::uint8_t> makeFrame(const FrameSpec& spec);
+std::vector<std::uint8_t> makeFrame(const FrameFields& fields);
 
 }  // namespace paragon::test

@@ -129,10 +129,10 @@ TEST_F(Windows, EveryPopupRestoresTheScreenAndTheCursor) {
 TEST_F(Windows, WindowsAtTheEdgesRestoreWhatIsOnTheScreen) {
     fillPattern(screen);
     const auto before = snapshot(screen);
-    const std::vector<ui::WindowSpec> specs = {
+    const std::vector<ui::WindowLayout> layouts = {
         {1, 1, 25, 80, 27, 31}, {20, 2, 6, 79, 78, 75}, {1, 70, 3, 11, 43, 47}, {24, 40, 2, 41, 27, 31}};
-    for (const auto& spec : specs) ASSERT_TRUE(ui::openWindow(screen, *windows, spec));
-    for (int n = static_cast<int>(specs.size()); n > 0; --n) ui::closeWindow(screen, *windows);
+    for (const auto& layout : layouts) ASSERT_TRUE(ui::openWindow(screen, *windows, layout));
+    for (int n = static_cast<int>(layouts.size()); n > 0; --n) ui::closeWindow(screen, *windows);
     EXPECT_EQ(differences(screen, before), 0);
 
     // Its shadow: column 1 dimmed, column 0 skipped.
@@ -147,11 +147,11 @@ TEST_F(Windows, WindowsAtTheEdgesRestoreWhatIsOnTheScreen) {
 TEST_F(Windows, OverlappingWindowsRestoreEachEarlierScreen) {
     fillPattern(screen);
     std::vector<std::array<Cell, TextScreen::ROWS * TextScreen::COLS>> states;
-    const std::vector<ui::WindowSpec> specs = {{9, 5, 5, 28, 78, 75}, {10, 12, 6, 15, 224, 228},
+    const std::vector<ui::WindowLayout> layouts = {{9, 5, 5, 28, 78, 75}, {10, 12, 6, 15, 224, 228},
                                                {4, 8, 12, 20, 43, 47}};
-    for (const auto& spec : specs) {
+    for (const auto& layout : layouts) {
         states.push_back(snapshot(screen));
-        ASSERT_TRUE(ui::openWindow(screen, *windows, spec));
+        ASSERT_TRUE(ui::openWindow(screen, *windows, layout));
         ui::writeInWindow(screen, *windows, 1, 1, "scribble");
     }
     EXPECT_EQ(windows->records[2].saveStart, ui::saveReservation(5, 28));
