@@ -213,7 +213,10 @@ bench_idle() {
     local wall cpu
     wall=$(seconds $(( t1 - t0 )))
     cpu=$(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.2f", t / hz }')
-    row "idle CPU over ${wall} s" "$cpu s ($(awk -v c="$cpu" -v w="$wall" 'BEGIN { printf "%.3f", 100 * c / w }') % of one core)" "$cmd_cpu"
+    # The kernel counts in ticks: say so, so that 0 reads as "under one tick".
+    row "idle CPU over ${wall} s" \
+        "$cpu s, $(( c1 - c0 )) ticks of 1/$TICKS s ($(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" -v w="$wall" \
+            'BEGIN { if (t == 0) printf "under %.3f", 100 / hz / w; else printf "%.3f", 100 * t / hz / w }') % of one core)" "$cmd_cpu"
     row "idle bytes to the terminal over ${wall} s" "$(( b1 - b0 )) bytes in $(( w1 - w0 )) writes" "same run; size of the typescript and lines of the timing file of script"
     row "idle bytes on the serial line over ${wall} s" "$(( l1 - l0 )) bytes" "same run; line_meter between paragon and paragon-sim"
     row "peak resident memory (VmHWM)" "${hwm:-not measured: no /proc/PID/status}" "same run, after ${wall} s idle: /proc/PID/status"
