@@ -22,7 +22,7 @@ TEST_PACKAGES=(libgtest-dev tmux ncurses-term)
 # The sanitizer and fuzzing run: clang with its fuzzer runtime (on Debian 12
 # clang 14's runtime libraries are a package of their own).
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
-BENCH_PACKAGES=(tmux bsdutils)
+BENCH_PACKAGES=(tmux bsdutils procps)
 # Seconds each fuzz target runs; five targets make about a minute.
 FUZZ_SECONDS=${FUZZ_SECONDS:-12}
 
