@@ -31,6 +31,12 @@ void TextScreen::locate(int row, int col) {
 
 int TextScreen::cursorCol() const { return std::min(col_, COLS); }
 
+void TextScreen::setCursorVisible(bool visible) {
+    if (visible == cursorVisible_) return;
+    cursorVisible_ = visible;
+    ++changes_;
+}
+
 void TextScreen::advanceLine() {
     col_ = 1;
     if (row_ < ROWS) {

@@ -45,10 +45,13 @@ public:
     int background() const { return bg_; }
     std::uint8_t currentAttr() const;
 
-    // Cursor.
+    // Cursor. It is shown only while the program waits for typed text, as
+    // the PC shows it only during a line entry.
     void locate(int row, int col);
     int cursorRow() const { return row_; }
     int cursorCol() const;  // 1..80
+    void setCursorVisible(bool visible);
+    bool cursorVisible() const { return cursorVisible_; }
 
     // Teletype output at the cursor in the current colour.
     void print(std::string_view text);
@@ -74,6 +77,7 @@ private:
     int col_ = 1;             // 81 means: the next character wraps first
     int fg_ = 7;
     int bg_ = 0;
+    bool cursorVisible_ = false;
     std::uint64_t changes_ = 0;
 };
 

@@ -280,7 +280,8 @@ void Terminal::present() {
         werase(stdscr);
         repaintAll_ = true;
     }
-    if (!repaintAll_ && screen_.changeCount() == shownChangeCount_) return;
+    const CursorLook cursor{screen_.cursorVisible(), screen_.cursorRow(), screen_.cursorCol()};
+    if (!repaintAll_ && screen_.changeCount() == shownChangeCount_ && cursor == shownCursor_) return;
     for (int row = 1; row <= GRID_ROWS; ++row) {
         for (int col = 1; col <= GRID_COLS; ++col) {
             Cell now = screen_.cell(row, col);
@@ -292,8 +293,21 @@ void Terminal::present() {
         }
     }
     shownChangeCount_ = screen_.changeCount();
+    showCursor(cursor);
     repaintAll_ = false;
     wrefresh(stdscr);
+}
+
+void Terminal::showCursor(const CursorLook& cursor) {
+    // Hidden at the main screen and in menus; shown where the operator types.
+    if (cursor.visible) {
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, cursor.row - 1, cursor.col - 1);
+    } else {
+        leaveok(stdscr, TRUE);
+    }
+    if (repaintAll_ || cursor.visible != shownCursor_.visible) curs_set(cursor.visible ? 1 : 0);
+    shownCursor_ = cursor;
 }
 
 void Terminal::drawCell(int row, int col, Cell cell) {

@@ -70,6 +70,12 @@ public:
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
+    struct CursorLook {
+        bool visible = false;
+        int row = 1;
+        int col = 1;
+        bool operator==(const CursorLook&) const = default;
+    };
     bool waitUntil(std::optional<TimePoint> deadline);
     void takeTypedKeys();
     void keysAsOnThePc();
@@ -77,6 +83,7 @@ private:
     void followTerminalSize();
     void drawCell(int row, int col, Cell cell);
     void showEnlargeRequest();
+    void showCursor(const CursorLook& cursor);
     void leaveTerminal();
 
     TextScreen& screen_;
@@ -94,6 +101,7 @@ private:
     // What the terminal shows now, to send only the cells that changed.
     std::array<Cell, TextScreen::ROWS * TextScreen::COLS> shown_{};
     std::uint64_t shownChangeCount_ = 0;
+    CursorLook shownCursor_{};
     bool repaintAll_ = true;
     bool showingRequest_ = false;
     int requestRows_ = 0;

@@ -70,6 +70,14 @@ std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard
     const int n = static_cast<int>(shown.size());
     EntryCursor at{screen.cursorRow(), n == 0 ? startCol : (startCol - 1 + n - 1) % cols + 2};
 
+    // The cursor shows where the next character goes while the operator
+    // types, and hides again however the entry ends.
+    struct ShownCursor {
+        platform::TextScreen& screen;
+        explicit ShownCursor(platform::TextScreen& s) : screen(s) { screen.setCursorVisible(true); }
+        ~ShownCursor() { screen.setCursorVisible(false); }
+    } shownCursor(screen);
+
     std::string held;
     for (;;) {
         const std::string k = keyboard.readKey();
