@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "placed_text.h"
+
 #include "editor.h"
 #include "file.h"
 #include "transfer.h"
@@ -11,12 +13,6 @@
 namespace paragon::memory {
 
 namespace {
-
-struct Placed {
-    int row;
-    int col;
-    const char* text;
-};
 
 constexpr std::array<Placed, 6> PAGE_HEADINGS = {{
     {1, 25, "PARAGON MEMORY TABLE"},
@@ -50,11 +46,6 @@ constexpr int MENU_PROMPT_LINE = 7;  // index of the prompt in MENU_LINES
 constexpr int MENU_KEY_COLUMN = 50;
 constexpr const char* WRONG_NUMBER = "WRONG NUMBER, TRY AGAIN          ";
 constexpr Placed BACK_PROMPT = {24, 25, "PRESS P TO RETURN TO PREVIOUS MENU"};
-
-void put(platform::TextScreen& screen, const Placed& p) {
-    screen.locate(p.row, p.col);
-    screen.print(p.text);
-}
 
 void waitForEnter(platform::Keyboard& keyboard) {
     while (keyboard.readKey() != std::string(1, platform::key::ENTER)) {

@@ -4,17 +4,12 @@
 #include <array>
 
 #include "display.h"
+#include "placed_text.h"
 #include "ui/windows.h"
 
 namespace paragon::memory {
 
 namespace {
-
-struct Placed {
-    int row;
-    int col;
-    const char* text;
-};
 
 constexpr Placed CHANNEL_PROMPT = {5, 25, "ENTER MEMORY NUMBER (00-63)"};
 constexpr const char* WRONG_CHANNEL = "WRONG MEMORY NUMBER, TRY AGAIN         ";
@@ -90,11 +85,6 @@ constexpr KeyMenu FILTER_MENU = {
     5,
 };
 constexpr int MENU_KEY_COL = 48;
-
-void put(platform::TextScreen& screen, const Placed& p) {
-    screen.locate(p.row, p.col);
-    screen.print(p.text);
-}
 
 std::string spacedDigit(char c) { return std::string(" ") + (c >= '0' && c <= '9' ? c : '0'); }
 
