@@ -4,10 +4,9 @@
 
 #include <array>
 
-#include "placed_text.h"
-
 #include "editor.h"
 #include "file.h"
+#include "placed_text.h"
 #include "transfer.h"
 
 namespace paragon::memory {
