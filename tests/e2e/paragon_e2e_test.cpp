@@ -343,3 +343,41 @@ TEST(EndToEnd, UnpluggedRadioComesBackWithoutARestart) {
 
 }  // namespace
 }  // namespace paragon
+
+namespace paragon {
+namespace {
+
+TEST(EndToEnd, ResizeWhileAPopUpIsOpenKeepsIt) {
+    Tmux t(simulated());
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    t.keys("F2");
+    ASSERT_TRUE(t.waitForText("Quit")) << t.screen();
+    t.resize(70, 20);
+    ASSERT_TRUE(t.waitForText("enlarge")) << t.screen();
+    t.resize(80, 25);
+    ASSERT_TRUE(t.waitFor([](const std::string& s) {
+        return s.find("Quit") != std::string::npos && s.find("RTTY") != std::string::npos;
+    })) << t.screen();
+    t.type("l");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+}
+
+TEST(EndToEnd, TerminationSignalsRestoreTheTerminal) {
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        // The shell reports the program's end and the terminal modes after it.
+        SimulatorBeside place;  // only for its directory
+        Tmux t("cd " + place.dir + " && stty -g >stty.before && sh -c 'echo $$ >paragon.pid; exec " + PARAGON +
+               " --simulate --pause 0'; stty -g | cmp -s - stty.before && echo RESTORED");
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        std::system((std::string("kill -") + sig + " $(cat " + place.dir + "/paragon.pid)").c_str());
+        EXPECT_TRUE(t.waitForText("RESTORED")) << t.screen();
+        EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+    }
+}
+
+}  // namespace
+}  // namespace paragon
