@@ -25,8 +25,9 @@
 // after resuming or a resize the whole screen is drawn again. Ctrl-S, Ctrl-Q,
 // Ctrl-\ and Ctrl-V are keys, as on the PC, not terminal controls.
 //
-// The program draws on the terminal's normal screen, not the alternate one,
-// with the cursor hidden, as the PC program runs with it off. The destructor
+// The program draws on the terminal's normal screen, not the alternate one.
+// The cursor is hidden, as the PC program runs with it off, except where the
+// screen says it is shown: at a line entry, where the operator types. The destructor
 // restores the terminal's modes and leaves the last picture on it, with the
 // cursor below it.
 #pragma once
