@@ -1,7 +1,6 @@
 // process.cpp - see process.h.
 #include "process.h"
 
-#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -100,58 +99,6 @@ int ChildProcess::stop() {
     reaped_ = true;
     status_ = r == pid_ ? shellStatus(status) : 1;
     return status_;
-}
-
-namespace {
-
-constexpr int SERVED[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
-
-// The write end of the pipe, for the handler: the one value a handler can reach.
-std::atomic<int> servePipe{-1};
-
-extern "C" void onServeSignal(int number) {
-    int savedErrno = errno;
-    unsigned char byte = static_cast<unsigned char>(number);
-    int fd = servePipe.load();
-    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
-        // A full pipe has told enough already.
-    }
-    errno = savedErrno;
-}
-
-}  // namespace
-
-ServeSignals::ServeSignals() {
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-        throw Failure(DEVICE_UNAVAILABLE, std::string("cannot make the signal pipe: ") + std::strerror(errno));
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    servePipe.store(writeFd_);
-    struct sigaction action{};
-    action.sa_handler = onServeSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < WATCHED; ++i) sigaction(SERVED[i], &action, &previous_[i]);
-}
-
-ServeSignals::~ServeSignals() {
-    for (int i = 0; i < WATCHED; ++i) sigaction(SERVED[i], &previous_[i], nullptr);
-    servePipe.store(-1);
-    ::close(readFd_);
-    ::close(writeFd_);
-}
-
-std::vector<int> ServeSignals::take() {
-    std::vector<int> out;
-    unsigned char bytes[64];
-    for (;;) {
-        ssize_t n = ::read(readFd_, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) out.push_back(bytes[i]);
-    }
-    return out;
 }
 
 }  // namespace paragon::platform

@@ -1,5 +1,4 @@
-// process.h - child processes, and the signals of a process that serves a
-// line (the simulated radio).
+// process.h - child processes.
 //
 // ChildProcess runs a function in a forked copy of this process; that is how
 // the program starts its simulated radio. The child leaves the terminal's
@@ -8,10 +7,6 @@
 // parent's handlers write into the parent's pipes); and the kernel ends it
 // when the parent dies, so no orphaned radio keeps a pseudo-terminal busy.
 // The destructor ends the child (SIGTERM) and reaps it.
-//
-// ServeSignals turns SIGINT, SIGTERM, SIGHUP, SIGUSR1 and SIGUSR2 into bytes
-// on a self-pipe that a serving loop polls beside its line. It is for a
-// process that has no SignalWatch (signals.h): one of the two per process.
 #pragma once
 
 #include <csignal>
@@ -44,24 +39,6 @@ private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;
-};
-
-class ServeSignals {
-public:
-    ServeSignals();   // installs the handlers; throws Failure if the pipe cannot be made
-    ~ServeSignals();  // puts the previous handlers back
-    ServeSignals(const ServeSignals&) = delete;
-    ServeSignals& operator=(const ServeSignals&) = delete;
-
-    int fd() const { return readFd_; }  // readable once a signal has come
-    // The signals that came since the last call, in arrival order; never waits.
-    std::vector<int> take();
-
-private:
-    static constexpr int WATCHED = 5;
-    int readFd_ = -1;
-    int writeFd_ = -1;
-    struct sigaction previous_[WATCHED] = {};
 };
 
 }  // namespace paragon::platform

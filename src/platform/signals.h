@@ -15,14 +15,13 @@
 // terminal back for the shell and takes it again on resuming.
 #pragma once
 
-#include <csignal>
+#include "signal_pipe.h"
 
 namespace paragon::platform {
 
 class SignalWatch {
 public:
-    SignalWatch();   // installs the handlers; throws Failure if the pipe cannot be made
-    ~SignalWatch();  // puts the previous handlers back
+    SignalWatch();  // installs the handlers; throws Failure if the pipe cannot be made
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
@@ -48,10 +47,7 @@ private:
     Wake wait(int fd, int timeoutMs, bool screenEvents) const;
     void drain() const;  // reads the pipe into the flags below
 
-    int readFd_ = -1;
-    int writeFd_ = -1;
-    static constexpr int WATCHED = 5;  // SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT
-    struct sigaction previous_[WATCHED] = {};
+    SignalPipe pipe_;  // SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT
     // What the pipe has told so far; a const wait may read the pipe.
     mutable int endingSignal_ = 0;
     mutable bool resized_ = false;

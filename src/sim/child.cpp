@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "platform/pty_line.h"
+#include "platform/signal_pipe.h"
 
 namespace paragon::sim {
 
@@ -16,7 +17,7 @@ namespace {
 // The child's life: a radio with its own clock on the line, until SIGTERM
 // (from the program, or from the kernel when the program is gone).
 int serveInChild(const platform::PtyLine& pty, const SimulatorOptions& options) {
-    platform::ServeSignals signals;
+    platform::SignalPipe signals{SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
     platform::SystemCalendar calendar;
     Radio radio(calendar, options.channels);
     RadioLine line(radio, options.faults);

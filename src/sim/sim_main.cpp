@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "platform/pty_line.h"
+#include "platform/signal_pipe.h"
 #include "radio.h"
 #include "sim_options.h"
 
@@ -49,7 +50,7 @@ int run(const sim::SimProgramOptions& options) {
     platform::DiskFiles files;
     sim::ChannelSet channels = startingSet(options, files);
 
-    platform::ServeSignals signals;
+    platform::SignalPipe signals{SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
     platform::PseudoTerminal pty;
     platform::PtyLine line(pty);
     std::optional<platform::PathLink> link;
