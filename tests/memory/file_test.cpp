@@ -173,10 +173,7 @@ TEST_F(MemoryFile, ScreensShowThePromptsDriveAndProgress) {
 
 TEST_F(MemoryFile, NotFoundMessageStandsDuringThePause) {
     std::string shown;
-    struct Watch : platform::Pauser {
-        std::function<void()> onPause;
-        void pause(std::chrono::milliseconds) override { onPause(); }
-    } watch;
+    test::WatchingPauser watch;
     radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
     ui::PopupContext watchedUi{screen, keyboard, *windows, watched, status};
     memory::MemoryContext watchedCtx{watchedUi, table, disk, drives, ""};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -41,6 +42,13 @@ public:
 
 private:
     const ScriptedPort& port_;
+};
+
+// Runs a test's check at every pause: what stands on the screen while the
+// operator is given time to read it.
+struct WatchingPauser : platform::Pauser {
+    std::function<void()> onPause = [] {};
+    void pause(std::chrono::milliseconds) override { onPause(); }
 };
 
 // Keeps a copy of the screen each time a key is taken: what the operator saw

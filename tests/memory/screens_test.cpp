@@ -140,10 +140,7 @@ TEST_F(Editor, ChannelNumbers) {
 
 TEST_F(Editor, WrongChannelMessage) {
     std::string shown;
-    struct Watch : platform::Pauser {
-        std::function<void()> onPause;
-        void pause(std::chrono::milliseconds) override { onPause(); }
-    } watch;
+    test::WatchingPauser watch;
     radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
     watch.onPause = [&] { shown = screen.text(5, 25, 40); };
     EXPECT_FALSE(runWithKeys(typed("64|"), [&] { memory::runEditor(screen, keyboard, watched, table); }));

@@ -79,10 +79,7 @@ TEST_F(Load, UnknownModeStopsTheLoadAndLeavesTheTableForTheMenu) {
     const memory::MemoryTable before = table;
     // The message is what the operator reads during the pause after it.
     std::vector<std::string> shownAtPause;
-    struct Watch : platform::Pauser {
-        std::function<void()> onPause;
-        void pause(std::chrono::milliseconds) override { onPause(); }
-    } watch;
+    test::WatchingPauser watch;
     radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
     watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
     memory::loadChannelsIntoRadio(watchedLink, screen, table);
