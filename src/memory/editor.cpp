@@ -45,7 +45,6 @@ constexpr int ITEM_KEY_COL = 48;
 
 constexpr Placed FREQUENCY_PROMPT = {20, 20, "ENTER FREQUENCY IN MHZ: "};
 constexpr Placed TAG_PROMPT = {20, 20, "ENTER ALPHA TAG (UP TO 7 CHARACTERS)"};
-constexpr std::size_t MAX_TAG = 7;
 constexpr std::size_t FRACTION_DIGITS = 5;
 
 // A single-key menu: its lines, its prompt, and the text each key stores.
@@ -174,7 +173,7 @@ struct Editor {
         for (;;) {
             screen.clear();
             std::string typed = ask(TAG_PROMPT);
-            if (typed.size() <= MAX_TAG) {
+            if (typed.size() <= radio::TAG_LENGTH) {
                 table.setField(n, Field::alphaTag, typed);
                 return;
             }

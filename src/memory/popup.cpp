@@ -59,7 +59,6 @@ constexpr int CHANNEL_COL = 61;
 constexpr int TAG_UNDERLINE_COL = 70;
 constexpr int TAG_COL = 69;
 constexpr const char* TAG_UNDERLINE = "_______";
-constexpr std::size_t MAX_TAG = 7;
 
 constexpr int FRAME_FG = 14;
 constexpr int FRAME_BG = 1;
@@ -88,7 +87,7 @@ void send(MemoryContext& ctx, std::string_view commands) {
     for (char c : commands) ctx.ui.link.sendCommand(std::string(1, c));
 }
 
-bool inMemoryMode(const MemoryContext& ctx) { return ctx.ui.status.ST_VFO == "MEM"; }
+bool inMemoryMode(const MemoryContext& ctx) { return ctx.ui.status.inMemoryMode(); }
 
 std::string readEntry(MemoryContext& ctx, int col) {
     ctx.ui.screen.locate(ENTRY_ROW, col);
@@ -118,7 +117,7 @@ bool enterAlphaTag(MemoryContext& ctx) {
     std::string tag = readEntry(ctx, TAG_COL);
     if (tag.empty()) return false;
     // Typed by hand, each character gets the pause the radio needs to take it.
-    typeAlphaTag(ctx.ui.link, std::string_view(tag).substr(0, MAX_TAG), true);
+    typeAlphaTag(ctx.ui.link, std::string_view(tag).substr(0, radio::TAG_LENGTH), true);
     return true;
 }
 
@@ -171,7 +170,7 @@ void alphaTag(MemoryContext& ctx) {
     } else if (!recallChannel(ctx)) {
         return;
     }
-    radio::selectAuxDisplay(ctx.ui.link, ctx.ui.status, " TAG");
+    radio::selectAuxDisplay(ctx.ui.link, ctx.ui.status, radio::AuxDisplay::TAG);
     send(ctx, std::string{FUNCTION, UNLOCK});  // "X", ";": start alpha tag entry
     if (!enterAlphaTag(ctx)) return;
     close(ctx);  // alpha window

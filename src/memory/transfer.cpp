@@ -53,19 +53,6 @@ char digitAt(const std::string& text, std::size_t position) {
     return position <= text.size() ? text[position - 1] : '0';
 }
 
-// The radio counts its channels in BCD, so the hex text of its channel byte
-// reads as the decimal channel number; anything else names no channel.
-std::optional<int> reportedChannel(const std::string& memch) {
-    if (memch.empty() || memch.size() > 2) return std::nullopt;
-    int value = 0;
-    for (char c : memch) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value >= CHANNELS) return std::nullopt;
-    return value;
-}
-
 void sendChannelDigits(radio::Link& link, int n) {
     send(link, static_cast<char>('0' + n / 10));
     send(link, static_cast<char>('0' + n % 10));
@@ -80,13 +67,13 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     screen.print(RECALLING);
     screen.locate(12, 27);
     screen.print(PLEASE_WAIT);
-    if (status.ST_VFO != "MEM") send(link, MEMORY_TUNE);
+    if (!status.inMemoryMode()) send(link, MEMORY_TUNE);
     send(link, '0');
     send(link, '0');
     bool stepped = false;
     for (int steps = 0; steps < MAX_READ_STEPS; ++steps) {
         radio::readCompleteStatus(link, status);
-        std::optional<int> c = reportedChannel(status.ST_MEMCH);
+        const std::optional<int> c = status.channel;
         if (c == 0 && stepped) return;  // back at channel 00: every channel seen
         if (c) {
             table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC,

@@ -62,8 +62,8 @@ inline constexpr std::array<int, 26> TAG_CODE = {76, 77, 78, 79, 80, 81, 82, 83,
 // "W", between two "@"; "=" first when the radio is on a memory channel.
 void sendFrequencyText(Link& link, const Status& status, std::string_view typed);
 
-// Brings the auxiliary display from the recorded selection ST_AUXDISP to the
-// wanted one (" TAG", " DATE" or " TIME") with "B" commands, then records it.
-void selectAuxDisplay(Link& link, Status& status, std::string_view wanted);
+// Brings the auxiliary display from the recorded selection to the wanted one
+// with "B" commands, then records it.
+void selectAuxDisplay(Link& link, Status& status, AuxDisplay wanted);
 
 }  // namespace paragon::radio

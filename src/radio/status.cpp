@@ -20,31 +20,80 @@ constexpr int MEMCH_BYTE = 11;        // byte 12
 constexpr int OFSA_FIRST = 13;        // bytes 14..18
 constexpr int OFSB_FIRST = 18;        // bytes 19..23
 constexpr int TAG_FIRST = 23;         // bytes 24..30
-constexpr int TAG_LENGTH = 7;
 
 // Mode byte, low seven bits; the top bit only says fast tuning is on.
 struct ModeEntry {
     std::uint8_t code;
-    const char* text;
+    Mode mode;
+    std::string_view text;
 };
 constexpr ModeEntry MODES[] = {
-    {0x01, "TUNE"}, {0x02, "CW"}, {0x04, "USB"}, {0x08, "LSB"},
-    {0x10, "AM"},   {0x20, "FM"}, {0x40, "RTTY"},
+    {0x01, Mode::TUNE, "TUNE"}, {0x02, Mode::CW, "CW"}, {0x04, Mode::USB, "USB"},
+    {0x08, Mode::LSB, "LSB"},   {0x10, Mode::AM, "AM"}, {0x20, Mode::FM, "FM"},
+    {0x40, Mode::RTTY, "RTTY"},
 };
 constexpr std::uint8_t FAST_TUNE_FLAG = 0x80;
 
 // Crystal filter by the high hex digit of byte 9; any other digit, and a
 // byte without a high digit, is the narrowest filter.
 struct FilterEntry {
-    char highDigit;
-    const char* text;
+    int highDigit;  // -1: every other
+    Filter filter;
+    std::string_view text;
+    int hertz;
 };
-constexpr FilterEntry FILTERS[] = {{'8', "6.0"}, {'4', "2.4"}, {'2', "1.8"}, {'1', ".50"}};
-constexpr const char* OTHER_FILTER = ".25";
+constexpr FilterEntry FILTERS[] = {
+    {8, Filter::KHZ_6_0, "6.0", 6000},  {4, Filter::KHZ_2_4, "2.4", 2400},
+    {2, Filter::KHZ_1_8, "1.8", 1800},  {1, Filter::KHZ_0_50, ".50", 500},
+    {-1, Filter::KHZ_0_25, ".25", 250},
+};
+
+constexpr std::string_view AUX_TEXTS[AUX_DISPLAY_COUNT] = {" TAG", " DATE", " TIME"};
+
+// Low digit of the selection byte: bit 3 VFO A, bit 2 VFO B (neither: memory
+// mode), bit 1 split. The tag is on the radio's display for the digits below.
+constexpr std::string_view TAG_SHOWN_DIGITS = "1579B";
+// Weights of the seven frequency digits, tens of MHz down to tens of Hz.
+constexpr std::int64_t DIGIT_HERTZ[FREQUENCY_DIGITS] = {10'000'000, 1'000'000, 100'000, 10'000,
+                                                        1'000,      100,       10};
 
 bool oneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
+char hexDigit(int value) { return "0123456789ABCDEF"[value & 15]; }
+
 }  // namespace
+
+std::string_view modeText(Mode mode) {
+    for (const auto& entry : MODES)
+        if (entry.mode == mode) return entry.text;
+    return {};
+}
+
+std::string_view filterText(Filter filter) {
+    for (const auto& entry : FILTERS)
+        if (entry.filter == filter) return entry.text;
+    return {};
+}
+
+int filterHertz(Filter filter) {
+    for (const auto& entry : FILTERS)
+        if (entry.filter == filter) return entry.hertz;
+    return 0;
+}
+
+std::string_view auxDisplayText(AuxDisplay aux) { return AUX_TEXTS[static_cast<int>(aux)]; }
+
+std::optional<Mode> modeFromText(std::string_view text) {
+    for (const auto& entry : MODES)
+        if (entry.text == text) return entry.mode;
+    return std::nullopt;
+}
+
+std::optional<Filter> filterFromText(std::string_view text) {
+    for (const auto& entry : FILTERS)
+        if (entry.text == text) return entry.filter;
+    return std::nullopt;
+}
 
 std::string spacedDigit(std::uint8_t value) { return " " + std::to_string(value); }
 
@@ -95,47 +144,84 @@ void readStatus(Link& link, Status& status) {
 void decodeStatus(Status& status) {
     const auto& f = status.frame;
 
-    // 1, 2. Selection byte: low digit the VFO, high digit the offset and the
-    // auxiliary display.
-    const std::string h3 = hexText(f[SELECTION_BYTE]);
-    status.ST_F3_LO = std::string(1, h3.back());
-    const char vfo = h3.back();
-    status.ST_VFO = oneOf(vfo, "89") ? "A" : oneOf(vfo, "45") ? "B" : "MEM";
-    if (h3.size() == 1) {
-        status.ST_OFFSET = "OFF";
-        status.ST_AUXDISP = " TAG";
+    // Selection byte: low digit the VFO and split, high digit the offset and
+    // the auxiliary display. A byte below 16 has no high digit: offset off,
+    // tag shown.
+    const int low = f[SELECTION_BYTE] & 15;
+    const char lowDigit = hexDigit(low);
+    status.selection = oneOf(lowDigit, "89AB")   ? Selection::VFO_A
+                       : oneOf(lowDigit, "4567") ? Selection::VFO_B
+                                                 : Selection::MEMORY;
+    // Split is bit 1 of a VFO digit; in memory mode the radio has no split.
+    status.split = status.selection != Selection::MEMORY && (low & 2) != 0;
+    status.tagShown = oneOf(lowDigit, TAG_SHOWN_DIGITS);
+    if (f[SELECTION_BYTE] < 16) {
+        status.offsetOn = false;
+        status.auxDisplay = AuxDisplay::TAG;
     } else {
-        const char high = h3.front();
-        status.ST_OFFSET = oneOf(high, "26A") ? "ON " : "OFF";
-        status.ST_AUXDISP = oneOf(high, "89A") ? " DATE" : oneOf(high, "456") ? " TIME" : " TAG";
+        const char high = hexDigit(f[SELECTION_BYTE] >> 4);
+        status.offsetOn = oneOf(high, "26A");
+        status.auxDisplay = oneOf(high, "89A")   ? AuxDisplay::DATE
+                            : oneOf(high, "456") ? AuxDisplay::TIME
+                                                 : AuxDisplay::TAG;
     }
 
-    // 3. Frequency; a digit byte above 9 gives a longer pair (" 12").
+    // Frequency digits; a digit byte above 9 comes only from a garbled frame
+    // and is weighed as it is.
+    status.frequencyHz = 0;
+    for (int i = 0; i < FREQUENCY_DIGITS; ++i) status.frequencyHz += f[i] * DIGIT_HERTZ[i];
+
+    // Channel number, two decimal digits in the half-bytes.
+    const int tens = f[MEMCH_BYTE] >> 4, units = f[MEMCH_BYTE] & 15;
+    if (tens <= 9 && units <= 9 && tens * 10 + units < MEMORY_CHANNELS)
+        status.channel = tens * 10 + units;
+    else
+        status.channel.reset();
+
+    // Mode; a byte outside the table leaves the mode of an earlier frame.
+    const std::uint8_t mode = f[MODE_BYTE];
+    for (const auto& entry : MODES)
+        if (mode == entry.code || mode == (entry.code | FAST_TUNE_FLAG)) {
+            status.mode = entry.mode;
+            status.fastTune = (mode & FAST_TUNE_FLAG) != 0;
+        }
+
+    // Filter, from the high digit of byte 9 when it has one.
+    const std::uint8_t filterByte = f[FILTER_BYTE];
+    status.filter = Filter::KHZ_0_25;
+    if (filterByte >= 16)
+        for (const auto& entry : FILTERS)
+            if (entry.highDigit == (filterByte >> 4)) status.filter = entry.filter;
+
+    // The offset side means something only while an offset is on; with it
+    // off the radio's digit is ignored and the last meaningful one kept.
+    if (status.offsetOn) status.offsetSide = filterByte & 15;
+
+    deriveTexts(status);
+}
+
+void deriveTexts(Status& status) {
+    const auto& f = status.frame;
+    // The auxiliary display can be known before any frame: selectAuxDisplay
+    // records what it selected.
+    if (status.auxDisplay) status.ST_AUXDISP = std::string(auxDisplayText(*status.auxDisplay));
+    if (status.selection == Selection::NONE) return;  // nothing decoded yet: the rest stays empty
+
+    status.ST_F3_LO = std::string(1, hexDigit(f[SELECTION_BYTE]));
+    status.ST_VFO = status.selection == Selection::VFO_A   ? "A"
+                    : status.selection == Selection::VFO_B ? "B"
+                                                           : "MEM";
+    status.ST_OFFSET = status.offsetOn ? "ON " : "OFF";
+
     status.ST_FREQ_MHZ = spacedDigit(f[0]) + spacedDigit(f[1]);
     status.ST_FREQ_FRAC.clear();
     for (int i = 2; i < FREQUENCY_DIGITS; ++i) status.ST_FREQ_FRAC += spacedDigit(f[i]);
 
-    // 4. Channel number, two decimal digits in the half-bytes.
     status.ST_MEMCH = hexText(f[MEMCH_BYTE]);
-
-    // 5. Alpha tag bytes as they are.
     status.ST_ALPHA_TAG.assign(f.begin() + TAG_FIRST, f.begin() + TAG_FIRST + TAG_LENGTH);
-
-    // 6. Mode; a byte outside the table leaves the mode of an earlier frame.
-    const std::uint8_t mode = f[MODE_BYTE];
-    for (const auto& entry : MODES)
-        if (mode == entry.code || mode == (entry.code | FAST_TUNE_FLAG)) status.ST_MODE = entry.text;
-
-    // 7. Filter.
-    const std::string h2 = hexText(f[FILTER_BYTE]);
-    status.ST_FILTER = OTHER_FILTER;
-    if (h2.size() == 2)
-        for (const auto& entry : FILTERS)
-            if (h2.front() == entry.highDigit) status.ST_FILTER = entry.text;
-
-    // 8. The offset side means something only while an offset is on; with it
-    // off the radio's digit is ignored and the last meaningful one kept.
-    if (status.ST_OFFSET != "OFF") status.ST_F2_LO = std::string(1, h2.back());
+    if (status.mode) status.ST_MODE = std::string(modeText(*status.mode));
+    status.ST_FILTER = std::string(filterText(status.filter));
+    if (status.offsetSide) status.ST_F2_LO = std::string(1, hexDigit(*status.offsetSide));
 }
 
 }  // namespace paragon::radio

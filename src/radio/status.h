@@ -4,14 +4,21 @@
 // the radio's 36-byte frame; an "A" among the first seven bytes abandons the
 // attempt and the request is sent again (a radio that never stops sending
 // "A" is given up on after MAX_STATUS_RESTARTS restarts in a row, with a
-// Failure for the main error trap). decodeStatus turns the frame into
-// the decoded status values the rest of the program reads. The two are
-// always called together: readCompleteStatus.
+// Failure for the main error trap). decodeStatus turns the frame into the
+// decoded status. The two are always called together: readCompleteStatus.
+//
+// The decoded status has two faces. The typed values (selection, split,
+// mode, filter, frequency in hertz, channel number, ...) are what every
+// decision reads. The ST_ texts are what the screens paint; they are derived
+// from the typed values and the frame in one place, deriveTexts, and never
+// compared by anyone.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "link.h"
 
@@ -23,14 +30,53 @@ inline constexpr char STATUS_REQUEST = '\\';
 // than a whole frame's worth of stray "A" bytes cannot be leftovers of
 // earlier exchanges.
 inline constexpr int MAX_STATUS_RESTARTS = 36;
+// An alpha tag is 7 characters on the radio, in the frame and in the table.
+inline constexpr std::size_t TAG_LENGTH = 7;
+// The radio's 64 memory channels, 00 to 63.
+inline constexpr int MEMORY_CHANNELS = 64;
 
 // An offset record: positions 1..5 kept at indices 0..4 (sign flag, then the
 // digits tens of kHz, kHz, tenths, hundredths).
 using OffsetRecord = std::array<int, 5>;
 
+// Which of the radio's tuning sources is in use. NONE until a frame has
+// been decoded.
+enum class Selection : std::uint8_t { NONE, VFO_A, VFO_B, MEMORY };
+
+// The auxiliary display, in the order each "B" steps it.
+enum class AuxDisplay : std::uint8_t { TAG, DATE, TIME };
+inline constexpr int AUX_DISPLAY_COUNT = 3;
+
+enum class Mode : std::uint8_t { TUNE, CW, USB, LSB, AM, FM, RTTY };
+enum class Filter : std::uint8_t { KHZ_6_0, KHZ_2_4, KHZ_1_8, KHZ_0_50, KHZ_0_25 };
+
+// The names the screens and the memory table use for them.
+std::string_view modeText(Mode mode);            // "USB", "RTTY"
+std::string_view filterText(Filter filter);      // "6.0", ".50"
+std::string_view auxDisplayText(AuxDisplay aux); // " TAG", " DATE", " TIME"
+// The other way, for texts read from a table or typed; none when unknown.
+std::optional<Mode> modeFromText(std::string_view text);
+std::optional<Filter> filterFromText(std::string_view text);
+// Passband of a crystal filter in hertz (6000, 2400, 1800, 500, 250).
+int filterHertz(Filter filter);
+
 struct Status {
     std::array<std::uint8_t, FRAME_LENGTH> frame{};  // bytes 1..36 at indices 0..35
 
+    // Typed values: what decisions read.
+    Selection selection = Selection::NONE;
+    bool split = false;                 // low digit 6, 7, A or B
+    bool offsetOn = false;
+    bool fastTune = false;
+    std::optional<AuxDisplay> auxDisplay;  // none until known
+    bool tagShown = false;              // the radio's display shows the alpha tag
+    std::optional<Mode> mode;           // kept from an earlier frame when the byte is unknown
+    Filter filter = Filter::KHZ_0_25;
+    std::int64_t frequencyHz = 0;       // 10 Hz resolution
+    std::optional<int> channel;         // byte 12 when it is a channel number 0..63
+    std::optional<std::uint8_t> offsetSide;  // low digit of byte 9, kept while the offset is off
+
+    // Texts for painting, derived by deriveTexts.
     std::string ST_FREQ_MHZ;   // spaced digit form of bytes 1, 2 (" 1 4")
     std::string ST_FREQ_FRAC;  // spaced digit form of bytes 3..7 (" 2 0 0 5 0")
     std::string ST_VFO;        // "A", "B" or "MEM"
@@ -44,6 +90,9 @@ struct Status {
     std::string ST_FILTER;     // "6.0", "2.4", "1.8", ".50", ".25"
     OffsetRecord OFSA{};
     OffsetRecord OFSB{};
+
+    bool inMemoryMode() const { return selection == Selection::MEMORY; }
+    bool known() const { return selection != Selection::NONE; }
 };
 
 // Spaced digit form of one digit byte: a blank and the value in decimal.
@@ -53,6 +102,9 @@ std::string hexText(std::uint8_t value);
 
 void readStatus(Link& link, Status& status);
 void decodeStatus(Status& status);
+// The ST_ texts anew from the typed values and the frame; decodeStatus ends
+// with it, and so does anything that changes a typed value between reads.
+void deriveTexts(Status& status);
 inline void readCompleteStatus(Link& link, Status& status) {
     readStatus(link, status);
     decodeStatus(status);

@@ -31,12 +31,12 @@ void Program::mainPass() {
 void Program::paintTop() {
     if (state_.radioSilent) {
         writeVersion(screen_);
-        paintFields(screen_, state_.status);
+        paintFields(screen_, state_.status, state_.splitMark);
         showNotice();
         return;
     }
     inTopStatusRead_ = true;
-    paintStatus(screen_, state_.link, state_.status);
+    paintStatus(screen_, state_.link, state_.status, state_.splitMark);
     inTopStatusRead_ = false;
     removeNotice();
 }
@@ -84,7 +84,7 @@ void Program::repeat(char command, int times) {
 
 void Program::keyDigit(char digit) {
     state_.link.sendCommand(std::string(1, digit));
-    if (state_.status.ST_VFO != "MEM") return;
+    if (!state_.status.inMemoryMode()) return;
     // On a memory channel the radio wants two digits: every other key typed
     // before the second digit is thrown away, without the clock and without
     // a word to the radio.
@@ -127,7 +127,7 @@ void Program::dispatchKey(const std::string& pressed) {
             case key::SCAN_RIGHT:
                 // In memory mode the arrow steps channels, one at a time: the
                 // rate goes back to 1 and stays so until F4 sets another.
-                if (state_.status.ST_VFO == "MEM") state_.VFO_RATE = 1;
+                if (state_.status.inMemoryMode()) state_.VFO_RATE = 1;
                 repeat(radio::cmd::TUNE_UP, state_.VFO_RATE);
                 return;
             case key::SCAN_UP: repeat(radio::cmd::STEP_UP, 1); return;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,14 +49,11 @@ constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
 // The clock's three rows, 21 columns each.
 constexpr std::array<std::array<int, 2>, 3> CLOCK_ROWS = {{{4, 8}, {5, 8}, {6, 8}}};
 
-// Alpha tag shown only for these low digits of the selection byte; the
-// others with the lowest bit set (3, 7, B, D, F) show date and time.
-constexpr std::string_view TAG_SHOWN_DIGITS = "159";
 constexpr const char* DATE_TIME_TEXT = "DATE/TM ";
 
 // Offset side marks, from the low digit of the filter byte.
-constexpr std::string_view RECEIVE_OFFSET_DIGITS = "46";
-constexpr std::string_view TRANSMIT_OFFSET_DIGITS = "26";
+constexpr std::initializer_list<int> RECEIVE_OFFSET_DIGITS = {4, 6};
+constexpr std::initializer_list<int> TRANSMIT_OFFSET_DIGITS = {2, 6};
 
 // Clock glyphs in code page 437, 4 columns by 3 rows; index 10 is the blank
 // that stands for a zero tens-of-hour.
@@ -98,8 +97,7 @@ std::string frequencyText(const radio::Status& status) {
 }
 
 std::string auxDisplayText(const radio::Status& status) {
-    if (status.ST_F3_LO.size() == 1 && TAG_SHOWN_DIGITS.find(status.ST_F3_LO[0]) != std::string_view::npos)
-        return "  " + status.ST_ALPHA_TAG + " ";
+    if (status.tagShown) return "  " + status.ST_ALPHA_TAG + " ";
     return DATE_TIME_TEXT;
 }
 
@@ -118,21 +116,21 @@ std::string offsetText(const radio::OffsetRecord& record) {
     return std::string(OFFSET_WIDTH - text.size(), ' ') + text;
 }
 
-bool digitIn(const std::string& digit, std::string_view set) {
-    return digit.size() == 1 && set.find(digit[0]) != std::string_view::npos;
+bool sideIn(const std::optional<std::uint8_t>& side, std::initializer_list<int> set) {
+    return side && std::find(set.begin(), set.end(), *side) != set.end();
 }
 
 std::string memoryChannelText(const radio::Status& status) {
-    if (status.ST_VFO == "MEM") return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_FIELD.width);
-    if (status.ST_OFFSET == "OFF") return std::string(MEMORY_CHANNEL_FIELD.width, ' ');
-    const radio::OffsetRecord& record = status.ST_VFO == "A" ? status.OFSA : status.OFSB;
-    return offsetText(record) + (digitIn(status.ST_F2_LO, RECEIVE_OFFSET_DIGITS) ? "r" : " ") +
-           (digitIn(status.ST_F2_LO, TRANSMIT_OFFSET_DIGITS) ? "t" : " ");
+    if (status.inMemoryMode()) return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_FIELD.width);
+    if (!status.offsetOn) return std::string(MEMORY_CHANNEL_FIELD.width, ' ');
+    const radio::OffsetRecord& record = status.selection == radio::Selection::VFO_A ? status.OFSA : status.OFSB;
+    return offsetText(record) + (sideIn(status.offsetSide, RECEIVE_OFFSET_DIGITS) ? "r" : " ") +
+           (sideIn(status.offsetSide, TRANSMIT_OFFSET_DIGITS) ? "t" : " ");
 }
 
 std::string vfoText(const radio::Status& status) {
-    if (status.ST_VFO == "A" || status.ST_VFO == "B") return "vfo" + status.ST_VFO;
-    return status.ST_VFO;
+    if (status.inMemoryMode()) return status.ST_VFO;
+    return "vfo" + status.ST_VFO;
 }
 
 void paintBlankFields(platform::TextScreen& screen) {
@@ -143,11 +141,12 @@ void paintBlankFields(platform::TextScreen& screen) {
 
 void writeVersion(platform::TextScreen& screen) { writeField(screen, VERSION_FIELD, VERSION_TEXT); }
 
-void paintFields(platform::TextScreen& screen, const radio::Status& status) {
+void paintFields(platform::TextScreen& screen, const radio::Status& status, ImageOverlay& splitMark) {
     // Before the radio has ever answered there is nothing to show: blank
     // fields rather than a made-up frequency or offset of zeros.
-    if (status.ST_VFO.empty()) {
+    if (!status.known()) {
         paintBlankFields(screen);
+        splitMark.hide(screen);
         return;
     }
     writeField(screen, FREQUENCY_FIELD, frequencyText(status));
@@ -156,12 +155,17 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status) {
     writeField(screen, VFO_FIELD, fixedWidth(vfoText(status), VFO_FIELD.width));
     writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
     writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
+    if (status.split)
+        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(SETTINGS_COLOUR.bg << 4 | SETTINGS_COLOUR.fg));
+    else
+        splitMark.hide(screen);
 }
 
-void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status) {
+void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status,
+                 ImageOverlay& splitMark) {
     writeVersion(screen);
     radio::readCompleteStatus(link, status);
-    paintFields(screen, status);
+    paintFields(screen, status, splitMark);
 }
 
 void drawClock(platform::TextScreen& screen, platform::Clock& clock) {

@@ -10,6 +10,7 @@
 // screen changes.
 #pragma once
 
+#include "image_overlay.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
@@ -22,14 +23,22 @@ inline constexpr const char* VERSION_TEXT = "2.2 01/05";
 // The version text at row 22, column 67, black on light grey.
 void writeVersion(platform::TextScreen& screen);
 
+// The word SPLIT under the VFO field while the radio works split; the
+// picture's own cells there otherwise.
+inline constexpr int SPLIT_ROW = 9;
+inline constexpr int SPLIT_COL = 42;
+inline constexpr const char* SPLIT_TEXT = "SPLIT";
+inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
+
 // Every status field from the decoded values as they stand: frequency,
 // auxiliary display, memory channel or offset (light cyan), VFO, mode and
-// filter (light green).
-void paintFields(platform::TextScreen& screen, const radio::Status& status);
+// filter (light green), and the split mark.
+void paintFields(platform::TextScreen& screen, const radio::Status& status, ImageOverlay& splitMark);
 
 // writeVersion, the complete status read, paintFields. A failure of the read
 // leaves the fields as the last pass painted them.
-void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status);
+void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status,
+                 ImageOverlay& splitMark);
 
 // The time of day in large digits on rows 4..6 from column 8, on a 12-hour
 // dial, in light red over the current background.

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "image_overlay.h"
+#include "main_screen.h"
 #include "memory/popup.h"
 #include "memory/table.h"
 #include "platform/devices.h"
@@ -52,6 +54,7 @@ struct State {
     ui::WindowStack windows;       // windowCount 0: no window open
     memory::MemoryTable table;     // all 64 channels empty
     std::int16_t VFO_RATE = 1;     // tuning steps per arrow press, 1..100
+    ImageOverlay splitMark = makeSplitMark();
 
     // A silent radio must not lock the operator out: after the status read at
     // the top of a pass has failed, the next pass shows the last values with

@@ -89,10 +89,9 @@
 // display (0 tag, 8 date, 4 time) plus 2 while an offset is on; its low
 // digit is 8 for VFO A or 4 for VFO B and 0 in memory-channel operation,
 // plus 2 for split and plus 1 while the display shows the tag (the program's
-// main screen shows the tag for the low digits 1, 5 and 9). Memory-channel
-// operation is thus 0 or 1, which the program decodes as "MEM" and shows
-// with its tag. With split on a VFO the digit becomes 6, 7, A or B, which
-// the program also decodes as "MEM": that is the documented decoding, kept.
+// main screen shows the tag for the low digits 1, 5, 7, 9 and B).
+// Memory-channel operation is thus 0 or 1. With split on a VFO the digit
+// becomes 6, 7, A or B.
 // Byte 11 holds the selected channel's flags: 1 locked out, 2 empty. Byte
 // 12 is the selected channel in BCD, byte 13 the step index. Bytes 14-18 and
 // 19-23 are the offsets of A and B (sign 0 plus / 2 minus, then tens, units,

@@ -19,8 +19,9 @@ constexpr PopupItem AUX_DISPLAY_ITEMS[] = {
     {"Quit     ", {}, true},
 };
 
-// The selection each item asks for, as the decoded status names it.
-constexpr std::array<std::string_view, 3> WANTED = {" TIME", " TAG", " DATE"};
+// The selection each item asks for.
+constexpr std::array<radio::AuxDisplay, 3> WANTED = {radio::AuxDisplay::TIME, radio::AuxDisplay::TAG,
+                                                     radio::AuxDisplay::DATE};
 
 constexpr MenuPopup AUX_DISPLAY_POPUP = {
     .window = {.topRow = 10, .leftColumn = 12, .height = 6, .width = 15,

@@ -21,6 +21,7 @@
 #include "radio/link.h"
 #include "radio/status.h"
 #include "support/fakes.h"
+#include "support/status_values.h"
 #include "ui/popups.h"
 #include "ui/windows.h"
 
@@ -96,8 +97,7 @@ struct MemoryFixture : ::testing::Test {
     memory::MemoryContext ctx{ui, table, disk, drives, ""};
 
     MemoryFixture() {
-        status.ST_VFO = "A";
-        status.ST_AUXDISP = " TAG";
+        test::setSelection(status, "A");
         dir = std::filesystem::temp_directory_path() /
               ("paragon-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

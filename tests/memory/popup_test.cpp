@@ -21,7 +21,7 @@ std::vector<std::string> wire(std::string_view text) {
 constexpr std::uint8_t VFO_A_TAG = 0x08;
 constexpr std::uint8_t VFO_A_DATE = 0x88;
 constexpr std::uint8_t VFO_A_TIME = 0x48;
-constexpr std::uint8_t MEMORY_TAG = 0x0A;
+constexpr std::uint8_t MEMORY_TAG = 0x01;
 
 struct PopupCase {
     const char* name;
@@ -69,8 +69,7 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
         SCOPED_TRACE(c.name);
         port.written.clear();
         pauser.at.clear();
-        status.ST_VFO = c.vfo;
-        status.ST_AUXDISP = " TAG";
+        test::setSelection(status, c.vfo);
         FrameFields frame;
         frame.selection = c.selection;
         port.frame = makeFrame(frame);
@@ -123,7 +122,7 @@ TEST_F(MemoryPopup, EntriesAreTypedOnTheStatusFields) {
 }
 
 TEST_F(MemoryPopup, AlphaWindowInMemoryModeAsksOnlyForTheTag) {
-    status.ST_VFO = "MEM";
+    test::setSelection(status, "MEM");
     FrameFields frame;
     frame.selection = MEMORY_TAG;
     port.frame = makeFrame(frame);

@@ -135,7 +135,7 @@ private:
     void act(const std::string& cmd) {
         if (cmd == "\\") {
             FrameFields values = channels.count(position) ? channels[position] : FrameFields{};
-            values.selection = memoryMode ? 0x0A : 0x08;
+            values.selection = memoryMode ? 0x01 : 0x08;
             values.memch = byteOf(position);
             std::vector<std::uint8_t> f = makeFrame(values);
             pending_.insert(pending_.end(), f.begin(), f.end());
@@ -187,7 +187,7 @@ TEST_F(ReadAll, StepsFromChannelZeroUntilItComesBack) {
 }
 
 TEST_F(ReadAll, InMemoryModeNoMemoryTune) {
-    status.ST_VFO = "MEM";
+    test::setSelection(status, "MEM");
     radio.memoryMode = true;
     read();
     EXPECT_EQ(firstCommands(3), (std::vector<std::string>{"0", "0", "\\"}));

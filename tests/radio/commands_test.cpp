@@ -1,11 +1,13 @@
 // The shared command sequences as the exact commands they put on the wire.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/screen.h"
 #include "radio/commands.h"
 #include "support/fakes.h"
+#include "support/status_values.h"
 
 namespace paragon::radio {
 namespace {
@@ -36,7 +38,7 @@ TEST_F(CommandsTest, SendFrequencyText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.vfo) + " '" + c.typed + "'");
         port.written.clear();
-        status.ST_VFO = c.vfo;
+        test::setSelection(status, c.vfo);
         sendFrequencyText(link, status, c.typed);
         EXPECT_EQ(port.commands(), c.sent);
         EXPECT_EQ(port.read, std::string(port.read.size(), 'A'));
@@ -46,34 +48,36 @@ TEST_F(CommandsTest, SendFrequencyText) {
 
 TEST_F(CommandsTest, AWrongAcknowledgementDoesNotStopTheSequence) {
     port.acks = {'A', 'N'};
-    status.ST_VFO = "A";
+    test::setSelection(status, "A");
     sendFrequencyText(link, status, "7.1");
     EXPECT_EQ(port.commands(), (Commands{"@", "7", "W", "1", "@"}));
     EXPECT_EQ(screen.text(1, 1, 32), "ERROR! N is wrong ACK character ");
 }
 
 TEST_F(CommandsTest, SelectAuxDisplayCountsBPressesFromTheRecordedSelection) {
+    using enum AuxDisplay;
     struct Case {
-        const char* start;
-        std::vector<const char*> wanted;
+        std::optional<AuxDisplay> start;
+        std::vector<AuxDisplay> wanted;
         std::vector<Commands> sent;  // per call
     } cases[] = {
-        {" TIME", {" DATE", " TIME", " TIME"}, {{"B", "B"}, {"B"}, {}}},
-        {" TAG", {" TAG"}, {{}}},
-        {" TAG", {" DATE"}, {{"B"}}},
-        {" DATE", {" TIME"}, {{"B"}}},
-        {" TIME", {" TAG"}, {{"B"}}},
-        {" DATE", {" TAG"}, {{"B", "B"}}},
-        {"", {" TIME"}, {{"B", "B"}}},  // before any status read
+        {TIME, {DATE, TIME, TIME}, {{"B", "B"}, {"B"}, {}}},
+        {TAG, {TAG}, {{}}},
+        {TAG, {DATE}, {{"B"}}},
+        {DATE, {TIME}, {{"B"}}},
+        {TIME, {TAG}, {{"B"}}},
+        {DATE, {TAG}, {{"B", "B"}}},
+        {std::nullopt, {TIME}, {{"B", "B"}}},  // before any status read
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("from '") + c.start + "'");
-        status.ST_AUXDISP = c.start;
+        SCOPED_TRACE(c.start ? std::string(auxDisplayText(*c.start)) : "unknown");
+        status.auxDisplay = c.start;
         for (std::size_t i = 0; i < c.wanted.size(); ++i) {
             port.written.clear();
             selectAuxDisplay(link, status, c.wanted[i]);
             EXPECT_EQ(port.commands(), c.sent[i]) << "call " << i;
-            EXPECT_EQ(status.ST_AUXDISP, c.wanted[i]);
+            EXPECT_EQ(status.auxDisplay, c.wanted[i]);
+            EXPECT_EQ(status.ST_AUXDISP, auxDisplayText(c.wanted[i])) << "the painted text follows";
         }
     }
 }

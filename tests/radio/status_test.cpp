@@ -2,6 +2,7 @@
 // decoding of frames into the decoded status values.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/failure.h"
@@ -90,26 +91,77 @@ TEST(DecodeStatus, FilterFromTheHighDigitAndOneCharacterHexText) {
 }
 
 TEST(DecodeStatus, SelectionByte) {
+    // Low digit: 8-B VFO A, 4-7 VFO B, the rest memory mode; bit 1 of a VFO
+    // digit is split. High digit: offset and auxiliary display.
+    using enum Selection;
     struct Case {
         std::uint8_t byte;
-        const char *f3lo, *vfo, *offset, *aux;
+        const char *f3lo, *vfo;
+        Selection selection;
+        bool split;
+        const char *offset, *aux;
     } cases[] = {
-        {0x08, "8", "A", "OFF", " TAG"},  {0x69, "9", "A", "ON ", " TIME"},
-        {0xA4, "4", "B", "ON ", " DATE"}, {0x0A, "A", "MEM", "OFF", " TAG"},
-        {0x1B, "B", "MEM", "OFF", " TAG"}, {0x25, "5", "B", "ON ", " TAG"},
-        {0x89, "9", "A", "OFF", " DATE"}, {0x46, "6", "MEM", "OFF", " TIME"},
-        {0x00, "0", "MEM", "OFF", " TAG"}, {0xF1, "1", "MEM", "OFF", " TAG"},
+        {0x08, "8", "A", VFO_A, false, "OFF", " TAG"},   {0x69, "9", "A", VFO_A, false, "ON ", " TIME"},
+        {0xA4, "4", "B", VFO_B, false, "ON ", " DATE"},  {0x25, "5", "B", VFO_B, false, "ON ", " TAG"},
+        {0x89, "9", "A", VFO_A, false, "OFF", " DATE"},  {0x0A, "A", "A", VFO_A, true, "OFF", " TAG"},
+        {0x1B, "B", "A", VFO_A, true, "OFF", " TAG"},    {0x46, "6", "B", VFO_B, true, "OFF", " TIME"},
+        {0x27, "7", "B", VFO_B, true, "ON ", " TAG"},    {0x00, "0", "MEM", MEMORY, false, "OFF", " TAG"},
+        {0xF1, "1", "MEM", MEMORY, false, "OFF", " TAG"}, {0x02, "2", "MEM", MEMORY, false, "OFF", " TAG"},
+        {0x03, "3", "MEM", MEMORY, false, "OFF", " TAG"}, {0x8E, "E", "MEM", MEMORY, false, "OFF", " DATE"},
+        {0x0F, "F", "MEM", MEMORY, false, "OFF", " TAG"}, {0x0C, "C", "MEM", MEMORY, false, "OFF", " TAG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         test::FrameFields values;
         values.selection = c.byte;
         Status s = decoded(values);
+        EXPECT_EQ(s.selection, c.selection);
+        EXPECT_EQ(s.split, c.split);
         EXPECT_EQ(s.ST_F3_LO, c.f3lo);
         EXPECT_EQ(s.ST_VFO, c.vfo);
         EXPECT_EQ(s.ST_OFFSET, c.offset);
+        EXPECT_EQ(s.offsetOn, std::string(c.offset) == "ON ");
         EXPECT_EQ(s.ST_AUXDISP, c.aux);
     }
+}
+
+TEST(DecodeStatus, TypedFrequencyModeFilterAndChannel) {
+    struct Case {
+        const char* digits;
+        std::uint8_t mode, filter, memch;
+        std::int64_t hertz;
+        Mode typedMode;
+        bool fast;
+        Filter typedFilter;
+        std::optional<int> channel;
+    } cases[] = {
+        {"1420050", 0x04, 0x40, 0x00, 14'200'500, Mode::USB, false, Filter::KHZ_2_4, 0},
+        {"0705000", 0xC0, 0x80, 0x63, 7'050'000, Mode::RTTY, true, Filter::KHZ_6_0, 63},
+        {"2999999", 0x02, 0x1F, 0x23, 29'999'990, Mode::CW, false, Filter::KHZ_0_50, 23},
+        {"0000000", 0x20, 0x0F, 0x64, 0, Mode::FM, false, Filter::KHZ_0_25, std::nullopt},  // past 63
+        {"0350000", 0x88, 0x20, 0x0A, 3'500'000, Mode::LSB, true, Filter::KHZ_1_8, std::nullopt},  // not BCD
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        test::FrameFields values;
+        values.digits = c.digits;
+        values.mode = c.mode;
+        values.filterOffset = c.filter;
+        values.memch = c.memch;
+        Status s = decoded(values);
+        EXPECT_EQ(s.frequencyHz, c.hertz);
+        EXPECT_EQ(s.mode, c.typedMode);
+        EXPECT_EQ(s.fastTune, c.fast);
+        EXPECT_EQ(s.filter, c.typedFilter);
+        EXPECT_EQ(s.channel, c.channel);
+        EXPECT_EQ(s.ST_MODE, modeText(c.typedMode));
+        EXPECT_EQ(s.ST_FILTER, filterText(c.typedFilter));
+    }
+    for (Mode m : {Mode::TUNE, Mode::CW, Mode::USB, Mode::LSB, Mode::AM, Mode::FM, Mode::RTTY})
+        EXPECT_EQ(modeFromText(modeText(m)), m);
+    for (Filter f : {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25})
+        EXPECT_EQ(filterFromText(filterText(f)), f);
+    EXPECT_EQ(modeFromText("usb"), std::nullopt);
 }
 
 TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {

@@ -40,10 +40,12 @@ struct Painted {
     platform::TextScreen screen = markedScreen();
     radio::Link link{port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status status;
+    ImageOverlay splitMark = makeSplitMark();
 
-    explicit Painted(const test::FrameFields& values) {
+    explicit Painted(const test::FrameFields& values) { paint(values); }
+    void paint(const test::FrameFields& values) {
         port.frame = test::makeFrame(values);
-        paintStatus(screen, link, status);
+        paintStatus(screen, link, status, splitMark);
     }
 };
 
@@ -75,10 +77,10 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
          FrameFields{},
          {{5, 42, " 1 4 . 2 0 0 5 0", CYAN}}},
         {"memory channel 5 whatever the offset",
-         with([](FrameFields& v) { v.selection = 0x2A; v.memch = 0x05; v.ofsa = {0, 1, 2, 3, 4}; }),
+         with([](FrameFields& v) { v.selection = 0x2C; v.memch = 0x05; v.ofsa = {0, 1, 2, 3, 4}; }),
          {{5, 60, "CH 5    ", CYAN}, {8, 42, "MEM ", GREEN}}},
         {"channel 12",
-         with([](FrameFields& v) { v.selection = 0x0B; v.memch = 0x12; }),
+         with([](FrameFields& v) { v.selection = 0x0E; v.memch = 0x12; }),
          {{5, 60, "CH 12   ", CYAN}}},
         {"VFO B, minus offset, both sides",
          with([](FrameFields& v) { v.selection = 0x24; v.filterOffset = 0x46; v.ofsb = {2, 0, 1, 5, 0}; }),
@@ -104,6 +106,12 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
         {"tag for low digit 5",
          with([](FrameFields& v) { v.selection = 0x05; v.tag = "HOME   "; }),
          {{5, 68, "  HOME    ", CYAN}}},
+        {"tag for low digit 7, VFO B split",
+         with([](FrameFields& v) { v.selection = 0x07; v.tag = "SPLITB "; }),
+         {{5, 68, "  SPLITB  ", CYAN}, {8, 42, "vfoB", GREEN}}},
+        {"tag for low digit B, VFO A split",
+         with([](FrameFields& v) { v.selection = 0x0B; v.tag = "SPLITA "; }),
+         {{5, 68, "  SPLITA  ", CYAN}, {8, 42, "vfoA", GREEN}}},
         {"tag for low digit 1",
          with([](FrameFields& v) { v.selection = 0x01; v.tag = "ABCDEFG"; }),
          {{5, 68, "  ABCDEFG ", CYAN}}},
@@ -118,8 +126,8 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
     }
 }
 
-TEST(PaintStatus, OddLowDigitsOtherThan159ShowDateAndTime) {
-    for (std::uint8_t selection : {0x03, 0x07, 0x0B, 0x0D, 0x0F, 0x08}) {
+TEST(PaintStatus, LowDigitsOtherThan1579BShowDateAndTime) {
+    for (std::uint8_t selection : {0x03, 0x06, 0x0A, 0x0D, 0x0F, 0x08}) {
         SCOPED_TRACE(static_cast<int>(selection));
         test::FrameFields v;
         v.selection = selection;
@@ -128,6 +136,31 @@ TEST(PaintStatus, OddLowDigitsOtherThan159ShowDateAndTime) {
         expectField(p.screen, {5, 68, "DATE/TM ", CYAN});
         EXPECT_EQ(p.screen.text(5, 76, 2), "~~") << "only 8 columns are written";
     }
+}
+
+TEST(PaintStatus, SplitShowsItsWordUnderTheVfoAndGivesThePictureBack) {
+    // Split forms of both VFOs, then split off, then split again: while off,
+    // the cells are the picture's own, whatever they were.
+    test::FrameFields v;
+    Painted p(v);
+    p.screen.setCell(9, 44, {'x', 0x4E});  // something of the picture's own there
+    const std::string picture = p.screen.text(9, 42, 5);
+    for (std::uint8_t selection : {0x0A, 0x06, 0x0B, 0x07}) {
+        SCOPED_TRACE(static_cast<int>(selection));
+        v.selection = selection;
+        p.paint(v);
+        EXPECT_TRUE(p.status.split);
+        expectField(p.screen, {9, 42, "SPLIT", GREEN});
+    }
+    v.selection = 0x08;
+    p.paint(v);
+    EXPECT_FALSE(p.status.split);
+    EXPECT_EQ(p.screen.text(9, 42, 5), picture);
+    EXPECT_EQ(p.screen.cell(9, 44), (platform::Cell{'x', 0x4E}));
+    EXPECT_EQ(p.screen.cell(9, 42), (platform::Cell{'~', 0x1E}));
+    v.selection = 0x0E;  // memory mode: no split
+    p.paint(v);
+    EXPECT_EQ(p.screen.text(9, 42, 5), picture);
 }
 
 TEST(PaintStatus, NothingOutsideTheFieldsChanges) {
@@ -158,7 +191,8 @@ TEST(PaintStatus, VersionFirstThenTheReadAndAFailedReadPaintsNoField) {
     platform::TextScreen screen = markedScreen();
     radio::Link link{port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status status;
-    EXPECT_THROW(paintStatus(screen, link, status), platform::Failure);
+    ImageOverlay splitMark = makeSplitMark();
+    EXPECT_THROW(paintStatus(screen, link, status, splitMark), platform::Failure);
     EXPECT_EQ(port.written, "\\\r");
     expectField(screen, {22, 67, "2.2 01/05", VERSION});
     EXPECT_EQ(screen.text(5, 42, 16), std::string(16, '~'));
@@ -168,7 +202,7 @@ TEST(PaintStatus, VersionFirstThenTheReadAndAFailedReadPaintsNoField) {
 TEST(PaintFields, ShowsTheLastValuesWithoutTheRadio) {
     Painted p(test::FrameFields{});
     platform::TextScreen other = markedScreen();
-    paintFields(other, p.status);
+    paintFields(other, p.status, p.splitMark);
     EXPECT_EQ(p.port.written, "\\\r") << "no second request";
     for (int r : {5, 8, 11, 14}) EXPECT_EQ(other.rowText(r), p.screen.rowText(r));
     EXPECT_EQ(other.text(22, 67, 9), std::string(9, '~')) << "the version is writeVersion's";
@@ -176,7 +210,8 @@ TEST(PaintFields, ShowsTheLastValuesWithoutTheRadio) {
 
 TEST(PaintFields, BeforeAnyAnswerFromTheRadioTheFieldsAreBlank) {
     platform::TextScreen screen = markedScreen();
-    paintFields(screen, radio::Status{});
+    ImageOverlay splitMark = makeSplitMark();
+    paintFields(screen, radio::Status{}, splitMark);
     for (const Field& f : {Field{5, 42, std::string(16, ' '), CYAN}, Field{5, 60, std::string(18, ' '), CYAN},
                            Field{8, 42, "    ", GREEN}, Field{11, 42, "    ", GREEN}, Field{14, 42, "    ", GREEN}})
         expectField(screen, f);

@@ -21,7 +21,7 @@ using test::FrameFields;
 using test::makeFrame;
 
 constexpr std::uint8_t SELECT_VFO_A = 0x08;
-constexpr std::uint8_t SELECT_MEMORY = 0x0A;
+constexpr std::uint8_t SELECT_MEMORY = 0x01;
 
 // A port whose radio can be switched off (every read then times out), or
 // made to fail once, as a line error would, on the read after a command.

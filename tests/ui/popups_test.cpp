@@ -95,12 +95,12 @@ TEST_F(Popups, AuxDisplayMenuCountsFromTheRecordedSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
-        status.ST_AUXDISP = " TIME";
+        test::setSelection(status, "A", radio::AuxDisplay::TIME);
         check(c, [&] { ui::openAuxDisplayPopup(ctx); }, 10, 4, 13);
     }
-    status.ST_AUXDISP = " TIME";
+    test::setSelection(status, "A", radio::AuxDisplay::TIME);
     ASSERT_TRUE(runWithKeys({"d", ESC}, [&] { ui::openAuxDisplayPopup(ctx); }));
-    EXPECT_EQ(status.ST_AUXDISP, " DATE");
+    EXPECT_EQ(status.auxDisplay, radio::AuxDisplay::DATE);
 }
 
 TEST_F(Popups, VfoMenu) {
@@ -157,7 +157,7 @@ TEST_F(Popups, FrequencyEntry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
         port.written.clear();
-        status.ST_VFO = c.vfo;
+        test::setSelection(status, c.vfo);
         ASSERT_TRUE(runWithKeys(c.keys, [&] { ui::openFrequencyPopup(ctx); }));
         EXPECT_EQ(port.commands(), c.sent);
         EXPECT_EQ(windows->windowCount, 0);

@@ -13,6 +13,7 @@
 #include "radio/link.h"
 #include "radio/status.h"
 #include "support/fakes.h"
+#include "support/status_values.h"
 #include "ui/popups.h"
 #include "ui/windows.h"
 
@@ -60,8 +61,7 @@ struct UiFixture : ::testing::Test {
     ui::PopupContext ctx{screen, keyboard, *windows, link, status};
 
     UiFixture() {
-        status.ST_VFO = "A";
-        status.ST_AUXDISP = " TAG";
+        test::setSelection(status, "A");
     }
 
     // Runs fn with the keys; true when it returned, false when it was still
