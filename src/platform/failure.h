@@ -19,7 +19,9 @@ namespace paragon::platform {
 
 // Error numbers, as the radio-control program has always reported them.
 enum ErrorNumber : int {
+    ILLEGAL_FUNCTION_CALL = 5,  // a value the radio cannot take (a frequency out of range)
     DEVICE_TIMEOUT = 24,      // the radio did not answer within the reply time-out
+    DEVICE_FAULT = 25,        // the radio took the commands but its status does not show the result
     FILE_NOT_FOUND = 53,
     INPUT_PAST_END = 62,      // a file ended before all its fields were read
     DISK_FULL = 61,

@@ -1,0 +1,247 @@
+// operations.cpp - frequency, mode, filter, VFO, split and channel for other
+// programs and scripts; see operations.h.
+#include "operations.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "commands.h"
+#include "platform/failure.h"
+
+namespace paragon::radio {
+
+namespace {
+
+struct ModeName {
+    std::string_view name;
+    Mode mode;
+};
+// Names first found win when a mode is named back.
+constexpr ModeName MODE_NAMES[] = {
+    {"USB", Mode::USB},    {"LSB", Mode::LSB},    {"CW", Mode::CW},   {"AM", Mode::AM},
+    {"FM", Mode::FM},      {"RTTY", Mode::RTTY},  {"TUNE", Mode::TUNE},
+    {"PKTUSB", Mode::USB}, {"PKTLSB", Mode::LSB}, {"PKTFM", Mode::FM},
+};
+
+// The mode keys, as the mode menu sends them.
+struct ModeKeys {
+    Mode mode;
+    std::string_view commands;  // one command per character
+};
+constexpr ModeKeys MODE_KEYS[] = {
+    {Mode::TUNE, "Q"}, {Mode::CW, "P"}, {Mode::USB, "O"},  {Mode::LSB, "N"},
+    {Mode::AM, "M"},   {Mode::FM, "L"}, {Mode::RTTY, "XP"},
+};
+
+struct FilterKey {
+    Filter filter;
+    char command;
+};
+constexpr FilterKey FILTER_KEYS[] = {
+    {Filter::KHZ_6_0, cmd::FILTER_6_0},   {Filter::KHZ_2_4, cmd::FILTER_2_4},
+    {Filter::KHZ_1_8, cmd::FILTER_1_8},   {Filter::KHZ_0_50, cmd::FILTER_0_50},
+    {Filter::KHZ_0_25, cmd::FILTER_0_25},
+};
+
+// Voice modes on the speech filter, the narrow modes on the .50 (the usual
+// CW and RTTY filter), AM, FM and the tuning carrier on the widest.
+struct NormalFilter {
+    Mode mode;
+    Filter filter;
+};
+constexpr NormalFilter NORMAL_FILTERS[] = {
+    {Mode::USB, Filter::KHZ_2_4}, {Mode::LSB, Filter::KHZ_2_4},  {Mode::CW, Filter::KHZ_0_50},
+    {Mode::RTTY, Filter::KHZ_0_50}, {Mode::AM, Filter::KHZ_6_0}, {Mode::FM, Filter::KHZ_6_0},
+    {Mode::TUNE, Filter::KHZ_6_0},
+};
+
+struct VfoKeys {
+    VfoOperation op;
+    std::string_view commands;
+};
+// Band down starts with a clear, as the auxiliary functions send it.
+constexpr VfoKeys VFO_KEYS[] = {
+    {VfoOperation::COPY_A_TO_B, "E"}, {VfoOperation::EXCHANGE, "F"}, {VfoOperation::UP, "["},
+    {VfoOperation::DOWN, "]"},        {VfoOperation::BAND_UP, "XZ"}, {VfoOperation::BAND_DOWN, "=XY"},
+};
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void send(Link& link, char command) { link.sendCommand(std::string_view(&command, 1)); }
+void sendAll(Link& link, std::string_view commands) {
+    for (char c : commands) send(link, c);
+}
+
+[[noreturn]] void notShown(const std::string& wanted, const std::string& shown) {
+    throw platform::Failure(platform::DEVICE_FAULT,
+                            "the radio did not take " + wanted + ": its status shows " + shown);
+}
+
+std::string megahertz(std::int64_t hertz) {
+    std::string digits = std::to_string(hertz / 10);
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+    return digits.substr(0, digits.size() - 5) + "." + digits.substr(digits.size() - 5) + " MHz";
+}
+
+std::string selectionText(Selection s) {
+    switch (s) {
+        case Selection::VFO_A: return "VFO A";
+        case Selection::VFO_B: return "VFO B";
+        case Selection::MEMORY: return "memory operation";
+        case Selection::NONE: break;
+    }
+    return "nothing";
+}
+
+void ensureKnown(Link& link, Status& status) {
+    if (!status.known()) readCompleteStatus(link, status);
+}
+
+}  // namespace
+
+std::int64_t nearestStep(std::int64_t hertz) { return (hertz + STEP_HZ / 2) / STEP_HZ * STEP_HZ; }
+
+std::optional<Mode> modeFromName(std::string_view name) {
+    const std::string wanted = upper(name);
+    for (const auto& entry : MODE_NAMES)
+        if (entry.name == wanted) return entry.mode;
+    return std::nullopt;
+}
+
+std::string_view modeName(Mode mode) {
+    if (mode == Mode::TUNE) return "CW";
+    for (const auto& entry : MODE_NAMES)
+        if (entry.mode == mode) return entry.name;
+    return "CW";
+}
+
+Filter nearestFilter(int hertz) {
+    Filter best = Filter::KHZ_6_0;
+    int bestDistance = -1;
+    // FILTER_KEYS runs from the widest down, so on a tie the wider stays.
+    for (const auto& entry : FILTER_KEYS) {
+        const int distance = std::abs(filterHertz(entry.filter) - hertz);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = entry.filter;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+Filter normalFilter(Mode mode) {
+    for (const auto& entry : NORMAL_FILTERS)
+        if (entry.mode == mode) return entry.filter;
+    return Filter::KHZ_2_4;
+}
+
+std::optional<Selection> selectionFromName(std::string_view name) {
+    const std::string n = upper(name);
+    if (n == "VFOA" || n == "A" || n == "MAIN") return Selection::VFO_A;
+    if (n == "VFOB" || n == "B" || n == "SUB") return Selection::VFO_B;
+    if (n == "MEM" || n == "MEMORY") return Selection::MEMORY;
+    if (n == "CURRVFO" || n == "CURRENT") return Selection::NONE;
+    return std::nullopt;
+}
+
+void setFrequency(Link& link, Status& status, std::int64_t hertz) {
+    const std::int64_t wanted = nearestStep(hertz);
+    if (wanted < LOWEST_HZ || wanted > HIGHEST_HZ)
+        throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
+                                "the radio tunes 0.10000 to 29.99999 MHz, not " + std::to_string(hertz) + " Hz");
+    ensureKnown(link, status);
+    // The stored-frequency entry of a memory load: "@", the two MHz digits,
+    // the point, the five digits to 10 Hz; it ends by itself at the last
+    // digit. On a memory channel the radio takes digits as a channel number
+    // until it is cleared.
+    std::string digits = std::to_string(wanted / STEP_HZ);
+    digits.insert(0, 7 - digits.size(), '0');
+    if (status.inMemoryMode()) send(link, cmd::CLEAR);
+    send(link, cmd::FREQUENCY);
+    send(link, digits[0]);
+    send(link, digits[1]);
+    send(link, cmd::DECIMAL_POINT);
+    for (int i = 2; i < 7; ++i) send(link, digits[i]);
+    readCompleteStatus(link, status);
+    if (status.frequencyHz != wanted) notShown(megahertz(wanted), megahertz(status.frequencyHz));
+}
+
+void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter) {
+    for (const auto& entry : MODE_KEYS)
+        if (entry.mode == mode) sendAll(link, entry.commands);
+    if (filter)
+        for (const auto& entry : FILTER_KEYS)
+            if (entry.filter == *filter) send(link, entry.command);
+    readCompleteStatus(link, status);
+    if (status.mode != mode)
+        notShown("mode " + std::string(modeText(mode)), "mode " + status.ST_MODE);
+    if (filter && status.filter != *filter)
+        notShown("filter " + std::string(filterText(*filter)), "filter " + status.ST_FILTER);
+}
+
+void setFilter(Link& link, Status& status, Filter filter) {
+    for (const auto& entry : FILTER_KEYS)
+        if (entry.filter == filter) send(link, entry.command);
+    readCompleteStatus(link, status);
+    if (status.filter != filter)
+        notShown("filter " + std::string(filterText(filter)), "filter " + status.ST_FILTER);
+}
+
+void selectVfo(Link& link, Status& status, Selection wanted) {
+    ensureKnown(link, status);
+    if (wanted == Selection::NONE) {
+        readCompleteStatus(link, status);
+        return;
+    }
+    // Memory tune toggles memory operation; "F" changes between the VFOs.
+    if (wanted == Selection::MEMORY) {
+        if (!status.inMemoryMode()) send(link, cmd::MEMORY_TUNE);
+    } else {
+        if (status.inMemoryMode()) {
+            send(link, cmd::MEMORY_TUNE);
+            readCompleteStatus(link, status);
+        }
+        if (!status.inMemoryMode() && status.selection != wanted) send(link, cmd::CHANGE_VFO);
+    }
+    readCompleteStatus(link, status);
+    if (status.selection != wanted) notShown(selectionText(wanted), selectionText(status.selection));
+}
+
+void setSplit(Link& link, Status& status, bool on) {
+    ensureKnown(link, status);
+    if (status.inMemoryMode())
+        throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
+                                "split works between the VFOs; the radio is in memory operation");
+    if (status.split != on) send(link, cmd::SPLIT);
+    readCompleteStatus(link, status);
+    if (status.split != on) notShown(on ? "split on" : "split off", status.split ? "split on" : "split off");
+}
+
+void selectChannel(Link& link, Status& status, int channel) {
+    if (channel < 0 || channel >= MEMORY_CHANNELS)
+        throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
+                                "the radio's channels are 0 to 63, not " + std::to_string(channel));
+    ensureKnown(link, status);
+    if (!status.inMemoryMode()) send(link, cmd::MEMORY_TUNE);
+    send(link, static_cast<char>('0' + channel / 10));
+    send(link, static_cast<char>('0' + channel % 10));
+    readCompleteStatus(link, status);
+    if (!status.inMemoryMode() || status.channel != channel)
+        notShown("channel " + std::to_string(channel),
+                 status.inMemoryMode() ? "channel " + status.ST_MEMCH : selectionText(status.selection));
+}
+
+void vfoOperation(Link& link, Status& status, VfoOperation op) {
+    for (const auto& entry : VFO_KEYS)
+        if (entry.op == op) sendAll(link, entry.commands);
+    readCompleteStatus(link, status);
+}
+
+}  // namespace paragon::radio

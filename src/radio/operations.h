@@ -1,0 +1,67 @@
+// operations.h - the radio driven in the terms other programs and scripts
+// use: a frequency in hertz, a mode by name, a passband, a VFO, split, a
+// memory channel. Shared by the network server and the one-shot commands.
+//
+// Each operation checks its value before anything is sent (a Failure
+// ILLEGAL_FUNCTION_CALL, nothing on the line), sends the same command
+// sequences the pop-ups send, then makes one fresh complete status read and
+// checks that the radio shows the result (a Failure DEVICE_FAULT naming what
+// it shows instead). So on return the decoded status is the radio's state
+// after the operation, and a caller can answer from it.
+//
+// Decisions (memory mode or a VFO, split on or off) are taken from the
+// decoded status the caller hands in, which should be fresh: an operation
+// that needs to know where the radio stands reads it first when it is not
+// known.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "link.h"
+#include "status.h"
+
+namespace paragon::radio {
+
+// What the radio can be tuned to: 0.10000 to 29.99999 MHz in 10 Hz steps.
+inline constexpr std::int64_t LOWEST_HZ = 100'000;
+inline constexpr std::int64_t HIGHEST_HZ = 29'999'990;
+inline constexpr std::int64_t STEP_HZ = 10;
+
+// The radio's own steps: a frequency to the nearest 10 Hz.
+std::int64_t nearestStep(std::int64_t hertz);
+
+// A mode by its name: USB, LSB, CW, AM, FM, RTTY, TUNE, in any case; the
+// data forms PKTUSB, PKTLSB and PKTFM are the radio's USB, LSB and FM.
+std::optional<Mode> modeFromName(std::string_view name);
+// The name another program knows the mode by ("USB", "RTTY"); TUNE, a
+// carrier for the tuner, is named CW.
+std::string_view modeName(Mode mode);
+
+// The crystal filter nearest a passband in hertz (a tie goes to the wider).
+Filter nearestFilter(int hertz);
+// The filter a mode is normally used with.
+Filter normalFilter(Mode mode);
+
+// A VFO or memory operation by name: VFOA or A, VFOB or B, MEM; the
+// selection in use (currVFO) gives Selection::NONE.
+std::optional<Selection> selectionFromName(std::string_view name);
+
+void setFrequency(Link& link, Status& status, std::int64_t hertz);
+// The mode, then the filter if one is given.
+void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter);
+void setFilter(Link& link, Status& status, Filter filter);
+// VFO A or B (from memory operation too) or memory operation on the selected
+// channel; NONE keeps what is in use and only reads the status.
+void selectVfo(Link& link, Status& status, Selection wanted);
+// Split works between the two VFOs; in memory operation it is refused.
+void setSplit(Link& link, Status& status, bool on);
+// Memory operation on channel 0..63.
+void selectChannel(Link& link, Status& status, int channel);
+
+// The VFO functions the radio has.
+enum class VfoOperation { COPY_A_TO_B, EXCHANGE, UP, DOWN, BAND_UP, BAND_DOWN };
+void vfoOperation(Link& link, Status& status, VfoOperation op);
+
+}  // namespace paragon::radio
