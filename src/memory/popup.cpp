@@ -127,7 +127,11 @@ void storeMemory(MemoryContext& ctx) {
         return;
     }
     ctx.ui.screen.setColour(ENTRY_FG, ENTRY_BG);
-    sendChannel(ctx, STORE, readEntry(ctx, CHANNEL_COL));
+    std::string channel = readEntry(ctx, CHANNEL_COL);
+    // From the store command on, the radio waits for the tag the operator
+    // types: nobody else may send between them.
+    radio::LineHold hold(ctx.ui.link);
+    sendChannel(ctx, STORE, channel);
     if (!enterAlphaTag(ctx)) return;
     close(ctx);
 }
@@ -162,6 +166,8 @@ void alphaTag(MemoryContext& ctx) {
     if (!inMemoryMode(ctx)) ui::writeInWindow(ctx.ui.screen, ctx.ui.windows, 1, 2, "Enter Channel then");
     ui::writeInWindow(ctx.ui.screen, ctx.ui.windows, 2, 2, "Enter Alpha Tag");
     ctx.ui.screen.setColour(ENTRY_FG, ENTRY_BG);
+    // A sequence with the operator's typing in its middle.
+    radio::LineHold hold(ctx.ui.link);
     // The radio may have changed since the pop-up was opened (a recall, a
     // memory tune): ask it where it is now.
     radio::readCompleteStatus(ctx.ui.link, ctx.ui.status);

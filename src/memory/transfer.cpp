@@ -62,6 +62,7 @@ void sendChannelDigits(radio::Link& link, int n) {
 
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
                        MemoryTable& table) {
+    radio::LineHold hold(link);  // one long sequence
     screen.clear();
     screen.locate(10, 20);
     screen.print(RECALLING);
@@ -90,6 +91,7 @@ void readAllFromRadio(MemoryContext& ctx) {
 }
 
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
+    radio::LineHold hold(link);  // one long sequence, with pauses in it
     screen.clear();
     send(link, CLEAR);
     for (int n = 0; n < CHANNELS; ++n) {

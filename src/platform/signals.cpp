@@ -1,6 +1,7 @@
 // signals.cpp - the program's waits on its signal pipe; see signals.h.
 #include "signals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -56,15 +57,15 @@ bool SignalWatch::takeResumed() const {
     return was;
 }
 
-bool SignalWatch::waitReadable(int fd, int timeoutMs) const {
-    return wait(fd, timeoutMs, false) == Wake::READABLE;
+bool SignalWatch::waitReadable(int fd, int timeoutMs, WaitPlace place) const {
+    return wait(fd, timeoutMs, false, place) == Wake::READABLE;
 }
 
-SignalWatch::Wake SignalWatch::waitForScreenOrReadable(int fd, int timeoutMs) const {
-    return wait(fd, timeoutMs, true);
+SignalWatch::Wake SignalWatch::waitForScreenOrReadable(int fd, int timeoutMs, WaitPlace place) const {
+    return wait(fd, timeoutMs, true, place);
 }
 
-SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents) const {
+SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents, WaitPlace place) const {
     using Clock = std::chrono::steady_clock;
     const bool forever = timeoutMs < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
@@ -76,15 +77,39 @@ SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents) co
             auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             left = rest > 0 ? static_cast<int>(rest) : 0;
         }
-        pollfd fds[2] = {{pipe_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
-        int ready = ::poll(fds, 2, left);
+        std::vector<pollfd> fds = {{pipe_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        WaitHook* hook = hook_;
+        if (hook) {
+            hook->watch(fds);
+            int limit = hook->sleepLimitMs(place);
+            if (limit >= 0 && (left < 0 || limit < left)) left = limit;
+        }
+        int ready = ::poll(fds.data(), fds.size(), left);
         if (ready < 0) {
             if (errno == EINTR) continue;  // the handler has written to the pipe, or it was another signal
             pollFailed(errno);
         }
         if (fds[0].revents != 0) continue;  // read and judged at the top
+        if (hook) {
+            // The hook's own descriptors, from index 2 on.
+            std::vector<pollfd> its(fds.begin() + 2, fds.end());
+            if (hook->serve(its, place) && screenEvents) return Wake::SCREEN_EVENT;
+        }
         if (fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return Wake::READABLE;
-        if (ready == 0 && !forever && Clock::now() >= deadline) return Wake::TIMED_OUT;
+        if (!forever && Clock::now() >= deadline) return Wake::TIMED_OUT;
+    }
+}
+
+void SignalPauser::pause(std::chrono::milliseconds length) {
+    const auto deadline = std::chrono::steady_clock::now() + length;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            signals_.check();
+            return;
+        }
+        signals_.waitReadable(-1, static_cast<int>(std::min<long long>(left.count(), 3'600'000)),
+                              WaitPlace::MID_EXCHANGE);
     }
 }
 

@@ -13,11 +13,43 @@
 // waitForScreenOrReadable() returns on them so the screen can be redrawn.
 // Ctrl-Z itself (SIGTSTP) is left to the curses library, which puts the
 // terminal back for the shell and takes it again on resuming.
+//
+// Other descriptors may be watched in the same waits through a WaitHook
+// (the network server's sockets): each wait polls the hook's descriptors
+// beside its own and calls the hook when they are ready, or when the hook's
+// own deadline comes, then goes on waiting for what it was waiting for. The
+// hook is told where the wait stands: at the operator's turn (a key wait,
+// or the server's own idle wait), where the radio line is between
+// exchanges, or mid-exchange (a radio byte, a pause), where it is not.
 #pragma once
 
+#include <poll.h>
+
+#include <vector>
+
+#include "devices.h"
 #include "signal_pipe.h"
 
 namespace paragon::platform {
+
+// Where a wait stands towards the radio line.
+enum class WaitPlace {
+    BETWEEN_EXCHANGES,  // waiting for a key (or nothing): no exchange is under way
+    MID_EXCHANGE,       // waiting for a radio byte or in a pause
+};
+
+class WaitHook {
+public:
+    virtual ~WaitHook() = default;
+    // Appends the descriptors to watch and the events wanted.
+    virtual void watch(std::vector<pollfd>& fds) = 0;
+    // The longest a wait at this place may sleep before the hook must be
+    // called again (-1: no limit of its own).
+    virtual int sleepLimitMs(WaitPlace place) = 0;
+    // After each poll, with the descriptors watch() appended, their revents
+    // filled in (all zero on a time-out). True when the screen was changed.
+    virtual bool serve(const std::vector<pollfd>& fds, WaitPlace place) = 0;
+};
 
 class SignalWatch {
 public:
@@ -32,19 +64,24 @@ public:
     void check() const;
     // Waits until fd is readable (true) or timeoutMs passes (false; -1 waits
     // for ever). A signal throws EndProgram. POLLHUP/POLLERR count as readable.
-    bool waitReadable(int fd, int timeoutMs) const;
+    bool waitReadable(int fd, int timeoutMs, WaitPlace place = WaitPlace::MID_EXCHANGE) const;
 
     enum class Wake { READABLE, TIMED_OUT, SCREEN_EVENT };
     // Like waitReadable, but also returns when the terminal was resized or the
-    // program resumed. fd -1 watches the signals only (a pause).
-    Wake waitForScreenOrReadable(int fd, int timeoutMs) const;
+    // program resumed, or when the hook changed the screen. fd -1 watches the
+    // signals (and the hook) only: a pause, or the server's idle wait.
+    Wake waitForScreenOrReadable(int fd, int timeoutMs, WaitPlace place) const;
+
+    // The hook every later wait also serves; nullptr for none. The hook must
+    // outlive its setting (HookSetting below undoes it).
+    void setHook(WaitHook* hook) { hook_ = hook; }
 
     // Whether a resize / a resume came since the last call; never throws.
     bool takeResized() const;
     bool takeResumed() const;
 
 private:
-    Wake wait(int fd, int timeoutMs, bool screenEvents) const;
+    Wake wait(int fd, int timeoutMs, bool screenEvents, WaitPlace place) const;
     void drain() const;  // reads the pipe into the flags below
 
     SignalPipe pipe_;  // SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT
@@ -52,6 +89,31 @@ private:
     mutable int endingSignal_ = 0;
     mutable bool resized_ = false;
     mutable bool resumed_ = false;
+    WaitHook* hook_ = nullptr;
+};
+
+// The standard pause where there is no terminal (the network server run on
+// its own): sleeps, watching the signals and the hook.
+class SignalPauser : public Pauser {
+public:
+    explicit SignalPauser(const SignalWatch& signals) : signals_(signals) {}
+    void pause(std::chrono::milliseconds length) override;
+
+private:
+    const SignalWatch& signals_;
+};
+
+// Sets a hook for the life of the object, and takes it away again on every
+// way out.
+class HookSetting {
+public:
+    HookSetting(SignalWatch& signals, WaitHook& hook) : signals_(signals) { signals_.setHook(&hook); }
+    ~HookSetting() { signals_.setHook(nullptr); }
+    HookSetting(const HookSetting&) = delete;
+    HookSetting& operator=(const HookSetting&) = delete;
+
+private:
+    SignalWatch& signals_;
 };
 
 }  // namespace paragon::platform

@@ -395,7 +395,7 @@ bool Terminal::waitUntil(std::optional<TimePoint> deadline) {
             if (left.count() <= 0) return false;
             timeoutMs = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
         }
-        switch (signals_.waitForScreenOrReadable(STDIN_FILENO, timeoutMs)) {
+        switch (signals_.waitForScreenOrReadable(STDIN_FILENO, timeoutMs, WaitPlace::BETWEEN_EXCHANGES)) {
         case SignalWatch::Wake::SCREEN_EVENT:
             present();
             break;
@@ -434,8 +434,8 @@ void TerminalPauser::pause(std::chrono::milliseconds length) {
             return;
         }
         // Only the signals are watched: keys typed now stay where they are.
-        if (signals_.waitForScreenOrReadable(-1, static_cast<int>(std::min<long long>(left.count(), INT_MAX))) ==
-            SignalWatch::Wake::TIMED_OUT)
+        if (signals_.waitForScreenOrReadable(-1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)),
+                                             WaitPlace::MID_EXCHANGE) == SignalWatch::Wake::TIMED_OUT)
             return;
     }
 }

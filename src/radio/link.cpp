@@ -17,6 +17,7 @@ void Link::writeCommand(std::string_view text) {
     // return, which the radio acknowledges like any other command.
     std::string frame(text);
     frame.push_back(LINE_END);
+    ++framesWritten_;
     port_.write(frame);
 }
 

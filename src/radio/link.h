@@ -8,6 +8,13 @@
 // then a new line) and the caller goes on. Nothing is ever flushed or
 // resent: a stray byte is what the next read takes. Line errors and reply
 // time-outs are Failures thrown by the port for the main error trap.
+//
+// The line has one owner at a time. Others (the network server) may put
+// their own exchanges between the program's, but never inside a command
+// sequence: a sequence that waits for the operator or pauses between its
+// commands holds the line (LineHold) until it ends, and the link counts the
+// command frames written, so a status read can tell whether anything was
+// sent after it.
 #pragma once
 
 #include <chrono>
@@ -36,11 +43,33 @@ public:
 
     char ACK_CHAR = 0;
 
+    // Command frames written so far, status requests included.
+    std::uint64_t framesWritten() const { return framesWritten_; }
+    // True while a sequence holds the line (see LineHold).
+    bool held() const { return holds_ > 0; }
+    void hold() { ++holds_; }
+    void release() { --holds_; }
+
 private:
+    std::uint64_t framesWritten_ = 0;
+    int holds_ = 0;
     platform::Port& port_;
     platform::TextScreen& screen_;
     platform::Pauser& pauser_;
     std::chrono::milliseconds pauseLength_;
+};
+
+// Holds the line for a command sequence that waits for the operator or
+// pauses between its commands, and lets it go on every way out.
+class LineHold {
+public:
+    explicit LineHold(Link& link) : link_(link) { link_.hold(); }
+    ~LineHold() { link_.release(); }
+    LineHold(const LineHold&) = delete;
+    LineHold& operator=(const LineHold&) = delete;
+
+private:
+    Link& link_;
 };
 
 }  // namespace paragon::radio

@@ -135,6 +135,7 @@ void readStatus(Link& link, Status& status) {
     for (int i = FREQUENCY_DIGITS; i < FRAME_LENGTH; ++i) frame[i] = link.readByte();
 
     status.frame = frame;
+    status.readAfterFrame = link.framesWritten();
     for (int i = 0; i < 5; ++i) {
         status.OFSA[i] = frame[OFSA_FIRST + i];
         status.OFSB[i] = frame[OFSB_FIRST + i];

@@ -75,6 +75,9 @@ struct Status {
     std::int64_t frequencyHz = 0;       // 10 Hz resolution
     std::optional<int> channel;         // byte 12 when it is a channel number 0..63
     std::optional<std::uint8_t> offsetSide;  // low digit of byte 9, kept while the offset is off
+    // The link's frame count when this frame was read: while nothing else
+    // has been written since, the status still shows the radio's state.
+    std::uint64_t readAfterFrame = 0;
 
     // Texts for painting, derived by deriveTexts.
     std::string ST_FREQ_MHZ;   // spaced digit form of bytes 1, 2 (" 1 4")

@@ -8,6 +8,7 @@
 // asked anything.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "main_screen.h"
 #include "memory/popup.h"
@@ -29,6 +30,7 @@ void Program::mainPass() {
 }
 
 void Program::paintTop() {
+    paintClientCount(screen_, state_.networkClients, state_.clientsField);
     if (state_.radioSilent) {
         writeVersion(screen_);
         paintFields(screen_, state_.status, state_.splitMark);
@@ -65,7 +67,25 @@ void Program::removeNotice() {
     state_.noticeShown = false;
 }
 
+bool Program::showNewStatus() {
+    if (!atMainScreen() || state_.radioSilent) return false;
+    paintFields(screen_, state_.status, state_.splitMark);
+    return true;
+}
+
+bool Program::showClientCount(std::size_t clients) {
+    state_.networkClients = clients;
+    if (!atMainScreen()) return false;
+    paintClientCount(screen_, clients, state_.clientsField);
+    return true;
+}
+
 std::string Program::waitForKey() {
+    struct AtMain {
+        bool& flag;
+        explicit AtMain(bool& f) : flag(f) { flag = true; }
+        ~AtMain() { flag = false; }
+    } atMain(waitingAtMain_);
     // A key already waiting is taken at once. Otherwise the clock is drawn and
     // the program sleeps until a key comes or the shown minute may have
     // changed, rather than drawing it over and over.
@@ -83,6 +103,10 @@ void Program::repeat(char command, int times) {
 }
 
 void Program::keyDigit(char digit) {
+    // On a memory channel the radio waits for the second digit the operator
+    // types: nobody else may send between the two.
+    std::optional<radio::LineHold> hold;
+    if (state_.status.inMemoryMode()) hold.emplace(state_.link);
     state_.link.sendCommand(std::string(1, digit));
     if (!state_.status.inMemoryMode()) return;
     // On a memory channel the radio wants two digits: every other key typed

@@ -139,6 +139,15 @@ void paintBlankFields(platform::TextScreen& screen) {
 
 }  // namespace
 
+void paintClientCount(platform::TextScreen& screen, std::size_t clients, ImageOverlay& field) {
+    if (clients == 0) {
+        field.hide(screen);
+        return;
+    }
+    field.show(screen, CLIENTS_TEXT + std::to_string(clients),
+               static_cast<std::uint8_t>(VERSION_COLOUR.bg << 4 | VERSION_COLOUR.fg));
+}
+
 void writeVersion(platform::TextScreen& screen) { writeField(screen, VERSION_FIELD, VERSION_TEXT); }
 
 void paintFields(platform::TextScreen& screen, const radio::Status& status, ImageOverlay& splitMark) {

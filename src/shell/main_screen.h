@@ -30,6 +30,15 @@ inline constexpr int SPLIT_COL = 42;
 inline constexpr const char* SPLIT_TEXT = "SPLIT";
 inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
 
+// The number of the network server's clients, under the version, while any
+// is connected: "NETWORK CLIENTS 3"; the picture's own cells otherwise.
+inline constexpr int CLIENTS_ROW = 23;
+inline constexpr int CLIENTS_COL = 51;
+inline constexpr int CLIENTS_WIDTH = 18;
+inline constexpr const char* CLIENTS_TEXT = "NETWORK CLIENTS ";
+inline ImageOverlay makeClientsField() { return ImageOverlay(CLIENTS_ROW, CLIENTS_COL, CLIENTS_WIDTH); }
+void paintClientCount(platform::TextScreen& screen, std::size_t clients, ImageOverlay& field);
+
 // Every status field from the decoded values as they stand: frequency,
 // auxiliary display, memory channel or offset (light cyan), VFO, mode and
 // filter (light green), and the split mark.

@@ -29,6 +29,14 @@ void parseDrive(const std::string& value, std::array<std::string, 4>& drives) {
     drives[letter - 'A'] = value.substr(2);
 }
 
+// [ADDR:]PORT; the address alone defaults to loopback, as the protocol has
+// no authentication.
+platform::ListenAddress parseListen(const std::string& value) {
+    auto a = platform::parseListenAddress(value);
+    if (!a) throw UsageError("--listen: '" + value + "' is not [ADDRESS:]PORT with a numeric address and a port 0..65535");
+    return *a;
+}
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -65,6 +73,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (o.image->empty()) throw UsageError("--image needs a file name");
         } else if (arg == "--drive") {
             parseDrive(needValue(), o.drives);
+        } else if (arg == "--listen") {
+            o.listen = parseListen(needValue());
+        } else if (arg == "--status-age") {
+            o.statusAge = parseMilliseconds(arg, needValue());
+        } else if (arg == "serve" && !o.serve) {
+            o.serve = true;
         } else if (arg == "--help" || arg == "-h") {
             noValue();
             o.help = true;
@@ -80,7 +94,10 @@ Options parseOptions(const std::vector<std::string>& args) {
 
 std::string usageText() {
     return "Usage: paragon [OPTION]...\n"
+           "       paragon serve [OPTION]...\n"
            "Remote control for the PARAGON HF transceiver on a serial line.\n"
+           "serve: share the radio with the station's programs over the radio-control\n"
+           "network protocol (TCP port 4532), without a screen.\n"
            "\n"
            "  --port DEVICE         serial device of the radio (default /dev/ttyS0)\n"
            "  --simulate            talk to the built-in simulated radio instead\n"
@@ -91,6 +108,10 @@ std::string usageText() {
            "                        paragon.bsv here, else the installed one)\n"
            "  --drive L=DIR         drive letter A..D for memory-table files\n"
            "                        (default: all four are the current directory)\n"
+           "  --listen [ADDR:]PORT  serve the network protocol there (default\n"
+           "                        address 127.0.0.1; serve: 127.0.0.1:4532)\n"
+           "  --status-age MS       answer a client's get from a status read\n"
+           "                        younger than this (default 1000)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

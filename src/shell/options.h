@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/socket.h"
+
 namespace paragon::shell {
 
 struct Options {
@@ -20,6 +22,11 @@ struct Options {
     std::chrono::milliseconds replyTimeout{2000};  // 0 waits for ever
     std::optional<std::string> image;              // default: see main program
     std::array<std::string, 4> drives{".", ".", ".", "."};  // A..D
+    // The network server: `paragon serve` runs it alone, without a screen;
+    // --listen adds it to the full screen.
+    bool serve = false;
+    std::optional<platform::ListenAddress> listen;  // serve: 127.0.0.1:4532 if not given
+    std::chrono::milliseconds statusAge{1000};      // a get is answered from a status younger than this
     bool help = false;
     bool version = false;
 };

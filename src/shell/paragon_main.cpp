@@ -9,12 +9,14 @@
 // SIGTERM, SIGHUP, an unexpected error) restores the port and the terminal.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "net/server.h"
 #include "options.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -22,8 +24,12 @@
 #include "platform/screen.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "platform/socket.h"
+#include "platform/ticker.h"
 #include "platform/terminal.h"
 #include "program.h"
+#include "radio/link.h"
+#include "radio/status.h"
 #include "sim/child.h"
 
 namespace {
@@ -42,28 +48,63 @@ std::string screenImagePath(const shell::Options& options) {
     return found.empty() ? name : found;
 }
 
-int runProgram(const shell::Options& options) {
-    platform::SignalWatch signals;
-
+// The radio port, or the simulated radio's pseudo-terminal; none (with the
+// report written) when it cannot be opened.
+struct RadioPort {
     std::unique_ptr<sim::SimulatorChild> simulator;
+    std::unique_ptr<platform::SerialPort> port;
+};
+bool openRadio(const shell::Options& options, const platform::SignalWatch& signals,
+               std::function<void()> beforeWait, RadioPort& radio) {
     std::string device = options.port;
     if (options.simulate) {
-        simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
-        device = simulator->slavePath();
+        radio.simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
+        device = radio.simulator->slavePath();
     }
-
-    platform::Terminal* terminal = nullptr;
-    std::unique_ptr<platform::SerialPort> port;
     try {
-        port = std::make_unique<platform::SerialPort>(
-            platform::SerialOptions{device, options.replyTimeout}, signals, [&terminal] {
-                if (terminal) terminal->present();
-            });
+        radio.port = std::make_unique<platform::SerialPort>(
+            platform::SerialOptions{device, options.replyTimeout}, signals, std::move(beforeWait));
     } catch (const platform::Failure& f) {
         // The reason names the device and what the system said about it.
         std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
                   << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
-        return 1;
+        return false;
+    }
+    return true;
+}
+
+// The listening socket of the network server, made before the terminal is
+// taken so that its report (and the port the system chose, for a port of 0)
+// can be read; none when it cannot listen.
+std::unique_ptr<platform::TcpListener> openListener(const platform::ListenAddress& address) {
+    std::unique_ptr<platform::TcpListener> listener;
+    try {
+        listener = std::make_unique<platform::TcpListener>(address);
+    } catch (const platform::Failure& f) {
+        std::cerr << "paragon: cannot listen on " << f.what() << "\n";
+        return nullptr;
+    }
+    std::cerr << "paragon: listening on " << address.host << ":" << listener->port() << "\n";
+    if (!address.loopback())
+        std::cerr << "paragon: warning: the network protocol has no authentication: anyone who can reach "
+                  << address.host << " can control the radio; listen on 127.0.0.1 and use an SSH tunnel\n";
+    return listener;
+}
+
+net::ServerSettings serverSettings(const shell::Options& options) {
+    return net::ServerSettings{options.statusAge, options.replyTimeout};
+}
+
+int runProgram(const shell::Options& options) {
+    platform::SignalWatch signals;
+
+    platform::Terminal* terminal = nullptr;
+    RadioPort radio;
+    if (!openRadio(options, signals, [&terminal] { if (terminal) terminal->present(); }, radio)) return 1;
+    std::unique_ptr<platform::TcpListener> listener;
+    if (options.listen) {
+        listener = openListener(*options.listen);
+        if (!listener) return 1;
     }
 
     platform::TextScreen screen;
@@ -73,18 +114,58 @@ int runProgram(const shell::Options& options) {
     platform::SystemClock clock;
     platform::DiskFiles files;
 
-    shell::Devices devices{realTerminal, *port, clock, realTerminal, pauser, files};
+    shell::Devices devices{realTerminal, *radio.port, clock, realTerminal, pauser, files};
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
     settings.drives.directory = options.drives;
 
     shell::Program program(screen, devices, settings);
+    // The server shares the program's link and decoded status: one owner of
+    // the line, one picture of the radio.
+    platform::SteadyTicker ticker;
+    net::Server server(program.state().link, program.state().status, ticker, serverSettings(options),
+                       net::ServerEvents{{}, [&program] { return program.showNewStatus(); },
+                                         [&program](std::size_t n) { return program.showClientCount(n); }});
+    std::optional<platform::HookSetting> hook;
+    if (listener) {
+        server.listenOn(*listener);
+        hook.emplace(signals, server);
+    }
     try {
         program.run();
     } catch (const platform::EndProgram& end) {
         realTerminal.present();
         return end.exitStatus;
+    }
+    return 0;
+}
+
+// `paragon serve`: the network server alone, with no terminal. One line on
+// standard error per connection and per failure; a termination signal ends
+// it cleanly (status 0, as a service manager expects of a stop).
+int runServer(const shell::Options& options) {
+    platform::SignalWatch signals;
+    RadioPort radio;
+    if (!openRadio(options, signals, {}, radio)) return 1;
+    auto listener = openListener(options.listen.value_or(platform::ListenAddress{}));
+    if (!listener) return 1;
+
+    // Wrong acknowledgements are reported at a screen's cursor; this one is
+    // never shown.
+    platform::TextScreen screen;
+    platform::SignalPauser pauser(signals);
+    radio::Link link(*radio.port, screen, pauser, options.pause);
+    radio::Status status;
+    platform::SteadyTicker ticker;
+    auto log = [](const std::string& line) { std::cerr << "paragon: " << line << std::endl; };
+    net::Server server(link, status, ticker, serverSettings(options), net::ServerEvents{log, {}, {}});
+    server.listenOn(*listener);
+    platform::HookSetting hook(signals, server);
+    try {
+        for (;;) signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
+    } catch (const platform::EndProgram& end) {
+        log("ending on signal " + std::to_string(end.exitStatus - 128));
     }
     return 0;
 }
@@ -108,7 +189,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return runProgram(options);
+        return options.serve ? runServer(options) : runProgram(options);
     } catch (const platform::EndProgram& end) {
         // A signal before the main loop began.
         if (!end.message.empty()) std::cerr << "paragon: " << end.message << "\n";

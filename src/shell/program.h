@@ -37,7 +37,16 @@ public:
 
     State& state() { return state_; }
 
+    // For the network server (net/server.h). A status read made for a
+    // client that changed the status repaints the status fields, and a new
+    // number of clients its field, while the operator is at the main screen
+    // with no pop-up open; elsewhere the screen is left alone until the next
+    // pass. True when the screen was changed.
+    bool showNewStatus();
+    bool showClientCount(std::size_t clients);
+
 private:
+    bool atMainScreen() const { return waitingAtMain_ && state_.windows.windowCount == 0; }
     void paintTop();
     void showNotice();
     void removeNotice();
@@ -49,6 +58,7 @@ private:
     Settings settings_;
     State state_;
     bool inTopStatusRead_ = false;
+    bool waitingAtMain_ = false;  // in the main pass's wait for a key
 };
 
 }  // namespace paragon::shell

@@ -55,6 +55,8 @@ struct State {
     memory::MemoryTable table;     // all 64 channels empty
     std::int16_t VFO_RATE = 1;     // tuning steps per arrow press, 1..100
     ImageOverlay splitMark = makeSplitMark();
+    ImageOverlay clientsField = makeClientsField();
+    std::size_t networkClients = 0;  // as the network server last told
 
     // A silent radio must not lock the operator out: after the status read at
     // the top of a pass has failed, the next pass shows the last values with

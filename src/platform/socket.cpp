@@ -1,0 +1,201 @@
+// socket.cpp - listening and connected TCP sockets; see socket.h.
+#include "socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "failure.h"
+
+namespace paragon::platform {
+
+namespace {
+
+std::string errorText(int err) { return std::strerror(err); }
+
+void setNonBlocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        throw Failure(DEVICE_IO_ERROR, "cannot make a socket non-blocking: " + errorText(errno));
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The numeric address into a sockaddr; false when it is not one.
+bool toSockaddr(const ListenAddress& a, sockaddr_storage& out, socklen_t& length) {
+    std::memset(&out, 0, sizeof out);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&out);
+    if (::inet_pton(AF_INET, a.host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(a.port);
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out);
+    if (::inet_pton(AF_INET6, a.host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(a.port);
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+std::string describe(const sockaddr_storage& s) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    std::uint16_t port = 0;
+    if (s.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&s);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+        return std::string(text) + ":" + std::to_string(port);
+    }
+    if (s.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&s);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+        return "[" + std::string(text) + "]:" + std::to_string(port);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ListenAddress::loopback() const {
+    sockaddr_storage s{};
+    socklen_t length = 0;
+    if (!toSockaddr(*this, s, length)) return false;
+    if (s.ss_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(&s)->sin_addr.s_addr) >> 24) == 127;
+    return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(&s)->sin6_addr);
+}
+
+std::optional<ListenAddress> parseListenAddress(std::string_view text) {
+    ListenAddress a;
+    std::string_view portText = text;
+    if (!text.empty() && text.front() == '[') {
+        auto close = text.find("]:");
+        if (close == std::string_view::npos) return std::nullopt;
+        a.host = std::string(text.substr(1, close - 1));
+        portText = text.substr(close + 2);
+    } else if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
+        a.host = std::string(text.substr(0, colon));
+        portText = text.substr(colon + 1);
+        if (a.host.find(':') != std::string::npos) return std::nullopt;  // IPv6 needs brackets
+    }
+    unsigned port = 0;
+    auto [ptr, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || ec != std::errc() || ptr != portText.data() + portText.size() || port > 65535)
+        return std::nullopt;
+    a.port = static_cast<std::uint16_t>(port);
+    sockaddr_storage s{};
+    socklen_t length = 0;
+    if (a.host.empty() || !toSockaddr(a, s, length)) return std::nullopt;
+    return a;
+}
+
+TcpStream::~TcpStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string TcpStream::peer() const {
+    sockaddr_storage s{};
+    socklen_t length = sizeof s;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&s), &length) != 0) return "?";
+    return describe(s);
+}
+
+std::optional<std::size_t> TcpStream::readSome(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::recv(fd_, buffer, size, 0);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n == 0) return std::nullopt;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return std::nullopt;
+    }
+}
+
+std::optional<std::size_t> TcpStream::writeSome(std::string_view bytes) {
+    for (;;) {
+        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return std::nullopt;
+    }
+}
+
+TcpListener::TcpListener(const ListenAddress& address) {
+    sockaddr_storage s{};
+    socklen_t length = 0;
+    const std::string name = address.host + ":" + std::to_string(address.port);
+    if (!toSockaddr(address, s, length)) throw Failure(DEVICE_UNAVAILABLE, name + ": not a numeric address");
+    fd_ = ::socket(s.ss_family, SOCK_STREAM, 0);
+    if (fd_ < 0) throw Failure(DEVICE_UNAVAILABLE, name + ": " + errorText(errno));
+    try {
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&s), length) != 0 || ::listen(fd_, 64) != 0)
+            throw Failure(DEVICE_UNAVAILABLE, name + ": " + errorText(errno));
+        setNonBlocking(fd_);
+        sockaddr_storage bound{};
+        socklen_t boundLength = sizeof bound;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+        port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+TcpListener::~TcpListener() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<int> TcpListener::accept() {
+    for (;;) {
+        int fd = ::accept(fd_, nullptr, nullptr);
+        if (fd >= 0) {
+            try {
+                setNonBlocking(fd);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+            // Replies are small and each should go out at once.
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return fd;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // EAGAIN: nobody waits. EMFILE and the like: the connection waits in
+        // the backlog until a descriptor is free; nothing to do now.
+        return std::nullopt;
+    }
+}
+
+int connectTcp(const std::string& host, std::uint16_t port) {
+    ListenAddress a{host, port};
+    sockaddr_storage s{};
+    socklen_t length = 0;
+    if (!toSockaddr(a, s, length)) throw Failure(DEVICE_UNAVAILABLE, host + ": not a numeric address");
+    int fd = ::socket(s.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw Failure(DEVICE_UNAVAILABLE, "socket: " + errorText(errno));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&s), length) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw Failure(DEVICE_UNAVAILABLE, host + ":" + std::to_string(port) + ": " + errorText(err));
+    }
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+}  // namespace paragon::platform

@@ -1,0 +1,72 @@
+// socket.h - TCP on the local machine's addresses for the network server:
+// a listening socket and the connections it accepts.
+//
+// Principles of operation: every descriptor is non-blocking and owned by
+// one object that closes it on every way out, so the program never sleeps
+// in a socket call; the waits are the SignalWatch's polls (signals.h), which
+// watch these descriptors through the server's WaitHook. A listener binds
+// with SO_REUSEADDR, so a restarted server takes its port again at once, and
+// a port of 0 lets the system choose one (port() tells which). Writes never
+// raise SIGPIPE: a peer that has gone is an ordinary closed connection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace paragon::platform {
+
+// An address to listen on: a numeric IPv4 or IPv6 address and a port.
+struct ListenAddress {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 4532;
+    bool loopback() const;  // 127.0.0.0/8 or ::1
+};
+// "[ADDR:]PORT", "[v6addr]:PORT"; none when it is not of that form.
+std::optional<ListenAddress> parseListenAddress(std::string_view text);
+
+class TcpStream {
+public:
+    explicit TcpStream(int fd) : fd_(fd) {}
+    ~TcpStream();
+    TcpStream(const TcpStream&) = delete;
+    TcpStream& operator=(const TcpStream&) = delete;
+
+    int fd() const { return fd_; }
+    std::string peer() const;  // "127.0.0.1:51234", for the log
+    // Bytes read, 0 when nothing is there now; none when the peer has
+    // closed the connection or it failed.
+    std::optional<std::size_t> readSome(char* buffer, std::size_t size);
+    // Bytes taken by the system, possibly fewer than given (0 when its
+    // buffer is full); none when the connection is gone.
+    std::optional<std::size_t> writeSome(std::string_view bytes);
+
+private:
+    int fd_;
+};
+
+class TcpListener {
+public:
+    // Throws Failure(DEVICE_UNAVAILABLE) naming the address and the cause.
+    explicit TcpListener(const ListenAddress& address);
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    int fd() const { return fd_; }
+    std::uint16_t port() const { return port_; }  // the one bound, also when 0 was asked
+    // The next waiting connection, non-blocking; none when nobody waits.
+    std::optional<int> accept();
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// A connection to a listening port, for clients in tests and benchmarks;
+// blocking. Throws Failure when it cannot connect.
+int connectTcp(const std::string& host, std::uint16_t port);
+
+}  // namespace paragon::platform
