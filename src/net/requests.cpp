@@ -66,8 +66,12 @@ Passband passband(const Request& r, radio::Mode mode) {
 Error checkSet(const Request& r) {
     const auto& a = r.args;
     switch (r.info->command) {
-    case Command::SET_FREQ:
-        return parseHertz(a[0]) ? Error::OK : Error::INVALID_ARGUMENT;
+    case Command::SET_FREQ: {
+        auto hz = parseHertz(a[0]);
+        if (!hz) return Error::INVALID_ARGUMENT;
+        const auto tuned = radio::nearestStep(*hz);
+        return tuned >= radio::LOWEST_HZ && tuned <= radio::HIGHEST_HZ ? Error::OK : Error::INVALID_ARGUMENT;
+    }
     case Command::SET_MODE: {
         auto mode = radio::modeFromName(a[0]);
         if (!mode || *mode == radio::Mode::TUNE) return Error::INVALID_ARGUMENT;

@@ -1,0 +1,131 @@
+// served.h - a network server on the in-process simulated radio, with a
+// fake monotonic clock, and clients on socket pairs that a test writes to
+// and reads from between the server's turns.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "net/server.h"
+#include "platform/failure.h"
+#include "platform/screen.h"
+#include "platform/ticker.h"
+#include "radio/link.h"
+#include "radio/status.h"
+#include "sim/sim_port.h"
+#include "support/fakes.h"
+
+namespace paragon::net::test {
+
+using namespace std::chrono_literals;
+using platform::WaitPlace;
+
+class FakeTicker : public platform::Ticker {
+public:
+    TimePoint now() override { return t; }
+    TimePoint t{std::chrono::seconds(1000)};
+};
+
+// The simulated radio, and a port that can vanish like a device unplugged.
+class VanishingPort : public platform::Port {
+public:
+    explicit VanishingPort(platform::Port& inner) : inner_(inner) {}
+    void write(std::string_view bytes) override {
+        if (gone) throw platform::Failure(platform::DEVICE_IO_ERROR, "the radio port has gone");
+        inner_.write(bytes);
+    }
+    std::uint8_t readByte() override {
+        if (gone) throw platform::Failure(platform::DEVICE_IO_ERROR, "the radio port has gone");
+        return inner_.readByte();
+    }
+    bool gone = false;
+
+private:
+    platform::Port& inner_;
+};
+
+struct Served : ::testing::Test {
+    sim::InProcessRadio sim;
+    VanishingPort port{sim.port};
+    platform::TextScreen screen;
+    paragon::test::CountingPauser pauser;
+    radio::Link link{port, screen, pauser, 0ms};
+    radio::Status status;
+    FakeTicker ticker;
+    std::vector<std::string> logged;
+    int repaints = 0;
+    Server server{link, status, ticker, ServerSettings{1000ms, 2000ms},
+                  ServerEvents{[this](const std::string& l) { logged.push_back(l); },
+                               [this] {
+                                   ++repaints;
+                                   return true;
+                               },
+                               {}}};
+    std::vector<int> clients;
+
+    ~Served() override {
+        for (int fd : clients) ::close(fd);
+    }
+
+    int connect() {
+        int sv[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv) != 0) ADD_FAILURE() << "socketpair";
+        server.adopt(sv[0]);
+        clients.push_back(sv[1]);
+        return sv[1];
+    }
+
+    // One wait's turn: poll what the server watches, then serve it.
+    void pump(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
+        std::vector<pollfd> fds;
+        server.watch(fds);
+        ::poll(fds.data(), fds.size(), 0);
+        server.serve(fds, place);
+    }
+    // Turns until the server has nothing it could do at once.
+    void settle(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
+        for (int i = 0; i < 200; ++i) {
+            pump(place);
+            if (server.sleepLimitMs(place) != 0) break;
+        }
+        pump(place);
+    }
+
+    static void say(int fd, std::string_view text) {
+        ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+    static std::string heard(int fd) {
+        std::string out;
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) return out;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    static bool closedByServer(int fd) {
+        char c;
+        return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+    }
+
+    // The text said, the server settled, what came back.
+    std::string ask(int fd, std::string_view text, WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
+        say(fd, text);
+        settle(place);
+        return heard(fd);
+    }
+    std::vector<std::string> wireSince(std::size_t before) const {
+        auto all = sim.port.commands();
+        return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+    }
+    // The status older than any status age, so the next get reads the radio.
+    void age() { ticker.t += 5s; }
+};
+
+}  // namespace paragon::net::test

@@ -1,0 +1,247 @@
+// The server against the simulated radio: request to reply and to the
+// commands on the wire in both protocols, pipelined and split lines, the
+// shared status read, the turns on the line (free, in an exchange, held),
+// radio faults as errors, and clients that misbehave.
+#include <string>
+#include <vector>
+
+#include "served.h"
+
+namespace paragon::net::test {
+namespace {
+
+using Wire = std::vector<std::string>;
+
+TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
+    const struct {
+        std::string request, reply;
+        Wire wire;
+    } cases[] = {
+        {"f\n", "14200000\n", {"\\"}},
+        {"\\get_freq\n", "14200000\n", {"\\"}},
+        {"+\\get_freq\n", "get_freq:\nFrequency: 14200000\nRPRT 0\n", {"\\"}},
+        // 55 Hz goes to the radio's 10 Hz steps, and f tells what it took.
+        {"F 7074055\nf\n", "RPRT 0\n7074060\n", {"@", "0", "7", "W", "0", "7", "4", "0", "6", "\\"}},
+        {"F 14074000.000000\n", "RPRT 0\n", {"@", "1", "4", "W", "0", "7", "4", "0", "0", "\\"}},
+        {"+F 3573000\n", "set_freq: 3573000\nRPRT 0\n", {"@", "0", "3", "W", "5", "7", "3", "0", "0", "\\"}},
+        {"M LSB -1\nm\n", "RPRT 0\nLSB\n2400\n", {"N", "\\"}},
+        {"M CW 0\nm\n", "RPRT 0\nCW\n500\n", {"P", "U", "\\"}},
+        {"M PKTUSB 1900\nm\n", "RPRT 0\nUSB\n1800\n", {"O", "T", "\\"}},
+        {";\\set_mode RTTY 0\n", "set_mode: RTTY 0;RPRT 0\n", {"X", "P", "U", "\\"}},
+        {"V VFOB\nv\n", "RPRT 0\nVFOB\n", {"F", "\\"}},
+        // Already so: only the status read that confirms it.
+        {"V VFOA\n+v\n", "RPRT 0\nget_vfo:\nVFO: VFOA\nRPRT 0\n", {"\\"}},
+        {"S 1 VFOB\ns\n", "RPRT 0\n1\nVFOB\n", {"J", "\\"}},
+        {"S 0 VFOA\ns\n", "RPRT 0\n0\nVFOA\n", {"\\"}},
+        {"G CPY\n", "RPRT 0\n", {"E", "\\"}},
+        {"G BAND_UP\n", "RPRT 0\n", {"X", "Z", "\\"}},
+        {"E 5\ne\nv\n", "RPRT 0\n5\nMEM\n", {"A", "0", "5", "\\"}},
+        {"V currVFO\n", "RPRT 0\n", {"\\"}},
+        {"V 1\nv\n", "RPRT 0\nVFOA\n", {"\\"}},
+        // Answered without the radio.
+        {"\\chk_vfo\n", "0\n", {}},
+        {"+\\chk_vfo\n", "ChkVFO: 0\n", {}},
+        {"\\get_powerstat\n", "1\n", {}},
+        {"t\n", "0\n", {}},
+        {"T 0\n", "RPRT 0\n", {}},
+        // Errors, each before anything is sent.
+        {"F 99999999\n", "RPRT -1\n", {}},
+        {"F 50000\n", "RPRT -1\n", {}},
+        {"F fourteen\n", "RPRT -1\n", {}},
+        {"F\n", "RPRT -1\n", {}},
+        {"M XYZ 0\n", "RPRT -1\n", {}},
+        {"M USB -7\n", "RPRT -1\n", {}},
+        {"V VFOC\n", "RPRT -1\n", {}},
+        {"S 2 VFOB\n", "RPRT -1\n", {}},
+        {"E 64\n", "RPRT -1\n", {}},
+        {"G SIDEWAYS\n", "RPRT -1\n", {}},
+        {"T 1\n", "RPRT -11\n", {}},
+        {"I 14074000\n", "RPRT -11\n", {}},
+        {"x\n", "RPRT -11\n", {}},
+        {"L RFPOWER 0.5\n", "RPRT -11\n", {}},
+        {"U NB 1\n", "RPRT -11\n", {}},
+        {"G TOGGLE\n", "RPRT -11\n", {}},
+        {"K\n", "RPRT -4\n", {}},
+        {"+\\get_clock\n", "get_clock:\nRPRT -4\n", {}},
+    };
+    const int c = connect();
+    for (const auto& row : cases) {
+        age();
+        // Each row starts on VFO A without split, USB, as the radio begins.
+        if (status.known() && (status.selection != radio::Selection::VFO_A || status.split)) {
+            ask(c, "V VFOA\nS 0 VFOA\n");
+            age();
+        }
+        const std::size_t before = sim.port.commands().size();
+        EXPECT_EQ(ask(c, row.request), row.reply) << row.request;
+        EXPECT_EQ(wireSince(before), row.wire) << row.request;
+    }
+}
+
+TEST_F(Served, PipelinedAndSplitLinesAreAnsweredInOrder) {
+    const int c = connect();
+    const std::size_t before = sim.port.commands().size();
+    EXPECT_EQ(ask(c, "+f +m +v\n"),
+              "get_freq:\nFrequency: 14200000\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+              "get_vfo:\nVFO: VFOA\nRPRT 0\n");
+    EXPECT_EQ(wireSince(before), Wire{"\\"}) << "one status read for the three";
+
+    // A command in pieces, and two in one read.
+    EXPECT_EQ(ask(c, "F 70"), "");
+    EXPECT_EQ(ask(c, "74000"), "");
+    EXPECT_EQ(ask(c, "\nf\nm"), "RPRT 0\n7074000\n");
+    EXPECT_EQ(ask(c, "\n"), "USB\n2400\n");
+    EXPECT_EQ(ask(c, "f\r\n"), "7074000\n") << "a carriage return before the line end is a blank";
+}
+
+TEST_F(Served, GetsOfAllClientsShareOneStatusReadWithinTheStatusAge) {
+    std::vector<int> eight;
+    for (int i = 0; i < 8; ++i) eight.push_back(connect());
+    const std::size_t before = sim.port.commands().size();
+    for (int c : eight) say(c, "f\nm\n");
+    settle();
+    for (int c : eight) EXPECT_EQ(heard(c), "14200000\nUSB\n2400\n");
+    EXPECT_EQ(wireSince(before).size(), 1u);
+
+    ticker.t += 900ms;
+    for (int c : eight) EXPECT_EQ(ask(c, "v\n"), "VFOA\n");
+    EXPECT_EQ(wireSince(before).size(), 1u) << "still young: no new read";
+
+    ticker.t += 200ms;
+    for (int c : eight) say(c, "s\n");
+    settle();
+    for (int c : eight) EXPECT_EQ(heard(c), "0\nVFOA\n");
+    EXPECT_EQ(wireSince(before).size(), 2u) << "one more read for all eight";
+    EXPECT_EQ(server.statusReads(), 2u);
+}
+
+TEST_F(Served, ACommandSentByTheProgramMakesTheStatusOld) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, "m\n"), "USB\n2400\n");
+    link.sendCommand("N");  // the operator's mode key: LSB
+    const std::size_t before = sim.port.commands().size();
+    EXPECT_EQ(ask(c, "m\n"), "LSB\n2400\n");
+    EXPECT_EQ(wireSince(before), Wire{"\\"});
+    // A read the program makes serves the clients as well as its own.
+    radio::readCompleteStatus(link, status);
+    const std::size_t after = sim.port.commands().size();
+    EXPECT_EQ(ask(c, "m\n"), "LSB\n2400\n");
+    EXPECT_EQ(wireSince(after), Wire{});
+}
+
+TEST_F(Served, InsideAnExchangeNothingIsSentAndNobodyWaitsPastTheQueueLimit) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, "f\n"), "14200000\n");
+    age();
+    const std::size_t before = sim.port.commands().size();
+    // Waits of a radio read or a pause: an old status waits for the line...
+    EXPECT_EQ(ask(c, "f\nF 7000000\n", WaitPlace::MID_EXCHANGE), "");
+    EXPECT_GE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), 1) << "no busy loop inside an exchange";
+    EXPECT_LE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), static_cast<int>(QUEUE_LIMIT.count()));
+    // ...until the queue limit: the get from the latest status, the set refused.
+    ticker.t += QUEUE_LIMIT;
+    EXPECT_EQ(ask(c, "", WaitPlace::MID_EXCHANGE), "14200000\n");
+    ticker.t += QUEUE_LIMIT;
+    EXPECT_EQ(ask(c, "", WaitPlace::MID_EXCHANGE), "RPRT -14\n");
+    EXPECT_EQ(wireSince(before), Wire{});
+
+    // A set that waited for a short while is carried out at the next free turn.
+    EXPECT_EQ(ask(c, "F 7000000\n", WaitPlace::MID_EXCHANGE), "");
+    ticker.t += 100ms;
+    EXPECT_EQ(ask(c, ""), "RPRT 0\n");
+}
+
+TEST_F(Served, WhileASequenceHoldsTheLineGetsAreAnsweredAtOnceAndSetsAreBusy) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, "f\n"), "14200000\n");
+    age();
+    const std::size_t before = sim.port.commands().size();
+    {
+        radio::LineHold hold(link);
+        EXPECT_EQ(ask(c, "f\n+m\n"), "14200000\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n");
+        EXPECT_EQ(ask(c, "F 7000000\n+V VFOB\n"), "RPRT -14\nset_vfo: VFOB\nRPRT -14\n");
+        EXPECT_EQ(ask(c, "F 99999999\n"), "RPRT -1\n") << "a bad argument is still told as such";
+    }
+    EXPECT_EQ(wireSince(before), Wire{});
+    EXPECT_EQ(ask(c, "F 7000000\n"), "RPRT 0\n");
+}
+
+TEST_F(Served, RadioFaultsReachTheClientsAsErrorsAndTheServerGoesOn) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, "f\n"), "14200000\n");
+    sim.line.powerOff();
+    age();
+    EXPECT_EQ(ask(c, "f\n"), "RPRT -5\n");
+    EXPECT_EQ(ask(c, "m\n"), "RPRT -5\n") << "not asked again within the status age";
+    EXPECT_EQ(ask(c, "F 7000000\n"), "RPRT -5\n");
+    sim.line.powerOn();
+    age();
+    port.gone = true;
+    EXPECT_EQ(ask(c, "F 7000000\n"), "RPRT -6\n");
+    EXPECT_EQ(ask(c, "+f\n"), "get_freq:\nRPRT -6\n");
+    port.gone = false;
+    age();
+    EXPECT_EQ(ask(c, "F 7000000\nf\n"), "RPRT 0\n7000000\n");
+    EXPECT_FALSE(logged.empty()) << "each failure is logged";
+}
+
+TEST_F(Served, AStatusThatChangedIsShownAndOneThatDidNotIsLeftAlone) {
+    const int c = connect();
+    ask(c, "f\n");
+    const int first = repaints;
+    EXPECT_EQ(first, 1) << "the first status read shows the radio";
+    age();
+    ask(c, "f\n");
+    EXPECT_EQ(repaints, first) << "nothing changed";
+    ask(c, "F 7000000\n");
+    EXPECT_EQ(repaints, first + 1);
+}
+
+TEST_F(Served, BadInputAndOverlongLinesCostOnlyTheirOwnReplies) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, std::string(2000, 'y') + "\nf\n"), "RPRT -8\n14200000\n");
+    // A long line that comes in pieces is thrown away up to its end.
+    say(c, std::string(1500, 'x'));
+    settle();
+    EXPECT_EQ(ask(c, std::string(1500, 'x') + "\nf\n"), "RPRT -8\n14200000\n");
+    // Bytes of every value: unknown commands, and the client is still served.
+    std::string garbage;
+    for (int i = 1; i < 256; ++i)
+        if (i != '\n' && i != 'q' && i != 'Q') garbage += static_cast<char>(i);
+    const std::string replies = ask(c, garbage + "\n");
+    EXPECT_NE(replies.find("RPRT -4\n"), std::string::npos);
+    EXPECT_EQ(replies.back(), '\n');
+    EXPECT_EQ(ask(c, "f\n"), "14200000\n");
+}
+
+TEST_F(Served, QuitClosesAfterTheRepliesBeforeIt) {
+    const int c = connect();
+    EXPECT_EQ(ask(c, "f\nq\nf\n"), "14200000\n");
+    EXPECT_TRUE(closedByServer(c));
+    EXPECT_EQ(server.clientCount(), 0u);
+    // A client that stops sending still gets its answers.
+    const int d = connect();
+    say(d, "f\n");
+    ::shutdown(d, SHUT_WR);
+    settle();
+    EXPECT_EQ(heard(d), "14200000\n");
+    EXPECT_TRUE(closedByServer(d));
+}
+
+TEST_F(Served, AClientThatNeverReadsIsClosedAndTheOthersAreServed) {
+    const int deaf = connect();
+    const int good = connect();
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += "\\dump_caps\n";
+    for (int round = 0; round < 400 && server.clientCount() == 2; ++round) {
+        ::send(deaf, many.data(), many.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        settle();
+        ASSERT_EQ(ask(good, "\\chk_vfo\n"), "0\n");
+    }
+    EXPECT_EQ(server.clientCount(), 1u);
+    EXPECT_NE(logged.back().find("does not read"), std::string::npos) << logged.back();
+    EXPECT_EQ(ask(good, "f\n"), "14200000\n");
+}
+
+}  // namespace
+}  // namespace paragon::net::test
