@@ -172,6 +172,10 @@ std::optional<int> TcpListener::accept() {
             // Replies are small and each should go out at once.
             int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // A peer that does not read is noticed by the program's own
+            // output cap, not hidden behind megabytes of system buffer.
+            int buffer = 64 * 1024;
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
             return fd;
         }
         if (errno == EINTR || errno == ECONNABORTED) continue;
