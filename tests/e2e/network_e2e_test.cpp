@@ -1,0 +1,190 @@
+// The network server end to end: the full-screen program with --listen on a
+// port the system chooses, driven by clients written here while keys are
+// typed in tmux; and `paragon serve` alone under the same clients, its log,
+// and its clean end on each termination signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/rig_client.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace paragon {
+namespace {
+
+using test::RigClient;
+using test::Tmux;
+
+const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
+
+std::string cells(const std::string& line, int col, int len) {
+    std::string out;
+    int cell = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        unsigned char b = static_cast<unsigned char>(line[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        ++cell;
+        if (cell >= col && cell < col + len) out += line.substr(i, n);
+        i += n;
+    }
+    while (static_cast<int>(out.size()) < len) out += ' ';
+    return out;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The connect sequence of the network client that the digital-mode
+// programs use, with the replies it parses.
+void connectsAsTheCommonClientDoes(RigClient& c) {
+    EXPECT_EQ(c.ask("\\get_powerstat\n"), "1\n");
+    EXPECT_EQ(c.ask("\\chk_vfo\n"), "0\n");
+    const std::string state = c.askUntil("\\dump_state\n", "done");
+    EXPECT_EQ(state.rfind("1\n2\n0\n", 0), 0u) << state;
+    EXPECT_NE(state.find("\ntimeout="), std::string::npos) << state;
+    EXPECT_EQ(c.ask("v\n"), "VFOA\n");
+    EXPECT_EQ(c.ask("f\n"), "14200000\n");
+    EXPECT_EQ(c.ask("V VFOB\n"), "RPRT 0\n");
+    EXPECT_EQ(c.ask("f\n").back(), '\n');
+    EXPECT_EQ(c.ask("V VFOA\n"), "RPRT 0\n");
+    EXPECT_EQ(c.ask("s\n", 2), "0\nVFOA\n");
+    EXPECT_EQ(c.ask("m\n", 2), "USB\n2400\n");
+    // The resolution probe: a frequency ending in 55 Hz, read back.
+    EXPECT_EQ(c.ask("F 14074055\n"), "RPRT 0\n");
+    EXPECT_EQ(c.ask("f\n"), "14074060\n");
+}
+
+TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
+    test::TempDir dir;
+    const std::string log = dir.path() + "/stderr";
+    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON +
+           " --simulate --pause 0 --listen 127.0.0.1:0 2>" + log);
+    const auto port = test::reportedPort(log);
+    ASSERT_NE(port, 0) << readFile(log);
+    ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();
+    const std::string picture = cells(t.row(23), 51, 18);
+
+    {
+        RigClient c(port);
+        connectsAsTheCommonClientDoes(c);
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(23), 51, 18) == "NETWORK CLIENTS 1 "; }))
+            << t.screen();
+        // The client's set shows on the main screen without a key.
+        EXPECT_EQ(c.ask("F 7074000\n"), "RPRT 0\n");
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == "   7 . 0 7 4 0 0"; }))
+            << t.screen();
+
+        // The operator works the pop-ups while a second client polls.
+        RigClient poller(port);
+        t.keys("F2");
+        t.type("l");
+        EXPECT_EQ(poller.ask("f\n"), "7074000\n") << "a get while a pop-up is open";
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(23), 51, 18) == "NETWORK CLIENTS 2 "; }))
+            << t.screen();
+        for (int i = 0; i < 20 && poller.ask("m\n", 2) != "LSB\n2400\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(poller.ask("m\n", 2), "LSB\n2400\n");
+        EXPECT_EQ(c.ask("M USB -1\n"), "RPRT 0\n");
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "USB "; })) << t.screen();
+        // Keys still work while the clients poll.
+        t.keys("F1");
+        t.type("3.5");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == "   3 . 5 0 0 0 0"; }))
+            << t.screen();
+        for (int i = 0; i < 20 && c.ask("f\n") != "3500000\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(c.ask("f\n"), "3500000\n");
+        EXPECT_EQ(c.ask("q\n"), "");
+    }
+    // With no client the picture's own cells come back.
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(23), 51, 18) == picture; })) << t.screen();
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+}
+
+// `paragon serve` in the background with its standard error in a file.
+struct Serve {
+    explicit Serve(const std::string& dir, const std::string& listen = "127.0.0.1:0") : log(dir + "/serve.log") {
+        pid = ::fork();
+        if (pid == 0) {
+            std::freopen(log.c_str(), "w", stderr);
+            ::execl(PARAGON.c_str(), PARAGON.c_str(), "serve", "--simulate", "--listen", listen.c_str(),
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        port = test::reportedPort(log);
+    }
+    ~Serve() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    int end(int signal) {
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string log;
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+};
+
+TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSignal) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        test::TempDir dir;
+        Serve serve(dir.path());
+        ASSERT_NE(serve.port, 0) << readFile(serve.log);
+        {
+            RigClient c(serve.port);
+            connectsAsTheCommonClientDoes(c);
+            // The logging program: extended replies only.
+            RigClient logger(serve.port);
+            EXPECT_EQ(logger.ask("+\\chk_vfo\n"), "ChkVFO: 0\n");
+            const std::string caps = logger.askUntil("+\\dump_caps\n", "RPRT");
+            EXPECT_NE(caps.find("Can get VFO:\tY\n"), std::string::npos) << caps;
+            EXPECT_NE(caps.find("Can set Power Stat:\tN\n"), std::string::npos) << caps;
+            EXPECT_NE(caps.find("Can send Morse:\tN\n"), std::string::npos) << caps;
+            EXPECT_EQ(logger.ask("+f +m +v\n", 10),
+                      "get_freq:\nFrequency: 14074060\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+                      "get_vfo:\nVFO: VFOA\nRPRT 0\n");
+            // The satellite tracker: each reply in one read.
+            EXPECT_EQ(logger.ask("F 145800000\n"), "RPRT -1\n") << "out of the radio's range";
+            EXPECT_EQ(logger.ask("t\n"), "0\n");
+        }
+        EXPECT_EQ(serve.end(signal), 0) << "signal " << signal;
+        const std::string log = readFile(serve.log);
+        EXPECT_NE(log.find("connected"), std::string::npos) << log;
+        EXPECT_NE(log.find("disconnected"), std::string::npos) << log;
+        EXPECT_NE(log.find("ending on signal " + std::to_string(signal)), std::string::npos) << log;
+        EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+    }
+}
+
+TEST(NetworkEndToEnd, ListeningBeyondLoopbackWarnsOnce) {
+    test::TempDir dir;
+    Serve serve(dir.path(), "0.0.0.0:0");
+    ASSERT_NE(serve.port, 0) << readFile(serve.log);
+    EXPECT_EQ(serve.end(SIGTERM), 0);
+    const std::string log = readFile(serve.log);
+    const auto first = log.find("no authentication");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("no authentication", first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("SSH tunnel"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace paragon
