@@ -36,6 +36,7 @@ public:
             radio.commands().back() == failReadAfter)
             failNext_ = true;
     }
+    void discardInput() override { radio.discardInput(); }
     std::uint8_t readByte() override {
         if (failNext_) {
             failNext_ = false;
