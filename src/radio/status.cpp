@@ -124,9 +124,10 @@ void readStatus(Link& link, Status& status) {
             }
             // A frequency digit is never 65: this is an acknowledgement that
             // arrived after the discard, left over from an earlier exchange.
-            // Ask again and read on from the byte after it. A radio stuck sending "A" would keep the
-            // program asking for ever, so past a frame's worth of restarts
-            // in one read it is reported as a device fault.
+            // Ask again and read on from the byte after it. A radio stuck
+            // sending "A" would keep the program asking for ever, so past a
+            // frame's worth of restarts in one read it is reported as a
+            // device fault.
             if (++restarts > MAX_STATUS_RESTARTS)
                 throw platform::Failure(platform::DEVICE_IO_ERROR,
                                         "the radio answers the status request with \"A\" only");

@@ -7,8 +7,9 @@
 // sent again without discarding: reading goes on from the byte after the
 // "A", so that a frame already on its way is not cut in two (a radio that
 // never stops sending "A" is given up on after MAX_STATUS_RESTARTS restarts
-// in a row, with a Failure for the main error trap). decodeStatus turns the frame into the
-// decoded status. The two are always called together: readCompleteStatus.
+// in a row, with a Failure for the main error trap). decodeStatus turns the
+// frame into the decoded status. The two are always called together:
+// readCompleteStatus.
 //
 // The decoded status has two faces. The typed values (selection, split,
 // mode, filter, frequency in hertz, channel number, ...) are what every

@@ -64,9 +64,9 @@ void Program::recoverFromFailure(const platform::Failure& failure, bool atTopSta
     // cursor and the colour of the teletype output stay as they are.
     std::string text = failureNotice(failure.what(), state_.radioSilent,
                                      failure.number() == platform::DEVICE_TIMEOUT);
-    const int cols = platform::TextScreen::COLS;
-    int lead = (cols - static_cast<int>(text.size())) / 2;
-    state_.notice.show(screen_, std::string(static_cast<std::size_t>(std::max(lead, 0)), ' ') + text, NOTICE_ATTR);
+    if (text.empty()) return;
+    const int lead = std::max(0, (platform::TextScreen::COLS - static_cast<int>(text.size())) / 2);
+    state_.notice.show(screen_, std::string(static_cast<std::size_t>(lead), ' ') + text, NOTICE_ATTR);
 }
 
 void Program::shutDown() {

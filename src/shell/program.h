@@ -5,9 +5,9 @@
 // life of the program. Every Failure thrown below is caught in exactly one
 // place, the main error trap of run(): one beep, the failure's message on the
 // notice row until the next key, then a new pass, with any pop-up windows
-// left open for Esc to close. "X" (and a termination signal)
-// end the program by throwing platform::EndProgram, which run() lets pass to
-// its caller, where the owners of the port and the terminal restore them.
+// left open for Esc to close. "X" (and a termination signal) end the program
+// by throwing platform::EndProgram, which run() lets pass to its caller,
+// where the owners of the port and the terminal restore them.
 //
 // The radio port is opened by the caller before the instance is made (and
 // before the terminal is taken), so a port that cannot be opened ends the
