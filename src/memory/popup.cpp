@@ -1,5 +1,5 @@
 // popup.cpp - the memory pop-up (F7): single-channel operations on the radio,
-// and the manage menu that leads to the full-screen memory functions.
+// and the way into the manage menu (manage_menus.h).
 //
 // Every operation talks to the radio directly and leaves the memory table
 // alone. Each way out returns to the main loop, whose next pass reads and
