@@ -80,8 +80,9 @@ constexpr int distance2(std::uint32_t a, std::uint32_t b) {
 // and the grey ramp (16..255). Those have the same values on every xterm-like
 // terminal, unlike entries 0..15, which are the user's palette (the very
 // colours that make brown yellow). Setting the palette with init_color would
-// also do, but it changes the user's colours, in some terminals for good
-// after the program ends, and many terminals ignore it.
+// also do, but it changes the colours of everything in the terminal, and on
+// leaving the library can only reset them to the terminal's defaults, not
+// to a palette the user had chosen.
 constexpr std::array<int, 16> VGA_XTERM = [] {
     std::array<int, 16> nearest{};
     for (int pc = 0; pc < 16; ++pc) {
@@ -322,7 +323,8 @@ const Terminal::Drawn& Terminal::drawnLook(std::uint8_t attr) {
     if (colourMode_ != ColourMode::MONOCHROME) {
         drawn.pair = pairFor(look.fg, look.bg);
         // Out of pairs (all 64 combinations on one screen of an 8-colour
-        // terminal): light grey on black, made first, keeps the text readable.
+        // terminal, say): light grey on black, made first, keeps the text
+        // readable.
         if (drawn.pair == 0) drawn = Drawn{true, 1, A_NORMAL, false};
     }
     return drawn;
