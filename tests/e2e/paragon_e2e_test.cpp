@@ -101,6 +101,28 @@ TEST(EndToEnd, TypedFrequencyAndTypeAheadArrows) {
     EXPECT_TRUE(t.waitForText("EXITED 0"));
 }
 
+TEST(EndToEnd, SplitToggleKeepsTheVfoAndShowsSplitUntilToggledBack) {
+    // The radio reports split on VFO A with the low digit A (B with the
+    // tag): still VFO A, with the word SPLIT under the VFO field; toggled
+    // back, the picture's own cells return.
+    Tmux t(simulated());
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    const std::string picture = cells(t.row(9), 42, 5);
+    t.keys("F6");
+    t.type("s");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(9), 42, 5) == "SPLIT"; })) << t.screen();
+    EXPECT_EQ(cells(t.row(8), 42, 4), "vfoA");
+    EXPECT_EQ(cells(t.row(5), 60, 3), "   ") << "no channel shown on a VFO";
+    t.keys("F6");
+    t.type("s");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(9), 42, 5) == picture; })) << t.screen();
+    EXPECT_EQ(cells(t.row(8), 42, 4), "vfoA");
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0"));
+}
+
 TEST(EndToEnd, AuxFunctionsBandDownChangesTheBand) {
     Tmux t(simulated());
     ASSERT_TRUE(statusShown(t)) << t.screen();
