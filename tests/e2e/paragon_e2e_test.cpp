@@ -101,6 +101,28 @@ TEST(EndToEnd, TypedFrequencyAndTypeAheadArrows) {
     EXPECT_TRUE(t.waitForText("EXITED 0"));
 }
 
+TEST(EndToEnd, SplitToggleKeepsTheVfoAndShowsSplitUntilToggledBack) {
+    // The radio reports split on VFO A with the low digit A (B with the
+    // tag): still VFO A, with the word SPLIT under the VFO field; toggled
+    // back, the picture's own cells return.
+    Tmux t(simulated());
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    const std::string picture = cells(t.row(9), 42, 5);
+    t.keys("F6");
+    t.type("s");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(9), 42, 5) == "SPLIT"; })) << t.screen();
+    EXPECT_EQ(cells(t.row(8), 42, 4), "vfoA");
+    EXPECT_EQ(cells(t.row(5), 60, 3), "   ") << "no channel shown on a VFO";
+    t.keys("F6");
+    t.type("s");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(9), 42, 5) == picture; })) << t.screen();
+    EXPECT_EQ(cells(t.row(8), 42, 4), "vfoA");
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0"));
+}
+
 TEST(EndToEnd, AuxFunctionsBandDownChangesTheBand) {
     Tmux t(simulated());
     ASSERT_TRUE(statusShown(t)) << t.screen();
@@ -257,14 +279,16 @@ TEST_P(UnderTerm, KeysArriveAndThePictureIsDrawn) {
     ASSERT_TRUE(statusShown(t)) << t.screen();
     EXPECT_NE(t.screen().find("╔═ TIME ═"), std::string::npos) << t.screen();
     EXPECT_NE(t.screen().find("└──────"), std::string::npos) << t.screen();
-    // The title bar is bright white on blue: a bright foreground where the
-    // terminal has 16 colours, bold where it has 8.
+    // The title bar is bright white on blue: the VGA values (xterm-256
+    // entries 231 on 19) where the terminal has 256 colours, bold on the
+    // ANSI blue where it has 8.
     {
         std::istringstream in(t.screenWithColours());
         std::string title;
         std::getline(in, title);
-        EXPECT_NE(title.find("44m"), std::string::npos) << title;
-        EXPECT_TRUE(title.find("97m") != std::string::npos || title.find("\x1b[1m") != std::string::npos) << title;
+        const bool vga = std::string(GetParam()).find("256color") != std::string::npos;
+        EXPECT_NE(title.find(vga ? "48;5;19m" : "44m"), std::string::npos) << title;
+        EXPECT_NE(title.find(vga ? "38;5;231m" : "\x1b[1m"), std::string::npos) << title;
     }
     // F1, typing with a Backspace, Enter.
     t.keys("F1");

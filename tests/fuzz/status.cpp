@@ -6,7 +6,8 @@
 // with a Failure (the bytes ran out, or a radio stuck on "A"); a frame is
 // exactly the last 36 bytes taken, none of its first seven an "A"; the
 // request is never sent more often than the restart rule allows; every
-// decoded value is one the screen has a place for.
+// decoded value is one the screen has a place for, and the typed values
+// agree with the texts painted from them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,16 @@ void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(!s.ST_MEMCH.empty() && s.ST_MEMCH.size() <= 2, "ST_MEMCH");
     require(s.ST_F3_LO.size() == 1, "ST_F3_LO");
     require(s.ST_F2_LO.size() <= 1, "ST_F2_LO");
+    // The typed values agree with the texts painted from them.
+    require(s.known(), "selection after a decode");
+    require(s.ST_VFO == (s.inMemoryMode() ? "MEM" : s.selection == radio::Selection::VFO_A ? "A" : "B"),
+            "ST_VFO against the selection");
+    require(!(s.split && s.inMemoryMode()), "split in memory mode");
+    require(!s.channel || (*s.channel >= 0 && *s.channel < radio::MEMORY_CHANNELS), "channel");
+    require(s.frequencyHz >= 0 && s.frequencyHz % 10 == 0, "frequency in 10 Hz steps");
+    require(s.ST_FILTER == radio::filterText(s.filter), "ST_FILTER against the filter");
+    require(!s.mode || s.ST_MODE == radio::modeText(*s.mode), "ST_MODE against the mode");
+    require(s.ST_OFFSET == (s.offsetOn ? "ON " : "OFF"), "ST_OFFSET against offsetOn");
 }
 
 }  // namespace
