@@ -85,11 +85,6 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     }
 }
 
-void readAllFromRadio(MemoryContext& ctx) {
-    recallAllChannels(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table);
-    memoryMenuScreen(ctx);
-}
-
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
     radio::LineHold hold(link);  // one long sequence, with pauses in it
     screen.clear();
@@ -136,11 +131,6 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
 
         typeAlphaTag(link, ch.alphaTag, false);
     }
-}
-
-void loadAllToRadio(MemoryContext& ctx) {
-    loadChannelsIntoRadio(ctx.ui.link, ctx.ui.screen, ctx.table);
-    memoryMenuScreen(ctx);
 }
 
 }  // namespace paragon::memory

@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/rig_client.h"
-#include "support/temp_dir.h"
 #include "support/tmux.h"
 
 namespace paragon {
@@ -20,6 +20,17 @@ namespace {
 
 using test::RigClient;
 using test::Tmux;
+
+// A directory of the test's own for the programs' logs, removed after.
+struct LogDir {
+    LogDir() {
+        char name[] = "/tmp/paragon-net-e2e.XXXXXX";
+        dir = ::mkdtemp(name);
+    }
+    ~LogDir() { std::filesystem::remove_all(dir); }
+    const std::string& path() const { return dir; }
+    std::string dir;
+};
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
@@ -65,7 +76,7 @@ void connectsAsTheCommonClientDoes(RigClient& c) {
 }
 
 TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
-    test::TempDir dir;
+    LogDir dir;
     const std::string log = dir.path() + "/stderr";
     Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON +
            " --simulate --pause 0 --listen 127.0.0.1:0 2>" + log);
@@ -145,7 +156,7 @@ struct Serve {
 
 TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSignal) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        test::TempDir dir;
+        LogDir dir;
         Serve serve(dir.path());
         ASSERT_NE(serve.port, 0) << readFile(serve.log);
         {
@@ -175,7 +186,7 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
 }
 
 TEST(NetworkEndToEnd, ListeningBeyondLoopbackWarnsOnce) {
-    test::TempDir dir;
+    LogDir dir;
     Serve serve(dir.path(), "0.0.0.0:0");
     ASSERT_NE(serve.port, 0) << readFile(serve.log);
     EXPECT_EQ(serve.end(SIGTERM), 0);

@@ -40,6 +40,9 @@ public:
         if (gone) throw platform::Failure(platform::DEVICE_IO_ERROR, "the radio port has gone");
         inner_.write(bytes);
     }
+    void discardInput() override {
+        if (!gone) inner_.discardInput();
+    }
     std::uint8_t readByte() override {
         if (gone) throw platform::Failure(platform::DEVICE_IO_ERROR, "the radio port has gone");
         return inner_.readByte();
