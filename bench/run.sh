@@ -14,7 +14,10 @@
 # simulated radio paced at 1200 baud with --pause 0, as wall time over the
 # line-time floor (bytes on the wire x 10 bits / 1200 baud, counted by
 # line_meter between the two programs); peak resident memory (VmHWM) and
-# the start-up time to the first painted main screen.
+# the start-up time to the first painted main screen. The network server:
+# the answer time of a get with 8 clients polling, the status reads on the
+# line in that load, the key-to-screen time meanwhile, and the wall time of
+# a frequency set over its line-time floor (bench/net_load.cpp).
 #
 # A figure that could not be taken is printed as "not measured: <reason>".
 set -uo pipefail
@@ -26,6 +29,8 @@ PASSES=${PASSES:-1000}
 PARAGON=$BUILD/paragon
 SIM=$BUILD/paragon-sim
 METER=$BUILD/line_meter
+NET_LOAD=$BUILD/net_load
+NET_SECONDS=${NET_SECONDS:-10}
 BAUD=1200
 VERSION_TEXT="2.2 01/05"
 # Option of the simulated radio that turns its line pacing off.
@@ -337,6 +342,97 @@ efficiency_row() {  # what bytes ns command
     row "$1" "$(awk -v ns="$3" -v f="$floor" 'BEGIN { printf "%.3f", (ns / 1e9) / f }') (wall $(seconds "$3") s / floor $floor s for $2 bytes)" "$4"
 }
 
+# 4. The network server under the clients' load: 8 clients each asking
+# f, m, v and s ten times a second (bench/net_load.cpp). The radio is the
+# program's own --simulate one, paced at 1200 baud in both directions.
+# `paragon serve` counts its status reads and sets and logs them at its end.
+row_of() { sed -n "$1p" <<<"$2"; }
+reported_port() {  # log file
+    local i port=""
+    for i in $(seq 200); do
+        port=$(grep -o 'listening on 127.0.0.1:[0-9]*' "$1" 2>/dev/null | cut -d: -f2)
+        [ -n "$port" ] && { echo "$port"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+bench_net() {
+    local cmd="paragon serve --simulate --listen 127.0.0.1:0; net_load poll PORT 8 $NET_SECONDS (8 clients, each f m v s ten times a second)"
+    local err=$WORK/serve.err out=$WORK/net.poll port pid
+    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    port=$(reported_port "$err") || { row "get answer time, 8 clients polling" "not measured: paragon serve reported no port" "$cmd"; return; }
+    "$NET_LOAD" poll "$port" 8 "$NET_SECONDS" >"$out" 2>&1
+    local answers median p99 errors
+    read -r _ answers _ median _ p99 _ errors <"$out" || true
+    if [ -z "${answers:-}" ]; then
+        row "get answer time, 8 clients polling" "not measured: net_load said $(head -c 200 "$out")" "$cmd"
+        return
+    fi
+    row "get answer time, 8 clients polling (paragon serve)" "median $median ms, 99th percentile $p99 ms ($answers answers, $errors errors)" "$cmd"
+
+    "$NET_LOAD" set "$port" 10 >"$out" 2>&1
+    local wall setMedian
+    read -r _ _ _ wall _ setMedian _ errors <"$out" || true
+    kill -TERM "$pid"; wait "$pid" 2>/dev/null
+    local reads
+    reads=$(grep -o 'after [0-9]* status reads' "$err" | grep -o '[0-9]*')
+    if [ -n "$reads" ]; then
+        # The count is of the reads made for gets; the sets' own confirming
+        # reads are counted with the sets.
+        row "status reads on the line in that load" \
+            "$(awk -v r="$reads" -v s="$NET_SECONDS" 'BEGIN { printf "%.2f per s (%d in %d s; goal: at most 1 per status age of 1000 ms)", r / s, r, s }')" \
+            "same run; the count of reads for gets that paragon serve logs at its end"
+    else
+        row "status reads on the line in that load" "not measured: no totals in the log: $(tail -c 200 "$err")" "same run"
+    fi
+    if [ -n "${wall:-}" ]; then
+        # One F: "@", 7 digits and "W" (9 commands of 2 bytes, each answered
+        # by 1) and the confirming status read (2 + 36): 65 bytes.
+        local floor=$(awk -v b=65 -v baud="$BAUD" 'BEGIN { printf "%.1f", 1000 * b * 10 / baud }')
+        row "F wall time against its line floor" \
+            "$(awk -v m="$setMedian" -v f="$floor" 'BEGIN { printf "%.3f", m / f }') (median $setMedian ms / floor $floor ms for 65 bytes; $errors errors)" \
+            "same server, no other client: net_load set PORT 10 (F 7074000 and F 14074000 in turn, each answered after its status read)"
+    fi
+
+    # Key press to screen change in the full screen while the clients poll:
+    # Up steps the radio 100 kHz; the frequency field on row 5 changes after
+    # the pass's status read.
+    local cmd_key="paragon --simulate --pause 0 --listen 127.0.0.1:0 in tmux, net_load poll PORT 8 $NET_SECONDS meanwhile; send-keys Up, then capture-pane every 5 ms until row 5 changes"
+    err=$WORK/net.err
+    tmux_start net "$PARAGON --simulate --pause 0 --listen 127.0.0.1:0 2>$err"
+    if ! wait_text net "$VERSION_TEXT"; then
+        row "key press to screen change, 8 clients polling" "not measured: no main screen" "$cmd_key"
+        return
+    fi
+    port=$(reported_port "$err") || { row "key press to screen change, 8 clients polling" "not measured: no port reported" "$cmd_key"; return; }
+    sleep 1
+    "$NET_LOAD" poll "$port" 8 "$NET_SECONDS" >"$out" 2>&1 &
+    local load=$!
+    STARTED+=("$load")
+    sleep 2
+    local presses=() before p0 p1 k i
+    for k in 1 2 3 4 5; do
+        before=$(row_of 5 "$(screen_of net)")
+        p0=$(now_ns)
+        keys net Up
+        for i in $(seq 400); do
+            [ "$(row_of 5 "$(screen_of net)")" != "$before" ] && break
+            sleep 0.005
+        done
+        p1=$(now_ns)
+        presses+=($(( (p1 - p0) / 1000000 )))
+        sleep 0.7
+    done
+    wait "$load"
+    read -r _ answers _ median _ p99 _ errors <"$out" || true
+    row "key press to screen change, 8 clients polling" \
+        "median $(printf '%s\n' "${presses[@]}" | sort -n | sed -n 3p) ms (of 5: ${presses[*]} ms; line floor 342 ms: 3 bytes of Z, 38 of the status read)" "$cmd_key"
+    row "get answer time, 8 clients polling (full screen, keys typed)" "median ${median:-?} ms, 99th percentile ${p99:-?} ms (${answers:-?} answers, ${errors:-?} errors)" "same run"
+    tmux -L "$SOCKET" kill-session -t net >/dev/null 2>&1
+}
+
 for program in "$PARAGON" "$SIM"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
@@ -346,13 +442,22 @@ done
 if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
     c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
 fi
+if [ ! -x "$NET_LOAD" ] || [ "$HERE/net_load.cpp" -nt "$NET_LOAD" ]; then
+    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -pthread "$HERE/net_load.cpp" -o "$NET_LOAD" || exit 1
+fi
 
-note "start-up"
-bench_startup "start-up time to the first main screen (radio at 1200 baud)"
-bench_startup "start-up time to the first main screen (instant radio)" "$SIM_NO_PACE"
-note "passes"; bench_passes
-note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line
-note "idle (${IDLE_SECONDS} s)"; bench_idle
+# ONLY=net (or startup, passes, line, idle) takes that group of figures alone.
+ONLY=${ONLY:-}
+wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
+if wanted startup; then
+    note "start-up"
+    bench_startup "start-up time to the first main screen (radio at 1200 baud)"
+    bench_startup "start-up time to the first main screen (instant radio)" "$SIM_NO_PACE"
+fi
+wanted passes && { note "passes"; bench_passes; }
+wanted line && { note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line; }
+wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; }
+wanted idle && { note "idle (${IDLE_SECONDS} s)"; bench_idle; }
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

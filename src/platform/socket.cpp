@@ -53,13 +53,20 @@ std::string describe(const sockaddr_storage& s) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&s);
         ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
         port = ntohs(v4->sin_port);
-        return std::string(text) + ":" + std::to_string(port);
+        std::string out = text;
+        out += ":";
+        out += std::to_string(port);
+        return out;
     }
     if (s.ss_family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&s);
         ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
         port = ntohs(v6->sin6_port);
-        return "[" + std::string(text) + "]:" + std::to_string(port);
+        std::string out = "[";
+        out += text;
+        out += "]:";
+        out += std::to_string(port);
+        return out;
     }
     return text;
 }

@@ -165,7 +165,10 @@ int runServer(const shell::Options& options) {
     try {
         for (;;) signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
     } catch (const platform::EndProgram& end) {
-        log("ending on signal " + std::to_string(end.exitStatus - 128));
+        // The totals tell an operator how much the clients used the line.
+        log("ending on signal " + std::to_string(end.exitStatus - 128) + " after " +
+            std::to_string(server.statusReads()) + " status reads and " + std::to_string(server.operations()) +
+            " sets for the clients");
     }
     return 0;
 }
