@@ -29,11 +29,34 @@ TEST(Options, ValuesInBothForms) {
     EXPECT_TRUE(o.simulate);
 }
 
+TEST(Options, TheNetworkServer) {
+    Options o = parseOptions({});
+    EXPECT_FALSE(o.serve);
+    EXPECT_FALSE(o.listen);
+    EXPECT_EQ(o.statusAge.count(), 1000);
+
+    o = parseOptions({"serve", "--simulate", "--status-age", "250"});
+    EXPECT_TRUE(o.serve);
+    EXPECT_TRUE(o.simulate);
+    EXPECT_EQ(o.statusAge.count(), 250);
+
+    // A port alone stays on loopback.
+    o = parseOptions({"--listen", "4533"});
+    EXPECT_FALSE(o.serve);
+    EXPECT_EQ(o.listen->host, "127.0.0.1");
+    EXPECT_EQ(o.listen->port, 4533);
+    o = parseOptions({"--port", "/dev/ttyUSB1", "serve", "--listen=[::1]:0"});
+    EXPECT_TRUE(o.serve);
+    EXPECT_EQ(o.listen->host, "::1");
+    EXPECT_EQ(o.listen->port, 0);
+}
+
 TEST(Options, BadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
         {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
-        {"--simulate=yes"}, {"extra"},
+        {"--simulate=yes"}, {"extra"}, {"--listen", "99999"}, {"--listen", "localhost:4532"},
+        {"--listen", "::1:4532"}, {"--listen", ""}, {"--status-age", "soon"}, {"serve", "serve"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
