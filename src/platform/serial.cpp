@@ -25,7 +25,10 @@ bool notSupported(int err) { return err == ENOTTY || err == EINVAL; }
 }  // namespace
 
 SerialPort::SerialPort(SerialOptions options, const SignalWatch& signals, std::function<void()> beforeWait)
-    : options_(std::move(options)), signals_(signals), beforeWait_(std::move(beforeWait)) {
+    : options_(std::move(options)),
+      signals_(signals),
+      beforeWait_(std::move(beforeWait)),
+      lowLatency_(options_.driver ? *options_.driver : linuxSerialDriver()) {
     openDevice();
 }
 
@@ -64,6 +67,7 @@ void SerialPort::openDevice() {
         setModemLines();
         applySettings();
         setModemLines();
+        traceNote(lowLatency_.engage(fd_, device));
     } catch (...) {
         closeDevice(true);
         throw;
@@ -119,6 +123,9 @@ void SerialPort::applySettings() {
 
 void SerialPort::closeDevice(bool restore) noexcept {
     if (fd_ < 0) return;
+    // Also on a device that has gone: a passing fault may have looked like
+    // an unplugged adapter, and then the driver still holds the setting.
+    traceNote(lowLatency_.restore());
     if (restore) {
         letOutputFinish();
         // DTR drops at the close as the radio expects, even where the original
@@ -154,6 +161,15 @@ void SerialPort::vanished(const std::string& reason) {
     closeDevice(false);
     received_.reset();
     throw Failure(DEVICE_IO_ERROR, options_.device + " has gone (" + reason + ")");
+}
+
+void SerialPort::traceNote(const std::string& text) noexcept {
+    if (!options_.trace || text.empty()) return;
+    try {
+        options_.trace->note(text);
+    } catch (...) {
+        // A trace must not cost the port; the note is lost.
+    }
 }
 
 // --- writing ---------------------------------------------------------------

@@ -22,6 +22,11 @@
 // bytes) is Failure(DEVICE_IO_ERROR) and closes the descriptor; the next
 // exchange opens the device again with every setting re-applied, so plugging
 // the adapter back in recovers without a restart.
+//
+// Low latency: each open asks the driver to pass received bytes on at once
+// (low_latency.h), and each close puts its setting back, the end of the
+// program and a vanished device alike; where the driver has no such setting
+// the port works as before. What came of it goes to the trace, if any.
 #pragma once
 
 #include <chrono>
@@ -33,13 +38,17 @@
 
 #include "devices.h"
 #include "line_marking.h"
+#include "low_latency.h"
 #include "signals.h"
+#include "trace.h"
 
 namespace paragon::platform {
 
 struct SerialOptions {
     std::string device = "/dev/ttyS0";  // the usual name of COM1
     std::chrono::milliseconds replyTimeout{2000};  // 0: wait for ever
+    TraceSink* trace = nullptr;      // where the low-latency outcome is noted; none: nowhere
+    SerialDriver* driver = nullptr;  // the driver's serial flags; none: the real driver
 };
 
 class SerialPort : public Port {
@@ -74,6 +83,7 @@ private:
     [[noreturn]] void vanished(const std::string& reason);
     void waitWritable();
     int millisecondsLeft(std::chrono::steady_clock::time_point deadline) const;
+    void traceNote(const std::string& text) noexcept;
 
     SerialOptions options_;
     const SignalWatch& signals_;
@@ -85,6 +95,7 @@ private:
     // last seen (only a change matters).
     bool countersKnown_ = true;
     unsigned long overruns_ = 0;
+    LowLatency lowLatency_;
 };
 
 }  // namespace paragon::platform

@@ -8,6 +8,10 @@
 // then a new line) and the caller goes on. Nothing is ever flushed or
 // resent: a stray byte is what the next read takes. Line errors and reply
 // time-outs are Failures thrown by the port for the main error trap.
+//
+// With a wire trace (--trace), the link notes what it judges there: a wrong
+// acknowledgement, and (status.h) each decoded status and each restarted
+// status read. The bytes themselves are traced by the port.
 #pragma once
 
 #include <chrono>
@@ -16,6 +20,7 @@
 
 #include "platform/devices.h"
 #include "platform/screen.h"
+#include "platform/trace.h"
 
 namespace paragon::radio {
 
@@ -25,14 +30,16 @@ inline constexpr char ACCEPTED_ACK = 'A';
 class Link {
 public:
     Link(platform::Port& port, platform::TextScreen& screen, platform::Pauser& pauser,
-         std::chrono::milliseconds pauseLength)
-        : port_(port), screen_(screen), pauser_(pauser), pauseLength_(pauseLength) {}
+         std::chrono::milliseconds pauseLength, platform::TraceSink* trace = nullptr)
+        : port_(port), screen_(screen), pauser_(pauser), pauseLength_(pauseLength), trace_(trace) {}
 
     void sendCommand(std::string_view text);   // writeCommand, then checkAck
     void writeCommand(std::string_view text);  // the text and the line end; reads nothing
     std::uint8_t readByte();                    // the next received byte
     void checkAck();                            // reads ACK_CHAR and judges it
     void standardPause();                       // the fixed pause between radio steps
+    // The wire trace's notes; none when the program runs without a trace.
+    platform::TraceSink* trace() const { return trace_; }
 
     char ACK_CHAR = 0;
 
@@ -41,6 +48,7 @@ private:
     platform::TextScreen& screen_;
     platform::Pauser& pauser_;
     std::chrono::milliseconds pauseLength_;
+    platform::TraceSink* trace_;
 };
 
 }  // namespace paragon::radio

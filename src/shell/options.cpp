@@ -63,6 +63,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--image") {
             o.image = needValue();
             if (o.image->empty()) throw UsageError("--image needs a file name");
+        } else if (arg == "--trace") {
+            o.trace = needValue();
+            if (o.trace->empty()) throw UsageError("--trace needs a file name");
         } else if (arg == "--drive") {
             parseDrive(needValue(), o.drives);
         } else if (arg == "--help" || arg == "-h") {
@@ -91,6 +94,8 @@ std::string usageText() {
            "                        paragon.bsv here, else the installed one)\n"
            "  --drive L=DIR         drive letter A..D for memory-table files\n"
            "                        (default: all four are the current directory)\n"
+           "  --trace FILE          append every exchange with the radio to FILE\n"
+           "                        (times in ms since the start; see the README)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

@@ -7,6 +7,9 @@
 // with a report that names the device and carries the error number 68. Every
 // device is owned by an object on this stack, so each way out (X, SIGINT,
 // SIGTERM, SIGHUP, an unexpected error) restores the port and the terminal.
+// The wire trace (--trace) is opened first of all, so a file that cannot be
+// opened ends the program before the port or the terminal is touched, and so
+// the port's opening is in the trace.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -23,6 +26,8 @@
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/trace_file.h"
+#include "platform/tracing_port.h"
 #include "program.h"
 #include "sim/child.h"
 
@@ -43,6 +48,15 @@ std::string screenImagePath(const shell::Options& options) {
 }
 
 int runProgram(const shell::Options& options) {
+    std::unique_ptr<platform::TraceFile> trace;
+    if (options.trace) {
+        try {
+            trace = std::make_unique<platform::TraceFile>(*options.trace);
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: " << f.what() << "\n";
+            return 1;
+        }
+    }
     platform::SignalWatch signals;
 
     std::unique_ptr<sim::SimulatorChild> simulator;
@@ -51,15 +65,18 @@ int runProgram(const shell::Options& options) {
         simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
         device = simulator->slavePath();
     }
+    if (trace) trace->note("radio port " + device + (options.simulate ? " (the simulated radio)" : ""));
 
     platform::Terminal* terminal = nullptr;
     std::unique_ptr<platform::SerialPort> port;
     try {
-        port = std::make_unique<platform::SerialPort>(
-            platform::SerialOptions{device, options.replyTimeout}, signals, [&terminal] {
-                if (terminal) terminal->present();
-            });
+        platform::SerialOptions serial{device, options.replyTimeout};
+        serial.trace = trace.get();
+        port = std::make_unique<platform::SerialPort>(serial, signals, [&terminal] {
+            if (terminal) terminal->present();
+        });
     } catch (const platform::Failure& f) {
+        platform::traceFailure(trace.get(), "open", f);
         // The reason names the device and what the system said about it.
         std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
                   << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
@@ -72,8 +89,13 @@ int runProgram(const shell::Options& options) {
     platform::TerminalPauser pauser(realTerminal, signals);
     platform::SystemClock clock;
     platform::DiskFiles files;
+    // Every byte to and from the radio passes the trace, when there is one.
+    std::optional<platform::TracingPort> traced;
+    if (trace) traced.emplace(*port, *trace);
+    platform::Port& radioPort = traced ? static_cast<platform::Port&>(*traced) : *port;
 
-    shell::Devices devices{realTerminal, *port, clock, realTerminal, pauser, files};
+    shell::Devices devices{realTerminal, radioPort, clock, realTerminal, pauser, files};
+    if (traced) devices.trace = &*traced;
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);

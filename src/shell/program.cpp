@@ -39,7 +39,8 @@ void Program::mainLoop() {
     for (;;) {
         try {
             mainPass();
-        } catch (const platform::Failure&) {
+        } catch (const platform::Failure& failure) {
+            platform::traceFailure(devices_.trace, "main error trap", failure);
             recoverFromFailure(inTopStatusRead_);
         }
     }

@@ -62,7 +62,8 @@ int run(const sim::SimProgramOptions& options) {
     std::cout << "paragon-sim: radio on " << line.slavePath() << std::endl;
 
     sim::Pacing pacing{options.pace ? sim::LINE_BYTE_TIME : std::chrono::microseconds{0},
-                       std::chrono::duration_cast<std::chrono::microseconds>(options.reaction)};
+                       std::chrono::duration_cast<std::chrono::microseconds>(options.reaction),
+                       std::chrono::duration_cast<std::chrono::microseconds>(options.replyHold)};
     sim::serveLine(line, radioLine, pacing, signals.fd(), [&] {
         for (int number : signals.take()) {
             if (number == SIGUSR1) {
