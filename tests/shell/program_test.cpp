@@ -61,12 +61,12 @@ struct Instance {
     std::unique_ptr<shell::Program> program;
     bool started = false;
 
-    explicit Instance(std::uint8_t selection = SELECT_VFO_A) {
+    explicit Instance(std::uint8_t selection = SELECT_VFO_A, platform::TraceSink* trace = nullptr) {
         FrameFields fields;
         fields.selection = selection;
         port.radio.frame = makeFrame(fields);
         settings.screenImagePath = "/nonexistent/paragon.bsv";
-        shell::Devices devices{keys, port, clock, speaker, pauser, files};
+        shell::Devices devices{keys, port, clock, speaker, pauser, files, trace};
         program = std::make_unique<shell::Program>(screen, devices, settings);
     }
     shell::State& state() { return program->state(); }
@@ -236,6 +236,21 @@ TEST(ErrorTrap, NoticeGoesWithTheFirstGoodRead) {
     app.run();
     EXPECT_EQ(app.screen.rowText(shell::NOTICE_ROW), rowBefore);
     EXPECT_EQ(app.screen.text(5, 42, 16), " 1 4 . 2 0 0 5 0");
+}
+
+TEST(MainErrorTrap, EachFailureItCatchesGoesToTheTraceWithItsMessage) {
+    test::MemoryTrace trace;
+    Instance i(SELECT_VFO_A, &trace);
+    i.port.failReadAfter = "O";
+    i.keys.add({function(2), "u", ESC, "x"});  // USB from the mode menu: its acknowledgement fails
+    EXPECT_FALSE(i.run());
+    std::vector<std::string> caught;
+    for (const auto& line : trace.lines)
+        if (line.find("main error trap") != std::string::npos) caught.push_back(line);
+    ASSERT_EQ(caught.size(), 1u) << ::testing::PrintToString(trace.lines);
+    EXPECT_EQ(caught[0], platform::formatTraceLine(0, platform::TraceKind::FAILURE,
+                                                   "main error trap: error 57: framing error"));
+    EXPECT_EQ(i.speaker.beeps, 2) << "the image and the failure";
 }
 
 }  // namespace
