@@ -74,9 +74,7 @@ void SerialPort::openDevice() {
     }
     received_.reset();
     // Only overruns from now on count.
-    countersKnown_ = true;
-    unsigned long now = 0;
-    if (readOverruns(now)) overruns_ = now;
+    forgetOverruns();
 }
 
 void SerialPort::openFailed(int fd, const std::string& reason) {
@@ -172,6 +170,16 @@ void SerialPort::traceNote(const std::string& text) noexcept {
     }
 }
 
+// What the flush would drop unseen, read first for the trace.
+void SerialPort::traceDropped() {
+    takeAvailable();
+    const std::string dropped = received_.drain();
+    if (dropped.empty()) return;
+    traceNote(options_.device + ": dropped " + std::to_string(dropped.size()) +
+              (dropped.size() == 1 ? " byte" : " bytes") + " that came unasked since the last exchange: " +
+              hexBytes(dropped));
+}
+
 // --- writing ---------------------------------------------------------------
 
 void SerialPort::write(std::string_view bytes) {
@@ -246,6 +254,17 @@ std::uint8_t SerialPort::readByte() {
     return received_.take();
 }
 
+void SerialPort::discardInput() {
+    signals_.check();
+    ensureOpen();
+    if (options_.trace) traceDropped();
+    if (::tcflush(fd_, TCIFLUSH) != 0) vanished(errorText(errno));
+    received_.reset();
+    // Bytes lost from what was just thrown away do not spoil the exchange
+    // that begins now.
+    forgetOverruns();
+}
+
 // Reads what the driver holds into the receive buffer; false when it held
 // nothing. A device that has gone leaves through vanished().
 bool SerialPort::takeAvailable() {
@@ -275,6 +294,12 @@ bool SerialPort::readOverruns(unsigned long& sum) {
     }
     sum = static_cast<unsigned long>(counters.overrun) + static_cast<unsigned long>(counters.buf_overrun);
     return true;
+}
+
+void SerialPort::forgetOverruns() {
+    countersKnown_ = true;
+    unsigned long now = 0;
+    if (readOverruns(now)) overruns_ = now;
 }
 
 void SerialPort::checkOverrun() {

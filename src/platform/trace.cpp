@@ -35,13 +35,7 @@ std::string formatTraceLine(std::int64_t milliseconds, TraceKind kind, std::stri
     line += label(kind);
     line += "   ";
     if (kind == TraceKind::SEND || kind == TraceKind::RECEIVE) {
-        static constexpr char HEX[] = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            const auto b = static_cast<unsigned char>(data[i]);
-            if (i > 0) line += ' ';
-            line += HEX[b >> 4];
-            line += HEX[b & 15];
-        }
+        line += hexBytes(data);
         if (data.size() < HEX_COLUMN_BYTES)
             line.append((HEX_COLUMN_BYTES - data.size()) * 3 - (data.empty() ? 1 : 0), ' ');
         line += "  |";
@@ -52,6 +46,19 @@ std::string formatTraceLine(std::int64_t milliseconds, TraceKind kind, std::stri
     }
     line += '\n';
     return line;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (i > 0) text += ' ';
+        text += HEX[b >> 4];
+        text += HEX[b & 15];
+    }
+    return text;
 }
 
 std::string failureText(std::string_view where, const Failure& failure) {

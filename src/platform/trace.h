@@ -36,6 +36,9 @@ enum class TraceKind { SEND, RECEIVE, NOTE, FAILURE };
 // so a line stays one line).
 std::string formatTraceLine(std::int64_t milliseconds, TraceKind kind, std::string_view data);
 
+// Upper-case hex pairs separated by blanks: "41 0D".
+std::string hexBytes(std::string_view bytes);
+
 // "read: error 24: no reply from the radio"
 std::string failureText(std::string_view where, const Failure& failure);
 

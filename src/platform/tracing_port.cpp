@@ -18,6 +18,16 @@ void TracingPort::write(std::string_view bytes) {
     log_.bytes(at, TraceKind::SEND, bytes);
 }
 
+void TracingPort::discardInput() {
+    flushReceived();
+    try {
+        port_.discardInput();
+    } catch (const Failure& f) {
+        log_.failure("discard", f);
+        throw;
+    }
+}
+
 std::uint8_t TracingPort::readByte() {
     std::uint8_t byte = 0;
     try {

@@ -9,7 +9,9 @@
 // frame), and when the port goes. So a command and its acknowledgement are
 // two lines, a status request and its frame two lines and a note, never one
 // line per byte. A failure thrown by the port below is written as a "fail"
-// line with its error number and message, then passed on unchanged.
+// line with its error number and message, then passed on unchanged. An
+// exchange begins by discarding what came unasked; the bytes read before
+// are written first, so a note of what was dropped follows them.
 //
 // The port below, and the log, are the caller's; both must outlive this one.
 #pragma once
@@ -31,6 +33,8 @@ public:
     TracingPort& operator=(const TracingPort&) = delete;
 
     void write(std::string_view bytes) override;
+    // What it drops is the port's to tell (the serial port notes it).
+    void discardInput() override;
     std::uint8_t readByte() override;
 
     // Notes go to the log after the bytes they are about.

@@ -20,6 +20,7 @@
 #include "platform/pty.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "support/fakes.h"
 
 namespace paragon::platform {
 namespace {
@@ -278,8 +279,50 @@ TEST_F(SerialPortTest, RefusesADeviceThatCannotBeUsed) {
     EXPECT_EQ(readMaster(pty.masterFd(), 2), "P\r");
 }
 
+TEST_F(SerialPortTest, TracedWhatADiscardDropsIsNoted) {
+    test::MemoryTrace trace;
+    SerialOptions traced = options();
+    traced.trace = &trace;
+    SerialPort port(traced, signals, countWaits);
+    trace.lines.clear();  // what the opening said
+    writeMaster(pty.masterFd(), "A\x01\xff");  // the driver's marking doubles the 0xFF; told once
+    ::usleep(20000);
+    port.discardInput();
+    ASSERT_EQ(trace.lines.size(), 1u) << ::testing::PrintToString(trace.lines);
+    EXPECT_NE(trace.lines[0].find(pty.slavePath() + ": dropped 3 bytes that came unasked since the last exchange: 41 01 FF"),
+              std::string::npos)
+        << trace.lines[0];
+    port.discardInput();
+    EXPECT_EQ(trace.lines.size(), 1u) << "nothing dropped, nothing said";
+    writeMaster(pty.masterFd(), "A");
+    EXPECT_EQ(port.readByte(), 'A') << "the port reads on";
+}
+
 // A radio port reached through a fixed name that can be pointed at a new
 // pseudo-terminal, as a USB adapter plugged in again comes back under its name.
+TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
+    SerialPort port(options(300ms), signals, countWaits);
+    // Some already in the port's own buffer (one byte of three taken), more
+    // still in the driver, a marked 0xFF among them.
+    writeMaster(pty.masterFd(), "AB7");
+    ::usleep(20000);
+    EXPECT_EQ(port.readByte(), 'A');
+    writeMaster(pty.masterFd(), std::string("\x05\xff\x41", 3));
+    ::usleep(20000);
+    port.discardInput();
+    try {
+        port.readByte();
+        FAIL() << "a discarded byte was read";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), DEVICE_TIMEOUT) << f.what();
+    }
+    // What comes after the discard is the answer, read as usual.
+    port.write("P\r");
+    EXPECT_EQ(readMaster(pty.masterFd(), 2), "P\r");
+    writeMaster(pty.masterFd(), "N");
+    EXPECT_EQ(port.readByte(), 'N');
+}
+
 class VanishingDevice : public ::testing::Test {
 protected:
     VanishingDevice() {
@@ -319,7 +362,14 @@ TEST_F(VanishingDevice, FailsThenOpensAgainWhenTheDeviceIsBack) {
         } catch (const Failure& f) {
             EXPECT_EQ(f.number(), DEVICE_IO_ERROR) << f.what();
         }
-        // Still gone: the next exchange tries to open it, and says so.
+        // Still gone: the next exchange tries to open it, and says so,
+        // whether it begins by discarding or by writing.
+        try {
+            port.discardInput();
+            FAIL() << "discarded on a device that is not there";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), DEVICE_UNAVAILABLE) << f.what();
+        }
         try {
             port.write("P\r");
             FAIL() << "wrote to a device that is not there";

@@ -67,6 +67,8 @@ public:
     std::string written;
     test::MemoryTrace* clock = nullptr;  // moved on by each byte: 8 ms a byte
 
+    int discards = 0;
+    void discardInput() override { ++discards; }
     void write(std::string_view bytes) override {
         if (writeFailure) throw Failure(writeFailure, "/dev/ttyUSB0 has gone (Input/output error)");
         written += bytes;
@@ -100,12 +102,15 @@ TEST_F(TracingPortTest, AnExchangeIsItsSendLineAndOneReceiveLineStampedAtTheFirs
     port.write("O\r");
     EXPECT_EQ(port.readByte(), 'A');
     log.now = 200;
+    port.discardInput();
+    EXPECT_EQ(inner.discards, 1);
+    EXPECT_EQ(log.lines.size(), 2u) << "the acknowledgement is written before anything dropped is told";
     port.write("\\\r");
     for (int i = 0; i < 36; ++i) port.readByte();
     port.note("status: VFO A");
     ASSERT_EQ(log.lines.size(), 5u);
     EXPECT_EQ(log.lines[0], formatTraceLine(100, TraceKind::SEND, "O\r"));
-    EXPECT_EQ(log.lines[1], formatTraceLine(108, TraceKind::RECEIVE, "A")) << "flushed by the next write";
+    EXPECT_EQ(log.lines[1], formatTraceLine(108, TraceKind::RECEIVE, "A"));
     EXPECT_EQ(log.lines[2], formatTraceLine(200, TraceKind::SEND, "\\\r"));
     EXPECT_EQ(log.lines[3], formatTraceLine(208, TraceKind::RECEIVE, frame)) << "the whole frame, flushed by the note";
     EXPECT_EQ(log.lines[4], formatTraceLine(488, TraceKind::NOTE, "status: VFO A"));

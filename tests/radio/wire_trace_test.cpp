@@ -19,11 +19,37 @@ namespace {
 using platform::formatTraceLine;
 using platform::TraceKind;
 
+// Lets a late acknowledgement in right after the next status request, past
+// the discarding at the start of the exchange, as a slow radio can.
+class LateAckPort : public platform::Port {
+public:
+    explicit LateAckPort(platform::Port& radio) : radio_(radio) {}
+    bool armed = false;
+    void write(std::string_view bytes) override {
+        radio_.write(bytes);
+        if (armed && bytes == "\\\r") {
+            late_ = true;
+            armed = false;
+        }
+    }
+    void discardInput() override { radio_.discardInput(); }
+    std::uint8_t readByte() override {
+        if (!late_) return radio_.readByte();
+        late_ = false;
+        return ACCEPTED_ACK;
+    }
+
+private:
+    platform::Port& radio_;
+    bool late_ = false;
+};
+
 struct WireTraceTest : ::testing::Test {
     explicit WireTraceTest(std::vector<sim::Fault> faults = {}) : radio(sim::startingChannels(), std::move(faults)) {}
     sim::InProcessRadio radio;
+    LateAckPort late{radio.port};
     test::MemoryTrace log;
-    platform::TracingPort port{radio.port, log};
+    platform::TracingPort port{late, log};
     platform::TextScreen screen;
     test::CountingPauser pauser;
     Link link{port, screen, pauser, std::chrono::milliseconds(0), &port};
@@ -68,13 +94,14 @@ TEST(StatusNote, SaysEachTypedValue) {
 
 struct WireTraceFaults : WireTraceTest {
     WireTraceFaults()
-        : WireTraceTest({{sim::FaultKind::WRONG_ACK, 1, 1, 'N'}, {sim::FaultKind::EXTRA_ACK, 2, 1}}) {}
+        : WireTraceTest({{sim::FaultKind::WRONG_ACK, 1, 1, 'N'}}) {}
 };
 
 TEST_F(WireTraceFaults, AWrongAcknowledgementAndARestartedStatusReadAreNoted) {
     link.sendCommand("O");            // answered "N"
-    link.sendCommand("L");            // FM, answered "A" "A": the second is left over
-    readCompleteStatus(link, status); // takes it as byte 1 and asks again
+    link.sendCommand("L");            // FM
+    late.armed = true;
+    readCompleteStatus(link, status); // an "A" as byte 1: asked again
     std::vector<std::string> notes;
     for (const auto& l : log.lines)
         if (l.find(" note ") != std::string::npos) notes.push_back(l);
