@@ -19,6 +19,9 @@
 #include "radio/commands.h"
 #include "tag_code.h"
 #include "transfer.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
+#include "ui/menu.h"
 
 namespace paragon::memory {
 
@@ -79,7 +82,6 @@ int choose(MemoryContext& ctx, ui::MenuSettings& menu, const std::array<const ch
     menu.menuHighlightAttr = ui::colourAttr(14, 3);
     menu.menuLetterAttr = ui::colourAttr(15, 3);
     menu.menuLetterSelect = true;
-    menu.menuHighlightStyle = 3;
     return ui::runMenu(ctx.ui.screen, ctx.ui.keyboard, ctx.ui.windows, menu);
 }
 

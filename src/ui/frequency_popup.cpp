@@ -4,6 +4,8 @@
 // the radio, not this program, judges the number.
 #include <string>
 
+#include "fields.h"
+#include "line_entry.h"
 #include "popups.h"
 #include "radio/commands.h"
 

@@ -1,6 +1,8 @@
 // menu_popup.cpp - the loop every menu pop-up runs; see menu_popup.h.
 #include "menu_popup.h"
 
+#include "menu.h"
+
 #include <string>
 
 namespace paragon::ui {
@@ -27,7 +29,6 @@ void runMenuPopup(PopupContext& ctx, const MenuPopup& popup, const ItemAction& a
         menu.menuHighlightAttr = popup.menuHighlightAttr;
         menu.menuLetterAttr = popup.menuLetterAttr;
         menu.menuLetterSelect = true;
-        menu.menuHighlightStyle = 3;
 
         const int choice = runMenu(ctx.screen, ctx.keyboard, ctx.windows, menu);
         const PopupItem& item = popup.items[static_cast<std::size_t>(choice - 1)];

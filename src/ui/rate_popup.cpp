@@ -4,6 +4,8 @@
 // rate) gives the rate 1, so an arrow press never floods the radio.
 #include <string>
 
+#include "fields.h"
+#include "line_entry.h"
 #include "popups.h"
 
 namespace paragon::ui {
