@@ -100,7 +100,7 @@ std::string readEntry(MemoryContext& ctx, int col) {
 // one character gets a "0" in front, and of a longer text the first and the
 // last character are sent.
 void sendChannel(MemoryContext& ctx, char command, std::string channel) {
-    if (channel.size() < 2) channel.insert(0, "0");
+    if (channel.size() < 2) channel.insert(channel.begin(), '0');
     send(ctx, std::string{command, channel.front(), channel.back()});
 }
 

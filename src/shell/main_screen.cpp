@@ -108,8 +108,11 @@ std::string offsetText(const radio::OffsetRecord& record) {
     const int hundredths = record[1] * 1000 + record[2] * 100 + record[3] * 10 + record[4];
     // A sign flag above 1 means minus; a zero offset has no sign to show.
     const bool negative = record[0] > 1 && hundredths != 0;
-    std::string text = std::string(negative ? "-" : "+") + std::to_string(hundredths / 100) + "." +
-                       static_cast<char>('0' + hundredths / 10 % 10) + static_cast<char>('0' + hundredths % 10);
+    std::string text(1, negative ? '-' : '+');
+    text += std::to_string(hundredths / 100);
+    text += '.';
+    text += static_cast<char>('0' + hundredths / 10 % 10);
+    text += static_cast<char>('0' + hundredths % 10);
     // Digit bytes above 9 come only from a garbled frame; the field then
     // shows it cannot hold the value rather than spill into the tag beside it.
     if (static_cast<int>(text.size()) > OFFSET_WIDTH) return std::string(OFFSET_WIDTH, '*');

@@ -21,7 +21,12 @@ std::string spaced(const std::string& digits) {
     return out;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out += text;
+    out += '"';
+    return out;
+}
 
 std::array<std::string, FIELDS> fieldsOf(const Channel& c) {
     if (!c.filled) return {};
@@ -122,7 +127,10 @@ std::string formatChannelTable(const ChannelSet& channels) {
     std::string out;
     for (const Channel& c : channels) {
         auto fields = fieldsOf(c);
-        for (int i = 0; i < FIELDS; ++i) out += (i ? "," : "") + quoted(fields[i]);
+        for (int i = 0; i < FIELDS; ++i) {
+            if (i) out += ',';
+            out += quoted(fields[i]);
+        }
         out += "\r\n";
     }
     return out;
