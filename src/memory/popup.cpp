@@ -21,6 +21,7 @@
 #include "transfer.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
+#include "ui/main_fields.h"
 #include "ui/menu.h"
 
 namespace paragon::memory {
@@ -55,12 +56,12 @@ constexpr std::array<const char*, 6> MANAGE_ITEMS = {"Display Memory     ", "Sav
 
 // Typed entries are made on the main screen, light cyan on black: the
 // channel over the memory-channel field, the tag over the auxiliary display.
-constexpr int ENTRY_FG = 11;
-constexpr int ENTRY_BG = 0;
-constexpr int ENTRY_ROW = 5;
-constexpr int CHANNEL_COL = 61;
-constexpr int TAG_UNDERLINE_COL = 70;
-constexpr int TAG_COL = 69;
+constexpr int ENTRY_FG = ui::ENTRY_COLOUR.fg;
+constexpr int ENTRY_BG = ui::ENTRY_COLOUR.bg;
+constexpr int ENTRY_ROW = ui::ENTRY_ROW;
+constexpr int CHANNEL_COL = ui::MEMORY_CHANNEL_FIELD.col + 1;
+constexpr int TAG_UNDERLINE_COL = ui::AUX_DISPLAY_FIELD.col + 2;  // over the tag, "  TAGNAME "
+constexpr int TAG_COL = ui::AUX_DISPLAY_FIELD.col + 1;
 constexpr const char* TAG_UNDERLINE = "_______";
 
 constexpr int FRAME_FG = 14;

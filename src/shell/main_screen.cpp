@@ -14,36 +14,25 @@
 #include <string>
 #include <string_view>
 
+#include "ui/main_fields.h"
+
 namespace paragon::shell {
 
 namespace {
 
-struct Colour {
-    int fg;
-    int bg;
-};
-constexpr Colour RADIO_COLOUR{11, 0};     // light cyan: frequency, tag, channel, offset
-constexpr Colour SETTINGS_COLOUR{10, 0};  // light green: VFO, mode, filter
-constexpr Colour VERSION_COLOUR{0, 7};    // black on light grey
+using ui::AUX_DISPLAY_FIELD;
+using ui::FieldLayout;
+using ui::FILTER_FIELD;
+using ui::FREQUENCY_FIELD;
+using ui::MEMORY_CHANNEL_FIELD;
+using ui::MODE_FIELD;
+using ui::SETTINGS_COLOUR;
+using ui::STATUS_FIELDS;
+using ui::VERSION_FIELD;
+using ui::VFO_FIELD;
+
 constexpr int CLOCK_FOREGROUND = 12;      // light red over the background the fields left
 
-// Where each field stands, how many columns it normally covers, and its
-// colour. The status fields are listed in the order they are painted.
-struct FieldLayout {
-    int row;
-    int col;
-    int width;
-    Colour colour;
-};
-constexpr FieldLayout VERSION_FIELD{22, 67, 9, VERSION_COLOUR};
-constexpr FieldLayout FREQUENCY_FIELD{5, 42, 16, RADIO_COLOUR};       // " 1 4 . 2 0 0 5 0"
-constexpr FieldLayout AUX_DISPLAY_FIELD{5, 68, 10, RADIO_COLOUR};     // 10 with the tag, 8 for "DATE/TM "
-constexpr FieldLayout MEMORY_CHANNEL_FIELD{5, 60, 8, RADIO_COLOUR};   // "CH 12   ", " -1.50rt"
-constexpr FieldLayout VFO_FIELD{8, 42, 4, SETTINGS_COLOUR};           // "vfoA", "MEM "
-constexpr FieldLayout MODE_FIELD{11, 42, 4, SETTINGS_COLOUR};         // "USB ", "RTTY"
-constexpr FieldLayout FILTER_FIELD{14, 42, 4, SETTINGS_COLOUR};       // "f2.4", "f.50"
-constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {
-    FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD, VFO_FIELD, MODE_FIELD, FILTER_FIELD};
 constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
 
 // The clock's three rows, 21 columns each.
