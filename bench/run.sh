@@ -27,7 +27,8 @@ PARAGON=$BUILD/paragon
 SIM=$BUILD/paragon-sim
 METER=$BUILD/line_meter
 BAUD=1200
-VERSION_TEXT="2.2 01/05"
+# The version text the main screen shows, as the program itself gives it.
+VERSION_TEXT=$("$PARAGON" --version | sed -n "s/^paragon //p")
 # Option of the simulated radio that turns its line pacing off.
 SIM_NO_PACE=${SIM_NO_PACE:---no-pace}
 

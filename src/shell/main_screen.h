@@ -11,14 +11,13 @@
 #pragma once
 
 #include "image_overlay.h"
+#include "paragon_version.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
 
 namespace paragon::shell {
-
-inline constexpr const char* VERSION_TEXT = "2.2 01/05";
 
 // The version text at row 22, column 67, black on light grey.
 void writeVersion(platform::TextScreen& screen);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "paragon_version.h"
 #include "support/tmux.h"
 
 namespace paragon {
@@ -38,7 +39,7 @@ std::string simulated(const std::string& extra = "") {
 }
 
 bool statusShown(Tmux& t) {
-    return t.waitFor([](const std::string& s) { return s.find("2.2 01/05") != std::string::npos &&
+    return t.waitFor([](const std::string& s) { return s.find(paragon::VERSION_TEXT) != std::string::npos &&
                                                        s.find(" . ") != std::string::npos; });
 }
 
@@ -52,7 +53,7 @@ TEST(EndToEnd, StartsPaintsTheStatusAndEndsOnX) {
     ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
     // The terminal is given back, and the last picture stays on it (the
     // shell's output below it may scroll the top row away).
-    EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
 }
 
 TEST(EndToEnd, MissingPortEndsBeforePaintingWithError68) {
@@ -397,7 +398,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminal) {
         ASSERT_TRUE(statusShown(t)) << t.screen();
         std::system((std::string("kill -") + sig + " $(cat " + place.dir + "/paragon.pid)").c_str());
         EXPECT_TRUE(t.waitForText("RESTORED")) << t.screen();
-        EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+        EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
     }
 }
 
