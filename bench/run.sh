@@ -20,7 +20,6 @@
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
-HERE=$(cd "$(dirname "$0")" && pwd)
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 PASSES=${PASSES:-1000}
 PARAGON=$BUILD/paragon
@@ -338,15 +337,12 @@ efficiency_row() {  # what bytes ns command
     row "$1" "$(awk -v ns="$3" -v f="$floor" 'BEGIN { printf "%.3f", (ns / 1e9) / f }') (wall $(seconds "$3") s / floor $floor s for $2 bytes)" "$4"
 }
 
-for program in "$PARAGON" "$SIM"; do
+for program in "$PARAGON" "$SIM" "$METER"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
     fi
 done
-if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
-    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
-fi
 
 note "start-up"
 bench_startup "start-up time to the first main screen (radio at 1200 baud)"
