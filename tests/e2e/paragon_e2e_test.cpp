@@ -8,6 +8,7 @@
 
 #include "paragon_version.h"
 #include "support/tmux.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -148,12 +149,8 @@ namespace {
 // paragon against paragon-sim on a pty reached through a symbolic link; the
 // radio's power is switched with SIGUSR1.
 struct SimulatorBeside {
-    std::string dir;
-    SimulatorBeside() {
-        char tmpl[] = "/tmp/paragon-e2e-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~SimulatorBeside() { std::system(("rm -rf " + test::shellQuote(dir)).c_str()); }
+    test::TempDir temp{"e2e"};
+    std::string dir = temp.str();
     std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
         std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
         return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +

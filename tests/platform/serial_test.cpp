@@ -20,6 +20,7 @@
 #include "platform/pty.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -282,16 +283,7 @@ TEST_F(SerialPortTest, RefusesADeviceThatCannotBeUsed) {
 // pseudo-terminal, as a USB adapter plugged in again comes back under its name.
 class VanishingDevice : public ::testing::Test {
 protected:
-    VanishingDevice() {
-        char dir[] = "/tmp/paragon-serial-XXXXXX";
-        directory = ::mkdtemp(dir);
-        link = directory + "/radio";
-        plugIn();
-    }
-    ~VanishingDevice() override {
-        ::unlink(link.c_str());
-        ::rmdir(directory.c_str());
-    }
+    VanishingDevice() { plugIn(); }
     void plugIn() {
         pty.emplace();
         ::unlink(link.c_str());
@@ -301,8 +293,8 @@ protected:
 
     SignalWatch signals;
     std::optional<PseudoTerminal> pty;
-    std::string directory;
-    std::string link;
+    test::TempDir directory{"serial"};
+    std::string link = directory.file("radio");
 };
 
 TEST_F(VanishingDevice, FailsThenOpensAgainWhenTheDeviceIsBack) {

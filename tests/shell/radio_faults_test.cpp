@@ -21,6 +21,7 @@
 #include "shell/program.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -28,15 +29,6 @@ namespace {
 using platform::key::function;
 const std::string ENTER(1, platform::key::ENTER);
 const std::string ESC(1, platform::key::ESC);
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/paragon-faults-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -67,7 +59,7 @@ struct Outcome {
 };
 
 Outcome runSession(const std::vector<sim::Fault>& faults) {
-    TempDir drive;
+    test::TempDir drive("faults");
     sim::InProcessRadio radio(sim::startingChannels(), faults);
     test::ScriptedKeyboard keys;
     test::FixedClock clock;
@@ -77,8 +69,8 @@ Outcome runSession(const std::vector<sim::Fault>& faults) {
     platform::TextScreen screen;
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
-    settings.screenImagePath = (drive.path / "no-such-image.bsv").string();
-    settings.drives.directory = {drive.path.string(), drive.path.string(), drive.path.string(), drive.path.string()};
+    settings.screenImagePath = (drive.path() / "no-such-image.bsv").string();
+    settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(), drive.path().string()};
     shell::Devices devices{keys, radio.port, clock, speaker, pauser, files};
     shell::Program program(screen, devices, settings);
     program.state().table = operatorsTable();
@@ -106,7 +98,7 @@ Outcome runSession(const std::vector<sim::Fault>& faults) {
         }
     }
     out.table = program.state().table;
-    out.file = fileText(drive.path / "MEMS.TXT");
+    out.file = fileText(drive.path() / "MEMS.TXT");
     out.commands = radio.line.commands();
     out.requests = radio.line.statusRequests();
     return out;
