@@ -21,6 +21,7 @@
 #include "shell/program.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
+#include "support/program_harness.h"
 #include "support/temp_dir.h"
 
 namespace paragon {
@@ -61,41 +62,24 @@ struct Outcome {
 Outcome runSession(const std::vector<sim::Fault>& faults) {
     test::TempDir drive("faults");
     sim::InProcessRadio radio(sim::startingChannels(), faults);
-    test::ScriptedKeyboard keys;
-    test::FixedClock clock;
-    test::CountingSpeaker speaker;
-    test::CountingPauser pauser;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
     settings.screenImagePath = (drive.path() / "no-such-image.bsv").string();
     settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(), drive.path().string()};
-    shell::Devices devices{keys, radio.port, clock, speaker, pauser, files};
-    shell::Program program(screen, devices, settings);
+    test::ProgramHarness program(radio.port, settings);
     program.state().table = operatorsTable();
+    test::ScriptedKeyboard& keys = program.keys;
 
     for (const auto& k : SESSION) {
         if (k.size() > 1 && k[0] != '\0') keys.addText(k);
         else keys.add({k});
     }
     Outcome out;
-    bool started = false;
     // Whatever the faults did, the operator can still leave: Esc closes what
     // was left open, Enter ends an entry, X ends the program.
     for (int round = 0; round < 6 && !out.endedByX; ++round) {
         if (round > 0) keys.add({ESC, ESC, ESC, ENTER, "x"});
-        try {
-            if (started) {
-                program.mainLoop();
-            } else {
-                started = true;
-                program.run();
-            }
-        } catch (const test::ScriptExhausted&) {
-        } catch (const platform::EndProgram&) {
-            out.endedByX = true;
-        }
+        out.endedByX = !program.run();
     }
     out.table = program.state().table;
     out.file = fileText(drive.path() / "MEMS.TXT");
