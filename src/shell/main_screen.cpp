@@ -26,7 +26,6 @@ using ui::FILTER_FIELD;
 using ui::FREQUENCY_FIELD;
 using ui::MEMORY_CHANNEL_FIELD;
 using ui::MODE_FIELD;
-using ui::SETTINGS_COLOUR;
 using ui::STATUS_FIELDS;
 using ui::VERSION_FIELD;
 using ui::VFO_FIELD;
@@ -148,7 +147,7 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status, Imag
     writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
     writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
     if (status.split)
-        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(SETTINGS_COLOUR.bg << 4 | SETTINGS_COLOUR.fg));
+        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(ui::SPLIT_FIELD.colour.bg << 4 | ui::SPLIT_FIELD.colour.fg));
     else
         splitMark.hide(screen);
 }

@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "ui/main_fields.h"
 
 namespace paragon::shell {
 
@@ -24,10 +25,10 @@ void writeVersion(platform::TextScreen& screen);
 
 // The word SPLIT under the VFO field while the radio works split; the
 // picture's own cells there otherwise.
-inline constexpr int SPLIT_ROW = 9;
-inline constexpr int SPLIT_COL = 42;
 inline constexpr const char* SPLIT_TEXT = "SPLIT";
-inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
+inline ImageOverlay makeSplitMark() {
+    return ImageOverlay(ui::SPLIT_FIELD.row, ui::SPLIT_FIELD.col, ui::SPLIT_FIELD.width);
+}
 
 // Every status field from the decoded values as they stand: frequency,
 // auxiliary display, memory channel or offset (light cyan), VFO, mode and

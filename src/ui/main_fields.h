@@ -30,6 +30,8 @@ inline constexpr FieldLayout MEMORY_CHANNEL_FIELD{5, 60, 8, RADIO_COLOUR};  // "
 inline constexpr FieldLayout VFO_FIELD{8, 42, 4, SETTINGS_COLOUR};          // "vfoA", "MEM "
 inline constexpr FieldLayout MODE_FIELD{11, 42, 4, SETTINGS_COLOUR};        // "USB ", "RTTY"
 inline constexpr FieldLayout FILTER_FIELD{14, 42, 4, SETTINGS_COLOUR};      // "f2.4", "f.50"
+// Under the VFO field: "SPLIT" while the radio works split, else the picture.
+inline constexpr FieldLayout SPLIT_FIELD{9, 42, 5, SETTINGS_COLOUR};
 // In the order the main screen paints them.
 inline constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {
     FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD, VFO_FIELD, MODE_FIELD, FILTER_FIELD};
