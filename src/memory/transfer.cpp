@@ -84,11 +84,6 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     }
 }
 
-void readAllFromRadio(MemoryContext& ctx) {
-    recallAllChannels(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table);
-    memoryMenuScreen(ctx);
-}
-
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
     screen.clear();
     send(link, CLEAR);
@@ -134,11 +129,6 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
 
         typeAlphaTag(link, ch.alphaTag, false);
     }
-}
-
-void loadAllToRadio(MemoryContext& ctx) {
-    loadChannelsIntoRadio(ctx.ui.link, ctx.ui.screen, ctx.table);
-    memoryMenuScreen(ctx);
 }
 
 }  // namespace paragon::memory

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/screen.h"
-#include "popup.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "table.h"
@@ -17,17 +16,14 @@ inline constexpr int MAX_READ_STEPS = 100;
 
 // Steps the radio from channel 00 through its channels, storing what each
 // status reports into the table, until channel 00 comes back (or the step
-// bound); then shows the memory load/save menu.
-void readAllFromRadio(MemoryContext& ctx);
-// The read itself, without the menu.
+// bound). Whether the radio is already in memory mode is judged by the
+// status given, which must be the radio's state when the read begins.
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
                        MemoryTable& table);
 
 // Types every channel that is not empty into the radio (frequency, mode,
-// filter and store, tag), then shows the memory load/save menu.
-void loadAllToRadio(MemoryContext& ctx);
-// The load itself, without the menu. A mode text the radio has no command
-// for stops it with a message; the table is never changed.
+// filter and store, tag). A mode text the radio has no command for stops it
+// with a message; the table is never changed.
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table);
 
 }  // namespace paragon::memory

@@ -15,7 +15,7 @@
 
 #include "image_overlay.h"
 #include "main_screen.h"
-#include "memory/popup.h"
+#include "memory/context.h"
 #include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/files.h"

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "memory/file.h"
+#include "memory/file_format.h"
 #include "memory/table.h"
 #include "platform/failure.h"
 #include "platform/files.h"

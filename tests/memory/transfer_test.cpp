@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "memory/manage_menus.h"
 #include "memory/transfer.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
@@ -61,7 +62,8 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
 }
 
 TEST_F(Load, EmptyTableSendsOnlyClearAndShowsTheMenu) {
-    EXPECT_FALSE(runWithKeys({}, [&] { memory::loadAllToRadio(ctx); }));
+    // The load/save menu's choice 3, which shows the menu again.
+    EXPECT_FALSE(runWithKeys({"3"}, [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(sequence(), wire("="));
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
 }
@@ -91,7 +93,7 @@ TEST_F(Load, UnknownModeStopsTheLoadAndLeavesTheTableForTheMenu) {
 
     // Through the menu: the load ends in the load/save menu, and "M" leaves.
     port.written.clear();
-    EXPECT_TRUE(runWithKeys({"M"}, [&] { memory::loadAllToRadio(ctx); }));
+    EXPECT_TRUE(runWithKeys({"3", "M"}, [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(port.commands(), wire("=@14W00000"));
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
     EXPECT_EQ(table, before);
