@@ -1,8 +1,8 @@
 // snapshot.cpp - pictures of the program for its guide, rendered from the
 // program's own screen grid: a program instance runs against the simulated
-// radio with a fixed clock and a few scripted keys (the tests' fakes), and
-// the grid it has drawn when the keys run out is written as an SVG image in
-// the PC colours.
+// radio with a fixed clock and a few scripted keys (the tests' program
+// harness), and the grid it has drawn when the keys run out is written as an
+// SVG image in the PC colours.
 //
 //   snapshot main|mode-menu|memory-table IMAGE-FILE OUTPUT.svg
 #include <chrono>
@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/devices.h"
-#include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/program.h"
 #include "sim/sim_port.h"
-#include "support/fakes.h"
+#include "support/program_harness.h"
 
 namespace {
 
@@ -102,22 +99,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::InProcessRadio radio;
-    test::ScriptedKeyboard keys(scripts[which]);
-    test::FixedClock clock;
-    clock.time = {14, 5, 0};
-    test::CountingSpeaker speaker;
-    test::CountingPauser pause;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
     settings.screenImagePath = argv[2];
-    shell::Devices devices{keys, radio.port, clock, speaker, pause, files};
-    shell::Program program(screen, devices, settings);
-    try {
-        program.run();
-    } catch (const test::ScriptExhausted&) {
-    }
-    std::ofstream(argv[3]) << svgOf(screen);
+    test::ProgramHarness program(radio.port, settings);
+    program.clock.time = {14, 5, 0};
+    program.keys.add(scripts[which]);
+    program.run();
+    std::ofstream(argv[3]) << svgOf(program.screen);
     return 0;
 }
