@@ -1,6 +1,7 @@
 // program_harness.h - a whole program instance built from the fakes, for the
-// tests that drive the program as the operator does: scripted keys in, the
-// commands on the port and the cells of the screen out.
+// tests that drive the program as the operator does (scripted keys in, the
+// commands on the port and the cells of the screen out) and for the guide's
+// pictures (tools/snapshot).
 //
 // Principles of operation: the program runs through its own run(), from
 // start-up on, and is never stepped from outside. It runs on a thread of its
