@@ -347,13 +347,14 @@ TEST(EndToEnd, UnpluggedRadioComesBackWithoutARestart) {
     // The cable is pulled: the radio's end of the line goes away.
     std::system(("kill $(cat " + place.dir + "/sim.pid); sleep 0.3").c_str());
     t.keys("Enter");
-    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    // The notice names what went wrong: the device has gone, or it is silent.
+    ASSERT_TRUE(t.waitForText("ANY KEY RETRIES, X ENDS")) << t.screen();
     // Another radio behind the same path: the next try opens it anew.
     std::system(("cd " + place.dir + " && rm -f radio && { " + PARAGON_BUILD_DIR +
                  "/paragon-sim --no-pace --link radio >sim2.out 2>&1 & echo $! >sim.pid; }; sleep 0.5")
                     .c_str());
     t.keys("Enter");
-    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("NO REPLY FROM RADIO") == std::string::npos; }))
+    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("ANY KEY RETRIES") == std::string::npos; }))
         << t.screen();
     t.keys("F2");
     t.type("c");

@@ -123,6 +123,7 @@ public:
             partial_.clear();
         }
     }
+    void discardInput() override { pending_.clear(); }
     std::uint8_t readByte() override {
         if (pending_.empty()) throw platform::Failure(platform::DEVICE_TIMEOUT, "silent");
         std::uint8_t b = pending_.front();
