@@ -23,7 +23,6 @@
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
-HERE=$(cd "$(dirname "$0")" && pwd)
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 PASSES=${PASSES:-1000}
 PARAGON=$BUILD/paragon
@@ -33,7 +32,8 @@ TRACE_COST=$BUILD/trace_cost
 # The hold of a USB adapter's latency timer, as the usual drivers set it.
 ADAPTER_HOLD_MS=16
 BAUD=1200
-VERSION_TEXT="2.2 01/05"
+# The version text the main screen shows, as the program itself gives it.
+VERSION_TEXT=$("$PARAGON" --version | sed -n "s/^paragon //p")
 # Option of the simulated radio that turns its line pacing off.
 SIM_NO_PACE=${SIM_NO_PACE:---no-pace}
 
@@ -412,15 +412,12 @@ bench_trace_cost() {
     done <<<"$out"
 }
 
-for program in "$PARAGON" "$SIM" "$TRACE_COST"; do
+for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
     fi
 done
-if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
-    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
-fi
 
 note "start-up"
 bench_startup "start-up time to the first main screen (radio at 1200 baud)"

@@ -95,7 +95,11 @@ std::optional<Filter> filterFromText(std::string_view text) {
     return std::nullopt;
 }
 
-std::string spacedDigit(std::uint8_t value) { return " " + std::to_string(value); }
+std::string spacedDigit(std::uint8_t value) {
+    std::string text(1, ' ');
+    text += std::to_string(value);
+    return text;
+}
 
 std::string hexText(std::uint8_t value) {
     static constexpr char DIGITS[] = "0123456789ABCDEF";

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "paragon_version.h"
+
 namespace paragon::shell {
 
 namespace {
@@ -100,6 +102,11 @@ std::string usageText() {
            "  --version             show the version\n";
 }
 
-std::string versionText() { return "paragon 2.2 01/05\n"; }
+std::string versionText() {
+    std::string text = "paragon ";
+    text += VERSION_TEXT;
+    text += '\n';
+    return text;
+}
 
 }  // namespace paragon::shell

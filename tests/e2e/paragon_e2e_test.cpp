@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "paragon_version.h"
 #include "support/tmux.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -41,7 +43,7 @@ std::string simulated(const std::string& extra = "") {
 }
 
 bool statusShown(Tmux& t) {
-    return t.waitFor([](const std::string& s) { return s.find("2.2 01/05") != std::string::npos &&
+    return t.waitFor([](const std::string& s) { return s.find(paragon::VERSION_TEXT) != std::string::npos &&
                                                        s.find(" . ") != std::string::npos; });
 }
 
@@ -55,7 +57,7 @@ TEST(EndToEnd, StartsPaintsTheStatusAndEndsOnX) {
     ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
     // The terminal is given back, and the last picture stays on it (the
     // shell's output below it may scroll the top row away).
-    EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
 }
 
 TEST(EndToEnd, MissingPortEndsBeforePaintingWithError68) {
@@ -150,12 +152,8 @@ namespace {
 // paragon against paragon-sim on a pty reached through a symbolic link; the
 // radio's power is switched with SIGUSR1.
 struct SimulatorBeside {
-    std::string dir;
-    SimulatorBeside() {
-        char tmpl[] = "/tmp/paragon-e2e-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~SimulatorBeside() { std::system(("rm -rf " + test::shellQuote(dir)).c_str()); }
+    test::TempDir temp{"e2e"};
+    std::string dir = temp.str();
     std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
         std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
         return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +
@@ -403,7 +401,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminal) {
         ASSERT_TRUE(statusShown(t)) << t.screen();
         std::system((std::string("kill -") + sig + " $(cat " + place.dir + "/paragon.pid)").c_str());
         EXPECT_TRUE(t.waitForText("RESTORED")) << t.screen();
-        EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+        EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
     }
 }
 
@@ -424,9 +422,9 @@ std::string kindAndHex(const std::string& line) {
 }
 
 TEST(EndToEnd, TheTraceShowsWholeExchangesAndTheirDecodedStatus) {
-    SimulatorBeside place;  // only for its directory
-    const std::string trace = place.dir + "/wire.trace";
-    Tmux t("cd " + place.dir + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
+    test::TempDir place{"e2e-trace"};
+    const std::string trace = place.file("wire.trace");
+    Tmux t("cd " + place.str() + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
            "/paragon.bsv --trace " + trace);
     ASSERT_TRUE(statusShown(t)) << t.screen();
     t.keys("F2");
@@ -466,15 +464,15 @@ TEST(EndToEnd, TheTraceShowsWholeExchangesAndTheirDecodedStatus) {
 }
 
 TEST(EndToEnd, WithoutTheOptionNothingIsWrittenAndABadTraceFileEndsBeforePainting) {
-    SimulatorBeside place;  // an empty directory to run in
-    Tmux t("cd " + place.dir + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
+    test::TempDir place{"e2e-notrace"};  // an empty directory to run in
+    Tmux t("cd " + place.str() + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
            "/paragon.bsv");
     ASSERT_TRUE(statusShown(t)) << t.screen();
     t.type("x");
     ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
-    EXPECT_TRUE(std::filesystem::is_empty(place.dir)) << "a file appeared in the working directory";
+    EXPECT_TRUE(std::filesystem::is_empty(place.path())) << "a file appeared in the working directory";
 
-    const std::string bad = place.dir + "/no-such-dir/wire.trace";
+    const std::string bad = place.file("no-such-dir/wire.trace");
     std::string out = test::runCapture(PARAGON + " --simulate --trace " + bad + " 2>&1; echo \"status $?\"");
     EXPECT_NE(out.find("cannot open the trace file " + bad + ": No such file or directory"), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;

@@ -18,6 +18,7 @@
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -140,9 +141,8 @@ TEST_F(LowLatencyTest, APseudoTerminalsOwnDriverRefusesAndThePortGoesOn) {
 }
 
 TEST_F(LowLatencyTest, AVanishedDeviceIsPutBackBeforeItIsOpenedAgain) {
-    char dir[] = "/tmp/paragon-lowlat-XXXXXX";
-    const std::string directory = ::mkdtemp(dir);
-    const std::string link = directory + "/radio";
+    test::TempDir directory{"lowlat"};
+    const std::string link = directory.file("radio");
     std::optional<PseudoTerminal> adapter;
     adapter.emplace();
     ASSERT_EQ(::symlink(adapter->slavePath().c_str(), link.c_str()), 0);
@@ -159,8 +159,6 @@ TEST_F(LowLatencyTest, AVanishedDeviceIsPutBackBeforeItIsOpenedAgain) {
         EXPECT_EQ(driver.flags, 0x0040 | LOW) << "asked for again at the new open";
     }
     EXPECT_EQ(driver.sets, (std::vector<int>{0x0040 | LOW, 0x0040, 0x0040 | LOW, 0x0040}));
-    ::unlink(link.c_str());
-    ::rmdir(directory.c_str());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -325,16 +326,7 @@ TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
 
 class VanishingDevice : public ::testing::Test {
 protected:
-    VanishingDevice() {
-        char dir[] = "/tmp/paragon-serial-XXXXXX";
-        directory = ::mkdtemp(dir);
-        link = directory + "/radio";
-        plugIn();
-    }
-    ~VanishingDevice() override {
-        ::unlink(link.c_str());
-        ::rmdir(directory.c_str());
-    }
+    VanishingDevice() { plugIn(); }
     void plugIn() {
         pty.emplace();
         ::unlink(link.c_str());
@@ -344,8 +336,8 @@ protected:
 
     SignalWatch signals;
     std::optional<PseudoTerminal> pty;
-    std::string directory;
-    std::string link;
+    test::TempDir directory{"serial"};
+    std::string link = directory.file("radio");
 };
 
 TEST_F(VanishingDevice, FailsThenOpensAgainWhenTheDeviceIsBack) {

@@ -2,8 +2,6 @@
 // into exchanges, and the trace file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "platform/trace_file.h"
 #include "platform/tracing_port.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -155,18 +154,14 @@ TEST_F(TracingPortTest, BytesStillGatheredAreWrittenWhenThePortGoes) {
 }
 
 struct TraceFileTest : ::testing::Test {
-    TraceFileTest() {
-        char tmpl[] = "/tmp/paragon-trace-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~TraceFileTest() override { std::filesystem::remove_all(dir); }
     std::string text(const std::filesystem::path& p) const {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
     }
-    std::filesystem::path dir;
+    test::TempDir temp{"trace"};
+    const std::filesystem::path& dir = temp.path();
 };
 
 TEST_F(TraceFileTest, EachRunAppendsAHeaderAndItsLines) {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "shell/program.h"
 #include "support/fakes.h"
+#include "support/program_harness.h"
 #include "ui/windows.h"
 
 namespace paragon {
@@ -50,44 +51,24 @@ private:
     bool failNext_ = false;
 };
 
-struct Instance {
-    test::ScriptedKeyboard keys;
+struct InstancePort {
     SwitchablePort port;
-    test::FixedClock clock;
-    test::CountingSpeaker speaker;
-    test::CountingPauser pauser;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
-    shell::Settings settings;
-    std::unique_ptr<shell::Program> program;
-    bool started = false;
+};
 
+// The program on a SwitchablePort, its radio on VFO A (or the selection
+// given), with the screen image given (none by default).
+struct Instance : InstancePort, test::ProgramHarness {
     explicit Instance(std::uint8_t selection = SELECT_VFO_A, std::string image = "/nonexistent/paragon.bsv",
-                      platform::TraceSink* trace = nullptr) {
+                      platform::TraceSink* trace = nullptr)
+        : test::ProgramHarness(port, settingsWithImage(std::move(image)), trace) {
         FrameFields fields;
         fields.selection = selection;
         port.radio.frame = makeFrame(fields);
-        settings.screenImagePath = std::move(image);
-        shell::Devices devices{keys, port, clock, speaker, pauser, files, trace};
-        program = std::make_unique<shell::Program>(screen, devices, settings);
     }
-    shell::State& state() { return program->state(); }
-    // Runs until the scripted keys are used up; false when the program ended.
-    // The first call starts the program, later ones go on with its main loop.
-    bool run() {
-        try {
-            if (started) {
-                program->mainLoop();
-            } else {
-                started = true;
-                program->run();
-            }
-        } catch (const test::ScriptExhausted&) {
-            return true;
-        } catch (const platform::EndProgram&) {
-            return false;
-        }
-        return true;
+    static shell::Settings settingsWithImage(std::string image) {
+        shell::Settings settings;
+        settings.screenImagePath = std::move(image);
+        return settings;
     }
     std::vector<std::string> wire() const { return port.radio.commands(); }
 };
@@ -156,7 +137,9 @@ TEST(MainLoop, RateResetByRightArrowHoldsInVfoMode) {
     FrameFields vfo;
     app.port.radio.frame = makeFrame(vfo);
     app.port.radio.written.clear();
-    app.keys.add({extended(75)});
+    // The program still waits in the pass that read memory mode: Enter
+    // starts a pass that reads the radio back in VFO mode.
+    app.keys.add({ENTER, extended(75)});
     app.run();
     EXPECT_EQ(app.wire(), (std::vector<std::string>{S, "]", S}));
 }
