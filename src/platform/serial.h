@@ -57,7 +57,7 @@ namespace paragon::platform {
 struct SerialOptions {
     std::string device = "/dev/ttyS0";  // the usual name of COM1
     std::chrono::milliseconds replyTimeout{2000};  // 0: wait for ever
-    TraceSink* trace = nullptr;      // where the low-latency outcome is noted; none: nowhere
+    TraceSink* trace = nullptr;      // notes: low latency, bytes a discard drops; none: no notes
     SerialDriver* driver = nullptr;  // the driver's serial flags; none: the real driver
 };
 

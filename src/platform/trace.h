@@ -5,10 +5,10 @@
 // the radio, received from it) or a text (a note: the decoded status, a
 // driver setting; a failure with its error number and message):
 //
-//        412 send    5C 0D                                     |\.|
-//        731 recv    00 07 00 05 00 00 00 04 48 08 ... (36)    |.......H..|
-//        731 note    status: VFO A, 7050000 Hz, USB, 2.4 kHz, ...
-//       2731 fail    read: error 24: no reply from the radio
+//        412 send   5C 0D                    |\.|
+//        437 recv   01 04 02 00 00 00 00 04 40 09 ... 0D  |........@.|
+//        729 note   status: VFO A, split off, 14200000 Hz, mode USB, ...
+//       2731 fail   read: error 24: no reply from the radio
 //
 // Bytes are written in upper-case hex, then between bars as text, each byte
 // outside the printable ASCII range shown as "."; the hex is what counts,

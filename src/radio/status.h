@@ -113,7 +113,7 @@ void decodeStatus(Status& status);
 // The ST_ texts anew from the typed values and the frame; decodeStatus ends
 // with it, and so does anything that changes a typed value between reads.
 void deriveTexts(Status& status);
-// "status: VFO A, 7050000 Hz, USB, filter 2.4, ..." for the wire trace.
+// "status: VFO A, split off, 7050000 Hz, mode USB, ..." for the wire trace.
 std::string statusNote(const Status& status);
 inline void readCompleteStatus(Link& link, Status& status) {
     readStatus(link, status);
