@@ -15,32 +15,31 @@
 #include <string_view>
 
 #include "image_overlay.h"
+#include "paragon_version.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "ui/main_fields.h"
 
 namespace paragon::shell {
-
-inline constexpr const char* VERSION_TEXT = "2.2 01/05";
 
 // The version text at row 22, column 67, black on light grey.
 void writeVersion(platform::TextScreen& screen);
 
 // The word SPLIT under the VFO field while the radio works split; the
 // picture's own cells there otherwise.
-inline constexpr int SPLIT_ROW = 9;
-inline constexpr int SPLIT_COL = 42;
 inline constexpr const char* SPLIT_TEXT = "SPLIT";
-inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
+inline ImageOverlay makeSplitMark() {
+    return ImageOverlay(ui::SPLIT_FIELD.row, ui::SPLIT_FIELD.col, ui::SPLIT_FIELD.width);
+}
 
 // The number of the network server's clients, under the version, while any
 // is connected: "NETWORK CLIENTS 3"; the picture's own cells otherwise.
-inline constexpr int CLIENTS_ROW = 23;
-inline constexpr int CLIENTS_COL = 51;
-inline constexpr int CLIENTS_WIDTH = 18;
 inline constexpr const char* CLIENTS_TEXT = "NETWORK CLIENTS ";
-inline ImageOverlay makeClientsField() { return ImageOverlay(CLIENTS_ROW, CLIENTS_COL, CLIENTS_WIDTH); }
+inline ImageOverlay makeClientsField() {
+    return ImageOverlay(ui::CLIENTS_FIELD.row, ui::CLIENTS_FIELD.col, ui::CLIENTS_FIELD.width);
+}
 void paintClientCount(platform::TextScreen& screen, std::size_t clients, ImageOverlay& field);
 
 // The row the screen image leaves free for notices, one at a time, centred,

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "paragon_version.h"
+
 namespace paragon::shell {
 
 namespace {
@@ -71,6 +73,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--image") {
             o.image = needValue();
             if (o.image->empty()) throw UsageError("--image needs a file name");
+        } else if (arg == "--trace") {
+            o.trace = needValue();
+            if (o.trace->empty()) throw UsageError("--trace needs a file name");
         } else if (arg == "--drive") {
             parseDrive(needValue(), o.drives);
         } else if (arg == "--listen") {
@@ -108,6 +113,8 @@ std::string usageText() {
            "                        paragon.bsv here, else the installed one)\n"
            "  --drive L=DIR         drive letter A..D for memory-table files\n"
            "                        (default: all four are the current directory)\n"
+           "  --trace FILE          append every exchange with the radio to FILE\n"
+           "                        (times in ms since the start; see the README)\n"
            "  --listen [ADDR:]PORT  serve the network protocol there (default\n"
            "                        address 127.0.0.1; serve: 127.0.0.1:4532)\n"
            "  --status-age MS       answer a client's get from a status read\n"
@@ -116,6 +123,11 @@ std::string usageText() {
            "  --version             show the version\n";
 }
 
-std::string versionText() { return "paragon 2.2 01/05\n"; }
+std::string versionText() {
+    std::string text = "paragon ";
+    text += VERSION_TEXT;
+    text += '\n';
+    return text;
+}
 
 }  // namespace paragon::shell

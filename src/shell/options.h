@@ -22,6 +22,7 @@ struct Options {
     std::chrono::milliseconds replyTimeout{2000};  // 0 waits for ever
     std::optional<std::string> image;              // default: see main program
     std::array<std::string, 4> drives{".", ".", ".", "."};  // A..D
+    std::optional<std::string> trace;              // --trace FILE: the wire trace; none: no trace
     // The network server: `paragon serve` runs it alone, without a screen;
     // --listen adds it to the full screen.
     bool serve = false;

@@ -7,6 +7,13 @@
 // with a report that names the device and carries the error number 68. Every
 // device is owned by an object on this stack, so each way out (X, SIGINT,
 // SIGTERM, SIGHUP, an unexpected error) restores the port and the terminal.
+// The wire trace (--trace) is opened first of all, so a file that cannot be
+// opened ends the program before the port or the terminal is touched, and so
+// the port's opening is in the trace.
+//
+// With --listen the network server (net/server.h) shares the radio with the
+// station's other programs; `paragon serve` runs the server alone, without
+// a terminal.
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -25,8 +32,10 @@
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/socket.h"
-#include "platform/ticker.h"
 #include "platform/terminal.h"
+#include "platform/ticker.h"
+#include "platform/trace_file.h"
+#include "platform/tracing_port.h"
 #include "program.h"
 #include "radio/link.h"
 #include "radio/status.h"
@@ -48,28 +57,53 @@ std::string screenImagePath(const shell::Options& options) {
     return found.empty() ? name : found;
 }
 
-// The radio port, or the simulated radio's pseudo-terminal; none (with the
-// report written) when it cannot be opened.
-struct RadioPort {
+// The radio side of a run: the wire trace (--trace), the radio port or the
+// simulated radio's pseudo-terminal, and the tracing port over it. Made in
+// this order, so a trace file that cannot be opened ends the program before
+// the port is touched, and the port's opening is in the trace.
+struct RadioSide {
+    std::unique_ptr<platform::TraceFile> trace;
     std::unique_ptr<sim::SimulatorChild> simulator;
     std::unique_ptr<platform::SerialPort> port;
+    std::optional<platform::TracingPort> traced;
+    platform::Port& use() { return traced ? static_cast<platform::Port&>(*traced) : *port; }
+    platform::TraceSink* sink() { return traced ? &*traced : nullptr; }
 };
+
+bool openTrace(const shell::Options& options, RadioSide& radio) {
+    if (!options.trace) return true;
+    try {
+        radio.trace = std::make_unique<platform::TraceFile>(*options.trace);
+    } catch (const platform::Failure& f) {
+        std::cerr << "paragon: " << f.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// False (with the report written) when the port cannot be opened.
 bool openRadio(const shell::Options& options, const platform::SignalWatch& signals,
-               std::function<void()> beforeWait, RadioPort& radio) {
+               std::function<void()> beforeWait, RadioSide& radio) {
     std::string device = options.port;
     if (options.simulate) {
         radio.simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
         device = radio.simulator->slavePath();
     }
+    auto* trace = radio.trace.get();
+    if (trace) trace->note("radio port " + device + (options.simulate ? " (the simulated radio)" : ""));
     try {
-        radio.port = std::make_unique<platform::SerialPort>(
-            platform::SerialOptions{device, options.replyTimeout}, signals, std::move(beforeWait));
+        platform::SerialOptions serial{device, options.replyTimeout};
+        serial.trace = trace;
+        radio.port = std::make_unique<platform::SerialPort>(serial, signals, std::move(beforeWait));
     } catch (const platform::Failure& f) {
+        platform::traceFailure(trace, "open", f);
         // The reason names the device and what the system said about it.
         std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
                   << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
         return false;
     }
+    // Every byte to and from the radio passes the trace, when there is one.
+    if (trace) radio.traced.emplace(*radio.port, *trace);
     return true;
 }
 
@@ -96,10 +130,11 @@ net::ServerSettings serverSettings(const shell::Options& options) {
 }
 
 int runProgram(const shell::Options& options) {
+    RadioSide radio;
+    if (!openTrace(options, radio)) return 1;
     platform::SignalWatch signals;
 
     platform::Terminal* terminal = nullptr;
-    RadioPort radio;
     if (!openRadio(options, signals, [&terminal] { if (terminal) terminal->present(); }, radio)) return 1;
     std::unique_ptr<platform::TcpListener> listener;
     if (options.listen) {
@@ -114,7 +149,8 @@ int runProgram(const shell::Options& options) {
     platform::SystemClock clock;
     platform::DiskFiles files;
 
-    shell::Devices devices{realTerminal, *radio.port, clock, realTerminal, pauser, files};
+    shell::Devices devices{realTerminal, radio.use(), clock, realTerminal, pauser, files};
+    devices.trace = radio.sink();
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
@@ -145,17 +181,18 @@ int runProgram(const shell::Options& options) {
 // standard error per connection and per failure; a termination signal ends
 // it cleanly (status 0, as a service manager expects of a stop).
 int runServer(const shell::Options& options) {
+    RadioSide radio;
+    if (!openTrace(options, radio)) return 1;
     platform::SignalWatch signals;
-    RadioPort radio;
     if (!openRadio(options, signals, {}, radio)) return 1;
     auto listener = openListener(options.listen.value_or(platform::ListenAddress{}));
     if (!listener) return 1;
 
     // Wrong acknowledgements are reported at a screen's cursor; this one is
-    // never shown.
+    // never shown (the wire trace has them).
     platform::TextScreen screen;
     platform::SignalPauser pauser(signals);
-    radio::Link link(*radio.port, screen, pauser, options.pause);
+    radio::Link link(radio.use(), screen, pauser, options.pause, radio.sink());
     radio::Status status;
     platform::SteadyTicker ticker;
     auto log = [](const std::string& line) { std::cerr << "paragon: " << line << std::endl; };

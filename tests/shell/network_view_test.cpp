@@ -74,13 +74,13 @@ TEST(NetworkView, TheClientCountShowsAtTheMainScreenAndWaitsForThePassInAPopUp) 
         auto& p = *v.program;
         if (n == 1) {
             // The picture's own cell where the field goes.
-            v.screen.setCell(shell::CLIENTS_ROW, shell::CLIENTS_COL, platform::Cell{'P', 0x07});
+            v.screen.setCell(ui::CLIENTS_FIELD.row, ui::CLIENTS_FIELD.col, platform::Cell{'P', 0x07});
             painted.push_back(p.showClientCount(2));
         } else if (n == 3) {
             // In the mode menu: a client leaves.
             painted.push_back(p.showClientCount(0));
         }
-        seen.push_back(v.cells(shell::CLIENTS_ROW, shell::CLIENTS_COL, shell::CLIENTS_WIDTH));
+        seen.push_back(v.cells(ui::CLIENTS_FIELD.row, ui::CLIENTS_FIELD.col, ui::CLIENTS_FIELD.width));
     };
     v.run();
     EXPECT_EQ(painted, (std::vector<bool>{true, false}));
