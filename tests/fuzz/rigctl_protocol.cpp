@@ -5,16 +5,20 @@
 //
 // What must hold for any bytes: parsing never fails and every request it
 // gives is answered; every reply ends with a line end (only quit has none);
-// every "RPRT" value is 0 or negative, and there is at most one RPRT line
-// per reply; a reply in a one-line form (a separator other than "+") holds
-// exactly one line end; a default-form get that succeeded has no RPRT line;
-// a set refused before the line never sends a byte; a radio failure is a
-// negative error, never a crash.
+// an extended reply begins with the header that echoes the request; after
+// it every item is the server's own, with at most one RPRT item, the last,
+// telling the reply's outcome as 0 or a negative number, and always there
+// for a failure, for a set and in the extended forms, never after a
+// default-form get that succeeded; a reply in a one-line form (a separator
+// other than "+") holds exactly one line end; a request answered without
+// the line never sends a byte; a radio failure is a negative error, never
+// a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/protocol.h"
 #include "net/requests.h"
@@ -36,23 +40,49 @@ void require(bool ok, const char* what, const std::string& reply) {
 }
 
 void check(const net::Request& r, const net::Reply& reply, const std::string& out) {
-    const bool quit = r.info && r.info->kind == net::ReplyKind::QUIT;
-    if (quit) {
+    const auto kind = r.info ? r.info->kind : net::ReplyKind::SET;
+    if (kind == net::ReplyKind::QUIT) {
         require(out.empty(), "quit answers nothing", out);
         return;
     }
     require(!out.empty() && out.back() == '\n', "a line end at the end", out);
-    int rprts = 0;
-    for (std::size_t at = out.find("RPRT "); at != std::string::npos; at = out.find("RPRT ", at + 1)) {
-        ++rprts;
-        const char next = at + 5 < out.size() ? out[at + 5] : '\n';
-        require(next == '0' || next == '-', "RPRT 0 or negative", out);
-    }
-    require(rprts <= 1, "one RPRT at most", out);
     if (r.extended && r.separator != '\n')
         require(out.find('\n') == out.size() - 1, "one line in the one-line form", out);
-    if (!r.extended && reply.error == net::Error::OK && r.info && r.info->kind == net::ReplyKind::GET)
-        require(rprts == 0, "no RPRT after a default get", out);
+    const bool ok = reply.error == net::Error::OK;
+    if (kind == net::ReplyKind::CHK_VFO && ok) return;
+
+    // The extended header echoes the client's own words; what follows it is
+    // the server's: the values, then at most one RPRT item, the last.
+    const char sep = r.extended ? r.separator : '\n';
+    std::string body = out;
+    if (r.extended) {
+        std::string header = (r.info && !r.info->longName.empty() ? std::string(r.info->longName) : r.name) + ":";
+        for (const auto& a : r.args) header += " " + a;
+        require(out.rfind(header, 0) == 0, "the header first", out);
+        body = out.substr(header.size());
+        require(!body.empty() && body[0] == sep, "the header ends its item", out);
+        body = body.substr(1);
+    }
+    // The RPRT item, when there is one, ends the reply (the separator may be
+    // any punctuation, "-" too, so it is looked for as the tail).
+    const bool wantsRprt = r.extended || !ok || kind == net::ReplyKind::SET || kind == net::ReplyKind::DUMP_CAPS;
+    const std::string tail = net::rprt(reply.error) + "\n";
+    if (wantsRprt) {
+        require(tail == "RPRT 0\n" || tail.rfind("RPRT -", 0) == 0, "RPRT 0 or negative", out);
+        require(body.size() >= tail.size() && body.compare(body.size() - tail.size(), tail.size(), tail) == 0,
+                "the RPRT item last, telling the outcome", out);
+        body.resize(body.size() - tail.size());
+        require(body.empty() || body.back() == sep, "the RPRT item stands alone", out);
+    } else {
+        require(body.back() == '\n', "values end with a line end", out);
+        body.back() = sep;
+    }
+    // The values are the server's own: none of them looks like an RPRT.
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t end = body.find(sep, at);
+        require(body.compare(at, 5, "RPRT ") != 0, "one RPRT at most", out);
+        at = end + 1;
+    }
 }
 
 }  // namespace
