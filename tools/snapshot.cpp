@@ -47,6 +47,7 @@ private:
 
 struct FixedClock : platform::Clock {
     platform::TimeOfDay now() override { return {14, 5, 0}; }
+    std::chrono::steady_clock::time_point steadyNow() override { return {}; }
 };
 struct QuietSpeaker : platform::Speaker {
     void beep() override {}

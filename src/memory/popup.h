@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "table.h"
 #include "ui/popups.h"
@@ -21,6 +22,7 @@ struct MemoryContext {
     platform::FileSystem& files;
     const DriveMap& drives;
     std::string screenImagePath;  // loaded again after each full-screen memory screen
+    platform::Clock* clock = nullptr;  // times the read-all's progress line; none: the count alone
 };
 
 void openMemoryPopup(MemoryContext& ctx);

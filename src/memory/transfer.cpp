@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "display.h"
+#include "progress.h"
 #include "radio/commands.h"
 #include "tag_code.h"
 
@@ -58,10 +59,20 @@ void sendChannelDigits(radio::Link& link, int n) {
     send(link, static_cast<char>('0' + n % 10));
 }
 
+const ModeCommands* modeCommands(std::string_view modeText) {
+    for (const ModeCommands& m : MODE_COMMANDS)
+        if (m.modeText == modeText) return &m;
+    return nullptr;
+}
+
+// The progress line sits two rows under "**** PLEASE WAIT ****".
+constexpr int PROGRESS_ROW = 14;
+constexpr int PROGRESS_COL = 20;
+
 }  // namespace
 
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
-                       MemoryTable& table) {
+                       MemoryTable& table, const TransferProgress& progress) {
     screen.clear();
     screen.locate(10, 20);
     screen.print(RECALLING);
@@ -71,6 +82,9 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     send(link, '0');
     send(link, '0');
     bool stepped = false;
+    std::array<bool, CHANNELS> seen{};
+    int seenCount = 0;
+    if (progress) progress(0, CHANNELS);
     for (int steps = 0; steps < MAX_READ_STEPS; ++steps) {
         radio::readCompleteStatus(link, status);
         const std::optional<int> c = status.channel;
@@ -78,6 +92,11 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
         if (c) {
             table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC,
                                                status.ST_ALPHA_TAG, status.ST_MODE, status.ST_FILTER});
+            if (!seen[static_cast<std::size_t>(*c)]) {
+                seen[static_cast<std::size_t>(*c)] = true;
+                ++seenCount;
+                if (progress) progress(seenCount, CHANNELS);
+            }
         }
         send(link, TUNE_UP);
         stepped = true;
@@ -85,13 +104,41 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
 }
 
 void readAllFromRadio(MemoryContext& ctx) {
-    recallAllChannels(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table);
+    platform::TextScreen& screen = ctx.ui.screen;
+    std::optional<std::chrono::steady_clock::time_point> start;
+    if (ctx.clock) start = ctx.clock->steadyNow();
+    auto showProgress = [&](int done, int total) {
+        ProgressPoint p{done, total, {}, start.has_value()};
+        if (start) p.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock->steadyNow() - *start);
+        screen.locate(PROGRESS_ROW, PROGRESS_COL);
+        screen.print(progressScreenLine(p));
+    };
+    recallAllChannels(ctx.ui.link, ctx.ui.status, screen, ctx.table, showProgress);
     memoryMenuScreen(ctx);
 }
 
-void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
+bool loadableMode(std::string_view modeText) { return modeCommands(modeText) != nullptr; }
+
+std::optional<int> firstUnloadableChannel(const MemoryTable& table) {
+    for (int n = 0; n < CHANNELS; ++n)
+        if (!table.isEmpty(n) && !loadableMode(table.channel(n).modeText)) return n;
+    return std::nullopt;
+}
+
+int channelsToLoad(const MemoryTable& table) {
+    int count = 0;
+    for (int n = 0; n < CHANNELS; ++n)
+        if (!table.isEmpty(n)) ++count;
+    return count;
+}
+
+void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
+                           const TransferProgress& progress) {
     screen.clear();
     send(link, CLEAR);
+    const int total = channelsToLoad(table);
+    int done = 0;
+    if (progress) progress(0, total);
     for (int n = 0; n < CHANNELS; ++n) {
         if (table.isEmpty(n)) continue;
         const MemoryChannel& ch = table.channel(n);
@@ -105,9 +152,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         for (std::size_t p : FRACTION_DIGITS) send(link, digitAt(ch.fractionText, p));
         link.standardPause();
 
-        const ModeCommands* mode = nullptr;
-        for (const ModeCommands& m : MODE_COMMANDS)
-            if (m.modeText == ch.modeText) mode = &m;
+        const ModeCommands* mode = modeCommands(ch.modeText);
         if (mode == nullptr) {
             // A mode the load cannot select (TUNE, which the read brings in
             // from the radio, or any text from a file): stop here, with the
@@ -133,6 +178,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         link.standardPause();
 
         typeAlphaTag(link, ch.alphaTag, false);
+        if (progress) progress(++done, total);
     }
 }
 

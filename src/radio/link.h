@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/devices.h"
 #include "platform/screen.h"
@@ -34,6 +36,10 @@ public:
     void checkAck();                            // reads ACK_CHAR and judges it
     void standardPause();                       // the fixed pause between radio steps
 
+    // A program whose screen nobody sees (the one-shot commands) takes the
+    // wrong acknowledgements here instead of at the screen's cursor.
+    void reportWrongAckTo(std::function<void(char ack)> report) { wrongAck_ = std::move(report); }
+
     char ACK_CHAR = 0;
 
 private:
@@ -41,6 +47,7 @@ private:
     platform::TextScreen& screen_;
     platform::Pauser& pauser_;
     std::chrono::milliseconds pauseLength_;
+    std::function<void(char)> wrongAck_;
 };
 
 }  // namespace paragon::radio
