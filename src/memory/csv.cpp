@@ -96,17 +96,6 @@ std::string radioTag(std::string_view name) {
     return tag;
 }
 
-std::optional<Filter> filterFromKilohertz(std::string_view text) {
-    if (auto exact = radio::filterFromText(text)) return exact;
-    // kHz with up to three decimals, compared in hertz.
-    auto khz = radio::parseMegahertz(text);  // same digits rule; the value is read as kHz here
-    if (!khz || *khz % 1000 != 0) return std::nullopt;
-    const std::int64_t hertz = *khz / 1000;
-    for (Filter f : {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25})
-        if (radio::filterHertz(f) == hertz) return f;
-    return std::nullopt;
-}
-
 // Splits CSV text into records of fields, with the line each begins on.
 struct Record {
     int line;
@@ -271,7 +260,7 @@ CsvImport importCsv(std::string_view text) {
         }
         Filter filter = radio::normalFilter(*mode);
         if (const std::string_view f = field(col.filter); !f.empty()) {
-            auto chosen = filterFromKilohertz(f);
+            auto chosen = radio::parseFilter(f);
             if (!chosen) {
                 refuse("filter '" + std::string(f) + "' is none the radio has (6.0, 2.4, 1.8, .50, .25 kHz)");
                 continue;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <unistd.h>
+#include <algorithm>
 #include <string>
 
 #include "failure.h"
@@ -87,5 +89,19 @@ SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents) co
         if (ready == 0 && !forever && Clock::now() >= deadline) return Wake::TIMED_OUT;
     }
 }
+
+void WatchedPauser::pause(std::chrono::milliseconds length) {
+    const auto deadline = std::chrono::steady_clock::now() + length;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            signals_.check();
+            return;
+        }
+        signals_.waitReadable(-1, static_cast<int>(std::min<long long>(left.count(), 1'000'000)));
+    }
+}
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace paragon::platform

@@ -15,6 +15,9 @@
 // terminal back for the shell and takes it again on resuming.
 #pragma once
 
+#include <chrono>
+
+#include "devices.h"
 #include "signal_pipe.h"
 
 namespace paragon::platform {
@@ -53,5 +56,20 @@ private:
     mutable bool resized_ = false;
     mutable bool resumed_ = false;
 };
+
+// The standard pause of a program without a terminal (the one-shot
+// commands): a sleep that a termination signal ends.
+class WatchedPauser : public Pauser {
+public:
+    explicit WatchedPauser(const SignalWatch& signals) : signals_(signals) {}
+    void pause(std::chrono::milliseconds length) override;
+
+private:
+    const SignalWatch& signals_;
+};
+
+// Whether the program's standard error goes to a terminal (a progress bar
+// then), or to a file or pipe (plain lines).
+bool standardErrorIsTerminal();
 
 }  // namespace paragon::platform

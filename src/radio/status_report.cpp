@@ -78,6 +78,17 @@ std::optional<std::int64_t> parseMegahertz(std::string_view text) {
     return hertz * 1'000'000 + fraction;
 }
 
+std::optional<Filter> parseFilter(std::string_view text) {
+    if (auto exact = filterFromText(text)) return exact;
+    // kHz read with the MHz rule: the same digits, a thousandth of the value.
+    auto millihertzOfKhz = parseMegahertz(text);
+    if (!millihertzOfKhz || *millihertzOfKhz % 1000 != 0) return std::nullopt;
+    const std::int64_t hertz = *millihertzOfKhz / 1000;
+    for (Filter f : {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25})
+        if (filterHertz(f) == hertz) return f;
+    return std::nullopt;
+}
+
 std::string jsonString(std::string_view pcText) {
     std::string out = "\"";
     for (char c : pcText) {

@@ -36,6 +36,10 @@ std::string statusJson(const Status& status);   // without a line end
 // printable ASCII as itself, every other byte as its PC glyph.
 std::string pcTextToUtf8(std::string_view pcText);
 
+// A crystal filter as written by a person or another program: its own
+// text ("2.4", ".50") or kHz with up to three decimals ("6", "0.5", "0.25").
+std::optional<Filter> parseFilter(std::string_view text);
+
 // A text as a JSON string, quotes included: PC characters in UTF-8, the
 // quote, the backslash and every control character escaped.
 std::string jsonString(std::string_view pcText);

@@ -54,7 +54,7 @@ const OptionSpec OPTIONS[] = {
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.replyTimeout.count())}; }},
     {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true,
      "-", [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
-     [](const Options& o) { return std::vector<std::string>{o.image.value_or("")}; }},
+     [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; }},
     {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)",
      true, "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
      [](const Options& o) {
@@ -155,12 +155,26 @@ std::string configText(const Options& options) {
 }
 
 std::string usageText() {
+    constexpr std::size_t HELP_COLUMN = 24;
+    constexpr std::size_t WIDTH = 79;
     std::string text = "Options (before or after the subcommand's words):\n";
     for (const OptionSpec& spec : OPTIONS) {
-        std::string left = "  --" + std::string(spec.name);
-        if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
-        left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
-        text += left + std::string(spec.help) + "\n";
+        std::string line = "  --" + std::string(spec.name);
+        if (!spec.valueName.empty()) line += " " + std::string(spec.valueName);
+        line.resize(std::max(line.size() + 2, HELP_COLUMN), ' ');
+        // The help text in words, carried over under its first line.
+        std::string_view help = spec.help;
+        while (!help.empty()) {
+            std::size_t blank = help.find(' ');
+            std::string_view word = help.substr(0, blank);
+            help.remove_prefix(blank == std::string_view::npos ? help.size() : blank + 1);
+            if (line.size() + word.size() > WIDTH && line.size() > HELP_COLUMN) {
+                text += line + "\n";
+                line.assign(HELP_COLUMN, ' ');
+            }
+            line += std::string(word) + (help.empty() ? "" : " ");
+        }
+        text += line + "\n";
     }
     return text;
 }

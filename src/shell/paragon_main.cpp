@@ -1,6 +1,7 @@
-// paragon_main.cpp - the program: reads the options, opens the radio port
-// (or starts the simulated radio on a pseudo-terminal), takes the terminal
-// and runs one program instance until it ends.
+// paragon_main.cpp - the program: reads the settings file and the options;
+// with a subcommand runs that one-shot command (cli.h); without one opens
+// the radio port (or starts the simulated radio on a pseudo-terminal), takes
+// the terminal and runs one program instance until it ends.
 //
 // The order matters: the port is opened before the terminal is taken, so a
 // port that cannot be opened ends the program before anything is painted,
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "options.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -24,6 +26,7 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program.h"
+#include "settings_file.h"
 #include "sim/child.h"
 
 namespace {
@@ -89,26 +92,61 @@ int runProgram(const shell::Options& options) {
     return 0;
 }
 
+// The settings file, if there is one, under the command line's options.
+void applySettingsFile(shell::Options& options, platform::FileSystem& files) {
+    const std::string path = platform::settingsFilePath();
+    if (path.empty()) return;
+    std::string text;
+    try {
+        auto in = files.openForReading(path);
+        for (int c; (c = in->get()) >= 0 && text.size() < 1024 * 1024;) text += static_cast<char>(c);
+    } catch (const platform::Failure& f) {
+        if (f.number() == platform::FILE_NOT_FOUND) return;
+        throw shell::UsageError(std::string("settings file ") + f.what());
+    }
+    shell::applySettingsText(options, text, path);
+}
+
+int runOneShot(const shell::Command& command, shell::Options& options, std::vector<std::string> args,
+               platform::DiskFiles& files) {
+    platform::SignalWatch signals;
+    platform::SystemClock clock;
+    shell::CommandContext ctx{options, std::move(args), signals, files, clock,
+                              std::cout, std::cerr, platform::standardErrorIsTerminal()};
+    return shell::runCommand(command, ctx);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     shell::Options options;
+    platform::DiskFiles files;
+    const shell::Command* command = nullptr;
+    std::vector<std::string> args;
     try {
-        options = shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const shell::UsageError& e) {
-        std::cerr << "paragon: " << e.what() << "\n";
-        return 2;
-    }
-    if (options.help) {
-        std::cout << shell::usageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << shell::versionText();
-        return 0;
-    }
-    try {
+        applySettingsFile(options, files);
+        shell::applyArguments(options, std::vector<std::string>(argv + 1, argv + argc));
+        if (!options.help && !options.version && !options.printConfig && !options.words.empty())
+            command = &shell::findCommand(options.words, args);
+        shell::checkOptionsFor(command, options);
+        if (options.help) {
+            std::cout << shell::helpText();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << shell::versionText();
+            return 0;
+        }
+        if (options.printConfig) {
+            std::cout << shell::configText(options);
+            return 0;
+        }
+        if (command) return runOneShot(*command, options, std::move(args), files);
         return runProgram(options);
+    } catch (const shell::UsageError& e) {
+        std::cerr << "paragon: " << e.what() << "\n"
+                  << "Try 'paragon --help' for the commands and options.\n";
+        return 2;
     } catch (const platform::EndProgram& end) {
         // A signal before the main loop began.
         if (!end.message.empty()) std::cerr << "paragon: " << end.message << "\n";
