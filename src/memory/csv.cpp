@@ -17,7 +17,7 @@ using radio::Filter;
 using radio::Mode;
 
 // The columns this program fills; the rest of the header gets neutral values.
-constexpr std::string_view NEUTRAL_MIDDLE = ",0.000000,,88.5,88.5,023,NN,";  // Duplex .. DtcsPolarity
+constexpr std::string_view NEUTRAL_MIDDLE = ",,0.000000,,88.5,88.5,023,NN,";  // Duplex .. DtcsPolarity
 constexpr std::string_view NEUTRAL_STEP = ",5.00,,,";                       // TStep, Skip, Comment
 
 struct ModeName {

@@ -169,7 +169,7 @@ std::string usageText() {
             std::string_view word = help.substr(0, blank);
             help.remove_prefix(blank == std::string_view::npos ? help.size() : blank + 1);
             if (line.size() + word.size() > WIDTH && line.size() > HELP_COLUMN) {
-                text += line + "\n";
+                text += line.substr(0, line.size() - 1) + "\n";  // without the blank after the last word
                 line.assign(HELP_COLUMN, ' ');
             }
             line += std::string(word) + (help.empty() ? "" : " ");
