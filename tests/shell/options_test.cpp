@@ -33,12 +33,22 @@ TEST(Options, BadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
         {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
-        {"--simulate=yes"}, {"extra"},
+        {"--simulate=yes"}, {"-x"}, {"--json=1"}, {"--since"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
         EXPECT_THROW(parseOptions(args), UsageError);
     }
+}
+
+TEST(Options, WordsKeepTheirOrderAmongTheOptions) {
+    Options o = parseOptions({"--port", "P", "memory", "--quiet", "load", "a.mem", "--since=old.mem", "--", "-b"});
+    EXPECT_EQ(o.words, (std::vector<std::string>{"memory", "load", "a.mem", "-b"}));
+    EXPECT_EQ(o.port, "P");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.since.value(), "old.mem");
+    EXPECT_EQ(o.given, (std::vector<std::string>{"port", "quiet", "since"}));
+    EXPECT_EQ(o.origin.at("port"), "command line");
 }
 
 }  // namespace
