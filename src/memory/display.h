@@ -1,15 +1,14 @@
-// display.h - the full-screen memory table display and the memory load/save
-// menu, and the number form of a channel both use.
+// display.h - the full-screen memory table display, and the number form of
+// a channel that every full-screen memory screen uses.
 //
-// Both draw with teletype output in the colour their caller set (yellow on
-// blue inside the manage frame of the memory pop-up).
+// It draws with teletype output in the colour its caller set (yellow on blue
+// inside the manage frame of the memory pop-up).
 #pragma once
 
 #include <string>
 
 #include "platform/devices.h"
 #include "platform/screen.h"
-#include "popup.h"
 #include "table.h"
 
 namespace paragon::memory {
@@ -29,9 +28,5 @@ void writePageHeadings(platform::TextScreen& screen);
 // The four pages of 20, 20, 20 and 4 channels, each until Enter is pressed.
 void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
                      const MemoryTable& table);
-
-// The numbered load/save menu; returns on "M" or "m" and after the file has
-// been saved (choice 5), and when the editor is left with "M".
-void memoryMenuScreen(MemoryContext& ctx);
 
 }  // namespace paragon::memory

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "placed_text.h"
+#include "radio/status.h"
 #include "ui/windows.h"
 
 namespace paragon::memory {
@@ -263,11 +264,6 @@ EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard,
                      MemoryTable& table) {
     Editor editor{screen, keyboard, link, table};
     return editor.run();
-}
-
-void editMemoryTable(MemoryContext& ctx) {
-    if (runEditor(ctx.ui.screen, ctx.ui.keyboard, ctx.ui.link, ctx.table) == EditorExit::toLoadSaveMenu)
-        memoryMenuScreen(ctx);
 }
 
 }  // namespace paragon::memory

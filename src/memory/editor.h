@@ -8,7 +8,6 @@
 
 #include "platform/devices.h"
 #include "platform/screen.h"
-#include "popup.h"
 #include "radio/link.h"
 #include "table.h"
 
@@ -16,9 +15,8 @@ namespace paragon::memory {
 
 enum class EditorExit { toMainLoop, toLoadSaveMenu };
 
-// "M" returns; "P" shows the memory load/save menu.
-void editMemoryTable(MemoryContext& ctx);
-// The editor itself; tells which of the two ways the operator left it.
+// Runs the editor until the operator leaves it; tells which of the two ways
+// out was taken ("M": back to the main loop, "P": to the load/save menu).
 EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link,
                      MemoryTable& table);
 

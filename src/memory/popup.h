@@ -1,29 +1,10 @@
-// popup.h - the memory pop-up (F7) and what the memory screens need.
+// popup.h - the memory pop-up (F7): single-channel operations on the radio,
+// and the entry to the whole-table functions behind "Manage Mems".
 #pragma once
 
-#include <array>
-#include <string>
-
-#include "platform/devices.h"
-#include "platform/files.h"
-#include "table.h"
-#include "ui/popups.h"
+#include "context.h"
 
 namespace paragon::memory {
-
-// Drive letters A..D to directories; by default all four are the current directory.
-struct DriveMap {
-    std::array<std::string, 4> directory{".", ".", ".", "."};
-};
-
-struct MemoryContext {
-    ui::PopupContext& ui;
-    MemoryTable& table;
-    platform::FileSystem& files;
-    const DriveMap& drives;
-    std::string screenImagePath;  // loaded again after each full-screen memory screen
-    platform::Clock* clock = nullptr;  // times the read-all's progress line; none: the count alone
-};
 
 void openMemoryPopup(MemoryContext& ctx);
 

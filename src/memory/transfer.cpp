@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "display.h"
-#include "progress.h"
 #include "radio/commands.h"
 #include "tag_code.h"
 
@@ -65,9 +64,6 @@ const ModeCommands* modeCommands(std::string_view modeText) {
     return nullptr;
 }
 
-// The progress line sits two rows under "**** PLEASE WAIT ****".
-constexpr int PROGRESS_ROW = 14;
-constexpr int PROGRESS_COL = 20;
 
 }  // namespace
 
@@ -101,20 +97,6 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
         send(link, TUNE_UP);
         stepped = true;
     }
-}
-
-void readAllFromRadio(MemoryContext& ctx) {
-    platform::TextScreen& screen = ctx.ui.screen;
-    std::optional<std::chrono::steady_clock::time_point> start;
-    if (ctx.clock) start = ctx.clock->steadyNow();
-    auto showProgress = [&](int done, int total) {
-        ProgressPoint p{done, total, {}, start.has_value()};
-        if (start) p.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock->steadyNow() - *start);
-        screen.locate(PROGRESS_ROW, PROGRESS_COL);
-        screen.print(progressScreenLine(p));
-    };
-    recallAllChannels(ctx.ui.link, ctx.ui.status, screen, ctx.table, showProgress);
-    memoryMenuScreen(ctx);
 }
 
 bool loadableMode(std::string_view modeText) { return modeCommands(modeText) != nullptr; }
@@ -180,11 +162,6 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         typeAlphaTag(link, ch.alphaTag, false);
         if (progress) progress(++done, total);
     }
-}
-
-void loadAllToRadio(MemoryContext& ctx) {
-    loadChannelsIntoRadio(ctx.ui.link, ctx.ui.screen, ctx.table);
-    memoryMenuScreen(ctx);
 }
 
 }  // namespace paragon::memory

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/screen.h"
-#include "popup.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "table.h"
@@ -24,18 +23,14 @@ using TransferProgress = std::function<void(int done, int total)>;
 
 // Steps the radio from channel 00 through its channels, storing what each
 // status reports into the table, until channel 00 comes back (or the step
-// bound); then shows the memory load/save menu. A progress line under the
-// two texts counts the channels and, with a clock, the time left.
-void readAllFromRadio(MemoryContext& ctx);
-// The read itself, without the menu.
+// bound). Whether the radio is already in memory mode is judged by the
+// status given, which must be the radio's state when the read begins.
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
                        MemoryTable& table, const TransferProgress& progress = {});
 
 // Types every channel that is not empty into the radio (frequency, mode,
-// filter and store, tag), then shows the memory load/save menu.
-void loadAllToRadio(MemoryContext& ctx);
-// The load itself, without the menu. A mode text the radio has no command
-// for stops it with a message; the table is never changed.
+// filter and store, tag). A mode text the radio has no command for stops it
+// with a message; the table is never changed.
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
                            const TransferProgress& progress = {});
 

@@ -56,11 +56,16 @@ public:
 };
 
 // The serial channel to the radio. Bytes arrive into a receive buffer in
-// arrival order; nothing is ever flushed.
+// arrival order and stay there until read, or until an exchange begins and
+// throws away what came unasked (discardInput).
 class Port {
 public:
     virtual ~Port() = default;
     virtual void write(std::string_view bytes) = 0;
+    // Drops every byte received and not yet read, in the driver and in the
+    // port's own buffer, with any line error among them. Called at the start
+    // of an exchange: nothing that came before it answers what is asked now.
+    virtual void discardInput() = 0;
     // The next received byte. Throws Failure on a line error, an overrun, a
     // vanished device, or when no byte comes within the reply time-out.
     virtual std::uint8_t readByte() = 0;

@@ -70,9 +70,7 @@ void SerialPort::openDevice() {
     }
     received_.reset();
     // Only overruns from now on count.
-    countersKnown_ = true;
-    unsigned long now = 0;
-    if (readOverruns(now)) overruns_ = now;
+    forgetOverruns();
 }
 
 void SerialPort::openFailed(int fd, const std::string& reason) {
@@ -230,6 +228,16 @@ std::uint8_t SerialPort::readByte() {
     return received_.take();
 }
 
+void SerialPort::discardInput() {
+    signals_.check();
+    ensureOpen();
+    if (::tcflush(fd_, TCIFLUSH) != 0) vanished(errorText(errno));
+    received_.reset();
+    // Bytes lost from what was just thrown away do not spoil the exchange
+    // that begins now.
+    forgetOverruns();
+}
+
 // Reads what the driver holds into the receive buffer; false when it held
 // nothing. A device that has gone leaves through vanished().
 bool SerialPort::takeAvailable() {
@@ -259,6 +267,12 @@ bool SerialPort::readOverruns(unsigned long& sum) {
     }
     sum = static_cast<unsigned long>(counters.overrun) + static_cast<unsigned long>(counters.buf_overrun);
     return true;
+}
+
+void SerialPort::forgetOverruns() {
+    countersKnown_ = true;
+    unsigned long now = 0;
+    if (readOverruns(now)) overruns_ = now;
 }
 
 void SerialPort::checkOverrun() {

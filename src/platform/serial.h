@@ -11,6 +11,14 @@
 // and the beforeWait callback shows the screen first. The destructor drops
 // DTR, restores the original settings, unlocks and closes, on every way out.
 //
+// Discarding: each exchange with the radio begins with discardInput(), which
+// flushes the driver's input queue (tcflush TCIFLUSH) and empties the receive
+// buffer, a half-received line-error marking included. Bytes that came unasked
+// (the tail of a frame with a byte too many, a doubled acknowledgement, an
+// answer that came after its time-out, noise) would otherwise be read as the
+// head of the next answer, and the link would never come back into step.
+// Overruns among the discarded bytes are forgotten with them.
+//
 // Reading: line errors are marked by the driver (INPCK + PARMRK) and undone
 // by the receive buffer (line_marking.h), which keeps each error at its place
 // in the stream; overruns are taken from the driver's counters where it keeps
@@ -57,8 +65,10 @@ public:
     void write(std::string_view bytes) override;
     // Shows the screen (beforeWait) only when no byte is there already.
     std::uint8_t readByte() override;
-    // Both first open the device again if it had gone; when it is still not
-    // there, that is Failure(DEVICE_UNAVAILABLE), as at start-up.
+    // A device that has gone while discarding is Failure(DEVICE_IO_ERROR).
+    void discardInput() override;
+    // All three first open the device again if it had gone; when it is still
+    // not there, that is Failure(DEVICE_UNAVAILABLE), as at start-up.
 
 private:
     void openDevice();
@@ -70,6 +80,7 @@ private:
     void ensureOpen();
     bool readOverruns(unsigned long& sum);
     void checkOverrun();
+    void forgetOverruns();
     bool takeAvailable();
     [[noreturn]] void vanished(const std::string& reason);
     void waitWritable();

@@ -53,55 +53,51 @@ namespace {
 
 // PC colour 0..7 to the terminal's (ANSI) colour number: the PC counts blue,
 // green, red as bits 0, 1, 2, the ANSI colours count red, green, blue.
-constexpr short PC_TO_TERMINAL[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// How one attribute is drawn. Black text on black shows nothing, so such a
-// cell is drawn as a blank in 7/0; in the 16-colour table black on black
-// would be pair 0, which is the terminal's default colours, whatever they are.
-struct Look {
-    short pair = 0;
-    attr_t attrs = A_NORMAL;
-    bool blank = false;
-};
-
-// The pair of a combination on an 8-colour terminal, made on first use; 0
-// when the terminal has no pair left.
-short pairOf8(int tf, int tb, std::array<short, 64>& pairs, short& next) {
-    short& pair = pairs[tf + 8 * tb];
-    if (pair == 0 && next < COLOR_PAIRS) {
-        init_pair(next, static_cast<short>(tf), static_cast<short>(tb));
-        pair = next++;
+// The RGB value of an xterm-256 colour from 16 up: the 6 x 6 x 6 cube
+// (levels 0, 95, 135, ..., 255), then the grey ramp 8, 18, ..., 238.
+constexpr std::uint32_t xtermRgb(int index) {
+    if (index >= 232) {
+        const std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
     }
-    return pair;
+    const int cube = index - 16;
+    auto level = [](int step) { return static_cast<std::uint32_t>(step == 0 ? 0 : 55 + 40 * step); };
+    return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
 }
 
-Look lookOf(std::uint8_t attr, int depth, std::array<short, 64>& pairs8, short& nextPair8) {
-    const int fg = attr & 15;
-    const int bg = (attr >> 4) & 7;
-    const bool topBit = (attr & 0x80) != 0;
-    if (depth == 16) {
-        // The top bit makes the background bright (see terminal.h).
-        int tf = PC_TO_TERMINAL[fg & 7] + (fg >= 8 ? 8 : 0);
-        int tb = PC_TO_TERMINAL[bg] + (topBit ? 8 : 0);
-        if (tf == 0 && tb == 0) return Look{COLOR_WHITE, A_NORMAL, true};  // pair 7 is 7/0
-        return Look{static_cast<short>(tf + 16 * tb), A_NORMAL, false};
+constexpr int distance2(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift : {16, 8, 0}) {
+        const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        sum += d * d;
     }
-    if (depth == 8) {
-        // Eight colours: bright foregrounds are bold, the top bit is not shown.
-        int tf = PC_TO_TERMINAL[fg & 7];
-        int tb = PC_TO_TERMINAL[bg];
-        Look look{0, fg >= 8 ? A_BOLD : A_NORMAL, tf == 0 && tb == 0 && fg < 8};
-        if (look.blank) tf = COLOR_WHITE;
-        look.pair = pairOf8(tf, tb, pairs8, nextPair8);
-        // Out of pairs (all 64 combinations on one screen): light grey on
-        // black, made first, keeps the text readable.
-        if (look.pair == 0) return Look{pairs8[COLOR_WHITE], A_NORMAL, false};
-        return look;
-    }
-    Look look{0, (fg >= 8 ? A_BOLD : A_NORMAL) | (bg != 0 ? A_REVERSE : A_NORMAL), fg == 0 && bg == 0};
-    return look;
+    return sum;
 }
+
+// The VGA colours on a 256-colour terminal: the nearest entries of the cube
+// and the grey ramp (16..255). Those have the same values on every xterm-like
+// terminal, unlike entries 0..15, which are the user's palette (the very
+// colours that make brown yellow). Setting the palette with init_color would
+// also do, but it changes the colours of everything in the terminal, and on
+// leaving the library can only reset them to the terminal's defaults, not
+// to a palette the user had chosen.
+constexpr std::array<int, 16> VGA_XTERM = [] {
+    std::array<int, 16> nearest{};
+    for (int pc = 0; pc < 16; ++pc) {
+        int best = 16;
+        for (int index = 17; index < 256; ++index)
+            if (distance2(xtermRgb(index), VGA_RGB[pc]) < distance2(xtermRgb(best), VGA_RGB[pc])) best = index;
+        nearest[pc] = best;
+    }
+    return nearest;
+}();
+
+// On a direct-colour terminal the numbers 0..7 still name the user's palette
+// (the terminfo setaf of xterm-direct sends them as 30..37), so black, 0,
+// is sent as the nearest value that is not one of them.
+constexpr int directColour(std::uint32_t rgb) { return rgb < 8 ? 0x010101 : static_cast<int>(rgb); }
 
 bool usable(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<char*>(-1) && *capability != '\0';
@@ -129,6 +125,82 @@ bool localeNamesUtf8() {
 }
 
 }  // namespace
+
+ColourMode colourModeFor(int colours, int pairs, bool directColour, bool noColour) {
+    // Every mode with colour needs a pair for each foreground and background
+    // it sends; the 8-colour mode makes do with what there is.
+    if (noColour) return ColourMode::MONOCHROME;
+    if (pairs >= 256 && directColour && colours >= (1 << 24)) return ColourMode::VGA_DIRECT;
+    if (pairs >= 256 && colours >= 256) return ColourMode::VGA_INDEXED;
+    if (pairs >= 256 && colours >= 16) return ColourMode::SIXTEEN;
+    if (pairs >= 2 && colours >= 8) return ColourMode::EIGHT;
+    return ColourMode::MONOCHROME;
+}
+
+bool noColourAsked(const char* value) { return value != nullptr && *value != '\0'; }
+
+CellLook cellLook(std::uint8_t attr, ColourMode mode) {
+    const int fg = attr & 15;
+    const int bg = (attr >> 4) & 7;
+    const bool topBit = (attr & 0x80) != 0;
+    // The background the PC colours mean, the top bit making it bright (see
+    // terminal.h). Text in its own background colour cannot be seen on the
+    // PC; a blank keeps bold or dim from bringing it out.
+    const int fullBg = bg + (topBit ? 8 : 0);
+    CellLook look;
+    look.blank = fg == fullBg;
+    switch (mode) {
+    case ColourMode::VGA_DIRECT:
+        look.fg = directColour(VGA_RGB[fg]);
+        look.bg = directColour(VGA_RGB[fullBg]);
+        break;
+    case ColourMode::VGA_INDEXED:
+        look.fg = VGA_XTERM[fg];
+        look.bg = VGA_XTERM[fullBg];
+        break;
+    case ColourMode::SIXTEEN:
+        look.fg = PC_TO_ANSI[fg & 7] + (fg >= 8 ? 8 : 0);
+        look.bg = PC_TO_ANSI[bg] + (topBit ? 8 : 0);
+        break;
+    case ColourMode::EIGHT:
+        // No bright backgrounds: the plain one. Bright foregrounds are bold,
+        // except dark grey: bold black is black on a terminal that does not
+        // brighten bold (xterm), so on the dark backgrounds (black, blue,
+        // red, magenta) it is light grey made dim, which such a terminal
+        // draws as a grey and the others (the Linux console, which cannot
+        // dim colours) as light grey; on the light ones (green, cyan, brown,
+        // which is the terminal's yellow, light grey) bold black reads well.
+        look.fg = PC_TO_ANSI[fg & 7];
+        look.bg = PC_TO_ANSI[bg];
+        look.bold = fg >= 8;
+        if (fg == 8 && (bg == 0 || bg == 1 || bg == 4 || bg == 5)) {
+            look.fg = PC_TO_ANSI[7];
+            look.bold = false;
+            look.dim = true;
+        }
+        look.blank = fg == bg;
+        break;
+    case ColourMode::MONOCHROME:
+        // Bright foregrounds bold, dark grey dim (the help and labels are
+        // quieter than the text, not louder), any background, bright ones
+        // included, reverse video: the windows stand out as reversed blocks
+        // on the normal main screen, and a menu's marker, an arrow glyph in
+        // the window's own reversed colours, stays visible as its glyph.
+        look.bold = fg >= 9;
+        look.dim = fg == 8;
+        look.reverse = fullBg != 0;
+        break;
+    }
+    return look;
+}
+
+PicturePlace picturePlace(int terminalRows, int terminalCols) {
+    return PicturePlace{std::max(0, (terminalRows - GRID_ROWS) / 2), std::max(0, (terminalCols - GRID_COLS) / 2)};
+}
+
+TerminalCell parkedCursor(int terminalRows, int terminalCols) {
+    return TerminalCell{std::max(0, terminalRows - 1), std::max(0, terminalCols - 1)};
+}
 
 Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(screen), signals_(signals) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -186,7 +258,8 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         set_escdelay(25);  // a lone Esc is Esc after 25 ms
         scrollok(stdscr, FALSE);
         leaveok(stdscr, TRUE);
-        curs_set(0);
+        // vt100 and its kind have no way to hide it: it is parked instead.
+        cursorHides_ = curs_set(0) != ERR;
         for (const KeySequence& s : commonKeySequences())
             if (key_defined(s.bytes.c_str()) == 0) define_key(s.bytes.c_str(), s.code);
         setUpColours();
@@ -220,35 +293,67 @@ Terminal::~Terminal() {
 }
 
 void Terminal::setUpColours() {
-    colourDepth_ = 0;
-    if (!has_colors() || start_color() != OK) return;
+    const bool noColour = noColourAsked(std::getenv("NO_COLOR"));
+    colourMode_ = ColourMode::MONOCHROME;
+    if (noColour || !has_colors() || start_color() != OK) return;
     // Every pair names both its colours, so the default colours are never
     // used; but with them known the library, on leaving, no longer clears
     // the bottom row to put the default colours back, which would wipe the
     // last row of the picture.
     use_default_colors();
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) {
-        colourDepth_ = 16;
-        for (int b = 0; b < 16; ++b)
-            for (int f = 0; f < 16; ++f)
-                if (f + 16 * b != 0) init_pair(static_cast<short>(f + 16 * b), static_cast<short>(f), static_cast<short>(b));
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 2) {
-        colourDepth_ = 8;
-        pairOf8(COLOR_WHITE, COLOR_BLACK, pairOf8_, nextPair8_);
+    // Direct colour: the terminfo RGB capability, a flag or a number of bits.
+    const bool direct = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
+    colourMode_ = colourModeFor(COLORS, COLOR_PAIRS, direct, noColour);
+    // Light grey on black first: the pair that stands in when an 8-colour
+    // terminal runs out of pairs.
+    if (colourMode_ != ColourMode::MONOCHROME) drawnLook(0x07);
+}
+
+const Terminal::Drawn& Terminal::drawnLook(std::uint8_t attr) {
+    Drawn& drawn = drawn_[attr];
+    if (drawn.known) return drawn;
+    const CellLook look = cellLook(attr, colourMode_);
+    drawn.known = true;
+    drawn.blank = look.blank;
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.dim) attrs |= A_DIM;
+    if (look.reverse) attrs |= A_REVERSE;
+    drawn.attrs = static_cast<unsigned>(attrs);
+    if (colourMode_ != ColourMode::MONOCHROME) {
+        drawn.pair = pairFor(look.fg, look.bg);
+        // Out of pairs (all 64 combinations on one screen of an 8-colour
+        // terminal, say): light grey on black, made first, keeps the text
+        // readable.
+        if (drawn.pair == 0) drawn = Drawn{true, 1, A_NORMAL, false};
     }
+    return drawn;
+}
+
+short Terminal::pairFor(int fg, int bg) {
+    for (int i = 0; i < pairsMade_; ++i)
+        if (pairColours_[i].fg == fg && pairColours_[i].bg == bg) return static_cast<short>(i + 1);
+    // Pair 0 is the terminal's default colours, so the pairs count from 1.
+    const int pair = pairsMade_ + 1;
+    if (pairsMade_ >= static_cast<int>(pairColours_.size()) || pair >= COLOR_PAIRS ||
+        init_extended_pair(pair, fg, bg) != OK)
+        return 0;
+    pairColours_[pairsMade_++] = PairColours{fg, bg};
+    return static_cast<short>(pair);
 }
 
 void Terminal::leaveTerminal() {
     if (curses_ == nullptr) return;
     const int height = getmaxy(stdscr);
+    const int below = picturePlace(height, getmaxx(stdscr)).top + GRID_ROWS;
     curs_set(1);
     endwin();  // modes back as the shell had them, cursor visible, at the lower left
     // The cursor goes under the picture, so the shell's prompt does not
     // overwrite it: the row below it where the terminal has one, else one
     // new line, which moves the picture up a row.
     char* moveCursor = tigetstr("cup");
-    if (height > GRID_ROWS && usable(moveCursor))
-        putp(tiparm(moveCursor, GRID_ROWS, 0));
+    if (height > below && usable(moveCursor))
+        putp(tiparm(moveCursor, below, 0));
     else
         std::fputs("\n", stdout);
     std::fflush(stdout);
@@ -271,7 +376,9 @@ void Terminal::followTerminalSize() {
 void Terminal::present() {
     if (curses_ == nullptr) return;
     followTerminalSize();
-    if (getmaxy(stdscr) < GRID_ROWS || getmaxx(stdscr) < GRID_COLS) {
+    const int rows = getmaxy(stdscr);
+    const int cols = getmaxx(stdscr);
+    if (rows < GRID_ROWS || cols < GRID_COLS) {
         showEnlargeRequest();
         return;
     }
@@ -280,49 +387,75 @@ void Terminal::present() {
         werase(stdscr);
         repaintAll_ = true;
     }
+    const PicturePlace place = picturePlace(rows, cols);
+    if (!(place == shownPlace_)) repaintAll_ = true;
     const CursorLook cursor{screen_.cursorVisible(), screen_.cursorRow(), screen_.cursorCol()};
     if (!repaintAll_ && screen_.changeCount() == shownChangeCount_ && cursor == shownCursor_) return;
+    if (repaintAll_) drawMargin(place);
     for (int row = 1; row <= GRID_ROWS; ++row) {
         for (int col = 1; col <= GRID_COLS; ++col) {
             Cell now = screen_.cell(row, col);
             Cell& shown = shown_[(row - 1) * GRID_COLS + (col - 1)];
             if (repaintAll_ || !(now == shown)) {
-                drawCell(row, col, now);
+                drawCell(place.top + row - 1, place.left + col - 1, now);
                 shown = now;
             }
         }
     }
     shownChangeCount_ = screen_.changeCount();
-    showCursor(cursor);
+    shownPlace_ = place;
+    showCursor(cursor, place);
     repaintAll_ = false;
     wrefresh(stdscr);
 }
 
-void Terminal::showCursor(const CursorLook& cursor) {
-    // Hidden at the main screen and in menus; shown where the operator types.
+void Terminal::drawMargin(PicturePlace place) {
+    // Black blanks around the picture, as the PC's border is set to black;
+    // without colours, the terminal's own background.
+    const int rows = getmaxy(stdscr);
+    const int cols = getmaxx(stdscr);
+    const Cell blank{' ', 0x00};
+    for (int row = 0; row < rows; ++row) {
+        const bool pictureRow = row >= place.top && row < place.top + GRID_ROWS;
+        for (int col = 0; col < cols; ++col) {
+            if (pictureRow && col == place.left) col += GRID_COLS;
+            if (col < cols) drawCell(row, col, blank);
+        }
+    }
+}
+
+void Terminal::showCursor(const CursorLook& cursor, PicturePlace place) {
+    // Hidden at the main screen and in menus; shown where the operator
+    // types. One that cannot be hidden rests where it covers nothing.
     if (cursor.visible) {
         leaveok(stdscr, FALSE);
-        wmove(stdscr, cursor.row - 1, cursor.col - 1);
+        wmove(stdscr, place.top + cursor.row - 1, place.left + cursor.col - 1);
+    } else if (!cursorHides_) {
+        const TerminalCell parked = parkedCursor(getmaxy(stdscr), getmaxx(stdscr));
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, parked.row, parked.col);
     } else {
         leaveok(stdscr, TRUE);
     }
-    if (repaintAll_ || cursor.visible != shownCursor_.visible) curs_set(cursor.visible ? 1 : 0);
+    if (cursorHides_ && (repaintAll_ || cursor.visible != shownCursor_.visible)) curs_set(cursor.visible ? 1 : 0);
     shownCursor_ = cursor;
 }
 
+// row and col: the terminal's cell, 0-based.
 void Terminal::drawCell(int row, int col, Cell cell) {
-    const Look look = lookOf(cell.attr, colourDepth_, pairOf8_, nextPair8_);
+    const Drawn& look = drawnLook(cell.attr);
     const std::uint8_t ch = look.blank ? ' ' : cell.ch;
+    const attr_t attrs = static_cast<attr_t>(look.attrs);
     if (unicode_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), L'\0'};
         cchar_t glyph;
-        setcchar(&glyph, text, look.attrs, look.pair, nullptr);
-        mvwadd_wch(stdscr, row - 1, col - 1, &glyph);
+        setcchar(&glyph, text, attrs, look.pair, nullptr);
+        mvwadd_wch(stdscr, row, col, &glyph);
     } else {
         const char lineKey = cp437ToLineDrawing(ch);
         const chtype glyph = lineKey != 0 ? NCURSES_ACS(lineKey)
                                           : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
-        mvwaddch(stdscr, row - 1, col - 1, glyph | look.attrs | COLOR_PAIR(look.pair));
+        mvwaddch(stdscr, row, col, glyph | attrs | COLOR_PAIR(look.pair));
     }
 }
 

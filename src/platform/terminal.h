@@ -5,31 +5,41 @@
 // The presenter shows the TextScreen grid each time the program is about to
 // wait, sending only the cells that changed. Code page 437 is mapped to
 // Unicode (cp437.h) so no byte can reach the terminal as a control code;
-// without a UTF-8 locale the line-drawing set and ASCII stand in. The 16 PC
-// colours are mapped to terminal colours: 16-colour terminals show the bright
-// foregrounds as colours 8..15, others as bold. The attribute's top bit
-// (blink on the PC) is shown as a bright background where the terminal has
-// 16 colours, because the window colours use it for their light backgrounds
-// (backgrounds 8..15) and blinking text is hard to read; elsewhere the plain
-// background is shown. A terminal smaller than 80 x 25 shows a request to
-// enlarge it instead, until it is resized.
+// without a UTF-8 locale the line-drawing set and ASCII stand in.
 //
-// The PC's border (overscan) colour has no counterpart on a terminal, so
-// setting it is left out; a terminal's margin is the terminal's own.
+// Colours (cellLook below, a pure function of the attribute and the
+// terminal's colour mode): where the terminal has 256 colours or direct
+// colour, the 16 PC colours are drawn with their own VGA values, so brown is
+// brown and the window colours keep the contrast they have on the PC; on a
+// 16-colour terminal they are the terminal's own 16 colours; with 8 colours
+// the bright foregrounds are bold and dark grey is a dim light grey; without
+// colours, or with NO_COLOR set, bold, dim and reverse video stand in. The
+// attribute's top bit (blink on the PC) is shown as a bright background
+// where the terminal has 16 colours or more, because the window colours use
+// it for their light backgrounds (backgrounds 8..15) and blinking text is
+// hard to read; elsewhere the plain background is shown.
+//
+// In a terminal larger than 80 x 25 the picture is centred (picturePlace)
+// with the margin in black; a terminal smaller than 80 x 25 shows a request
+// to enlarge it instead, until it is resized. The PC's border (overscan)
+// colour has no counterpart on a terminal; the black margin stands for it.
 //
 // Keys are decoded by ncurses (terminfo, plus the sequences of the common
 // terminals) and turned into the KEY_IN form (keymap.h); keys typed while the
 // program is busy wait in the type-ahead, in order. The keypad is left in its
 // numeric mode, so its digits type digits. The terminal runs in cbreak mode,
 // so Ctrl-C is SIGINT (the normal way out, signals.h) and Ctrl-Z suspends;
-// after resuming or a resize the whole screen is drawn again. Ctrl-S, Ctrl-Q,
-// Ctrl-\ and Ctrl-V are keys, as on the PC, not terminal controls.
+// after resuming or a resize the whole screen is drawn again (and centred
+// anew). Ctrl-S, Ctrl-Q, Ctrl-\ and Ctrl-V are keys, as on the PC, not
+// terminal controls.
 //
 // The program draws on the terminal's normal screen, not the alternate one.
 // The cursor is hidden, as the PC program runs with it off, except where the
-// screen says it is shown: at a line entry, where the operator types. The destructor
-// restores the terminal's modes and leaves the last picture on it, with the
-// cursor below it.
+// screen says it is shown: at a line entry, where the operator types. A
+// terminal that cannot hide it (vt100) gets it parked on its own last cell
+// (parkedCursor), where it covers nothing. The destructor restores the
+// terminal's modes and leaves the last picture on it, with the cursor below
+// it.
 #pragma once
 
 #include <array>
@@ -46,6 +56,70 @@
 struct screen;  // the curses terminal handle (SCREEN)
 
 namespace paragon::platform {
+
+// ------------------------------------------------------------ the pure part
+// What the presenter decides without a terminal, so tests can ask it.
+
+// How a terminal shows the 16 PC colours.
+enum class ColourMode {
+    MONOCHROME,   // no colours, or NO_COLOR: bold, dim and reverse video
+    EIGHT,        // 8 colours: bold for the bright foregrounds
+    SIXTEEN,      // 16 colours: the terminal's own 16 (its cyan, its yellow)
+    VGA_INDEXED,  // 256 colours: the fixed xterm-256 entries nearest the VGA values
+    VGA_DIRECT,   // direct colour: the VGA values as RGB
+};
+
+// The mode for a terminal with these colours and colour pairs (curses'
+// COLORS and COLOR_PAIRS), whether its colour numbers are packed RGB
+// values (the terminfo RGB capability), and whether NO_COLOR asks for none.
+ColourMode colourModeFor(int colours, int pairs, bool directColour, bool noColour);
+
+// The NO_COLOR convention: present and not empty (value is getenv's).
+bool noColourAsked(const char* value);
+
+// The 16 PC text colours as the VGA shows them, 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> VGA_RGB = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// How one cell's attribute is drawn. fg and bg are the terminal's colour
+// numbers in the mode's own terms (ANSI 0..15, an xterm-256 index, or a
+// packed 0xRRGGBB value); MONOCHROME uses none (-1).
+struct CellLook {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool dim = false;
+    bool reverse = false;
+    bool blank = false;  // the text is in its own background colour: draw a blank
+    bool operator==(const CellLook&) const = default;
+};
+CellLook cellLook(std::uint8_t attr, ColourMode mode);
+
+// Where the 80 x 25 picture stands in a terminal of this size: the rows and
+// columns of margin above and left of it (0-based), centred, the odd row or
+// column going below and right. 0 where the terminal is not larger.
+struct PicturePlace {
+    int top = 0;
+    int left = 0;
+    bool operator==(const PicturePlace&) const = default;
+};
+PicturePlace picturePlace(int terminalRows, int terminalCols);
+
+// Where a cursor that cannot be hidden rests while the screen says it is
+// off (0-based terminal cell): the terminal's bottom-right cell. In a larger
+// terminal that is margin; at exactly 80 x 25 it is the picture's cell
+// (25, 80), which every screen leaves blank: the main screen image's bottom
+// line ends before it, the main screen's notice row is row 24, and the
+// memory screens write nothing on row 25.
+struct TerminalCell {
+    int row = 0;
+    int col = 0;
+    bool operator==(const TerminalCell&) const = default;
+};
+TerminalCell parkedCursor(int terminalRows, int terminalCols);
+
+// ------------------------------------------------------------ the terminal
 
 class Terminal : public Keyboard, public Speaker {
 public:
@@ -64,9 +138,7 @@ public:
     std::string readKey() override;
     void beep() override;
 
-    // How the colours are shown: 16 (bright colours), 8 (bold for bright
-    // foregrounds) or 0 (no colour: bold and reverse video).
-    int colourDepth() const { return colourDepth_; }
+    ColourMode colourMode() const { return colourMode_; }
     bool unicode() const { return unicode_; }
 
 private:
@@ -80,24 +152,42 @@ private:
     bool waitUntil(std::optional<TimePoint> deadline);
     void takeTypedKeys();
     void keysAsOnThePc();
+    struct Drawn;
     void setUpColours();
     void followTerminalSize();
+    const Drawn& drawnLook(std::uint8_t attr);
+    short pairFor(int fg, int bg);
     void drawCell(int row, int col, Cell cell);
+    void drawMargin(PicturePlace place);
     void showEnlargeRequest();
-    void showCursor(const CursorLook& cursor);
+    void showCursor(const CursorLook& cursor, PicturePlace place);
     void leaveTerminal();
 
     TextScreen& screen_;
     const SignalWatch& signals_;
     ::screen* curses_ = nullptr;
     bool unicode_ = false;
-    int colourDepth_ = 0;
-    // 8 colours: the colour pair of each foreground/background combination,
-    // made when it is first shown (0: none yet), because such terminals
-    // often have fewer pairs (64, one of them the default) than there are
-    // combinations with bold.
-    std::array<short, 64> pairOf8_{};
-    short nextPair8_ = 1;
+    ColourMode colourMode_ = ColourMode::MONOCHROME;
+    bool cursorHides_ = true;
+    // How each of the 256 attributes is drawn, worked out when it is first
+    // shown. The colour pairs are made then too, one per foreground and
+    // background the terminal is sent, because 8-colour terminals often
+    // have fewer pairs (64, one of them the default) than there are
+    // attributes.
+    struct Drawn {
+        bool known = false;
+        short pair = 0;
+        unsigned attrs = 0;  // the curses attributes (attr_t)
+        bool blank = false;
+    };
+    std::array<Drawn, 256> drawn_{};
+    struct PairColours {
+        int fg;
+        int bg;
+    };
+    std::array<PairColours, 256> pairColours_{};  // pair n is pairColours_[n - 1]
+    int pairsMade_ = 0;
+    PicturePlace shownPlace_{};
     std::deque<std::string> typed_;
     // What the terminal shows now, to send only the cells that changed.
     std::array<Cell, TextScreen::ROWS * TextScreen::COLS> shown_{};

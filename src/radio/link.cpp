@@ -7,6 +7,8 @@
 namespace paragon::radio {
 
 void Link::sendCommand(std::string_view text) {
+    // Only the byte that comes after this command is its acknowledgement.
+    discardInput();
     writeCommand(text);
     checkAck();
 }
@@ -20,14 +22,16 @@ void Link::writeCommand(std::string_view text) {
     port_.write(frame);
 }
 
+void Link::discardInput() { port_.discardInput(); }
+
 std::uint8_t Link::readByte() { return port_.readByte(); }
 
 void Link::checkAck() {
     ACK_CHAR = static_cast<char>(readByte());
     if (ACK_CHAR == ACCEPTED_ACK) return;
     // Reported where the cursor stands and the exchange goes on: the command
-    // is not sent again and nothing more is read, so a late extra byte is
-    // what the next read takes.
+    // is not sent again and nothing more is read; whatever else the radio
+    // sends for it is discarded when the next exchange begins.
     if (wrongAck_) {
         wrongAck_(ACK_CHAR);
         return;

@@ -5,9 +5,17 @@
 // carriage return; sendCommand then reads exactly one byte, the
 // acknowledgement, into ACK_CHAR. "A" is accepted; anything else is reported
 // at the screen's cursor ("ERROR! ", the byte, " is wrong ACK character",
-// then a new line) and the caller goes on. Nothing is ever flushed or
-// resent: a stray byte is what the next read takes. Line errors and reply
-// time-outs are Failures thrown by the port for the main error trap.
+// then a new line) and the caller goes on. Nothing is resent. Line errors and
+// reply time-outs are Failures thrown by the port for the main error trap.
+//
+// Keeping in step: the radio speaks only when asked, so whatever the line
+// has delivered since the last exchange ended answers nothing that is asked
+// now: a doubled acknowledgement, the tail of a frame with a byte too many,
+// an acknowledgement that came after its time-out, noise. Every exchange
+// therefore begins by discarding it (discardInput): sendCommand before it
+// writes the command, the status read before its first request. Without
+// that, one stray byte would make every later read take the tail of an old
+// answer as its head, for good.
 #pragma once
 
 #include <chrono>
@@ -32,6 +40,7 @@ public:
 
     void sendCommand(std::string_view text);   // writeCommand, then checkAck
     void writeCommand(std::string_view text);  // the text and the line end; reads nothing
+    void discardInput();                        // drops what came since the last exchange
     std::uint8_t readByte();                    // the next received byte
     void checkAck();                            // reads ACK_CHAR and judges it
     void standardPause();                       // the fixed pause between radio steps

@@ -109,6 +109,10 @@ void readStatus(Link& link, Status& status) {
     std::array<std::uint8_t, FRAME_LENGTH> frame{};
     int restarts = 0;
     bool complete = false;
+    // Once, before the first request: leftovers of earlier exchanges go. The
+    // repeated request after an "A" keeps what is arriving, since it may be
+    // the frame this read asked for.
+    link.discardInput();
     while (!complete) {
         link.writeCommand(std::string_view(&STATUS_REQUEST, 1));
         complete = true;
@@ -118,12 +122,12 @@ void readStatus(Link& link, Status& status) {
                 frame[i] = byte;
                 continue;
             }
-            // A frequency digit is never 65: this is an acknowledgement left
-            // over from an earlier exchange. Ask again and read on from the
-            // byte after it; whatever of the old frame is still coming is
-            // taken as it comes. A radio stuck sending "A" would keep the
-            // program asking for ever, so past a frame's worth of restarts
-            // in one read it is reported as a device fault.
+            // A frequency digit is never 65: this is an acknowledgement that
+            // arrived after the discard, left over from an earlier exchange.
+            // Ask again and read on from the byte after it. A radio stuck
+            // sending "A" would keep the program asking for ever, so past a
+            // frame's worth of restarts in one read it is reported as a
+            // device fault.
             if (++restarts > MAX_STATUS_RESTARTS)
                 throw platform::Failure(platform::DEVICE_IO_ERROR,
                                         "the radio answers the status request with \"A\" only");

@@ -1,11 +1,15 @@
 // status.h - the complete status read and its decoding.
 //
-// readStatus sends the status request (backslash, carriage return) and reads
-// the radio's 36-byte frame; an "A" among the first seven bytes abandons the
-// attempt and the request is sent again (a radio that never stops sending
-// "A" is given up on after MAX_STATUS_RESTARTS restarts in a row, with a
-// Failure for the main error trap). decodeStatus turns the frame into the
-// decoded status. The two are always called together: readCompleteStatus.
+// readStatus first discards whatever the line delivered since the last
+// exchange (it answers nothing asked now: see link.h), then sends the status
+// request (backslash, carriage return) and reads the radio's 36-byte frame.
+// An "A" among the first seven bytes abandons the attempt and the request is
+// sent again without discarding: reading goes on from the byte after the
+// "A", so that a frame already on its way is not cut in two (a radio that
+// never stops sending "A" is given up on after MAX_STATUS_RESTARTS restarts
+// in a row, with a Failure for the main error trap). decodeStatus turns the
+// frame into the decoded status. The two are always called together:
+// readCompleteStatus.
 //
 // The decoded status has two faces. The typed values (selection, split,
 // mode, filter, frequency in hertz, channel number, ...) are what every

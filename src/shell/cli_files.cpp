@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "memory/file.h"
+#include "memory/file_format.h"
 #include "platform/failure.h"
 
 namespace paragon::shell {

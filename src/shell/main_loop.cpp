@@ -23,46 +23,24 @@ void Program::mainPass() {
     paintTop();
     std::string pressed = waitForKey();
     // After a silent radio, the key decides: X ends, anything else is acted
-    // on and the pass after it asks the radio again.
+    // on and the pass after it asks the radio again. Either way the notice
+    // has been read: the picture comes back under it before the key acts, so
+    // a window the key opens or closes saves and restores the picture.
     state_.radioSilent = false;
+    state_.notice.hide(screen_);
     dispatchKey(pressed);
 }
 
 void Program::paintTop() {
     if (state_.radioSilent) {
+        // The notice the failure put up stays; the fields show the last values.
         writeVersion(screen_);
         paintFields(screen_, state_.status, state_.splitMark);
-        showNotice();
         return;
     }
     inTopStatusRead_ = true;
     paintStatus(screen_, state_.link, state_.status, state_.splitMark);
     inTopStatusRead_ = false;
-    removeNotice();
-}
-
-void Program::showNotice() {
-    if (!state_.noticeShown) {
-        for (int c = 1; c <= platform::TextScreen::COLS; ++c)
-            state_.underNotice[c - 1] = screen_.cell(NOTICE_ROW, c);
-        state_.noticeShown = true;
-    }
-    // Yellow on red, centred, written straight into the cells so that the
-    // cursor and the current colour of the teletype output stay as they are.
-    std::string text = NO_REPLY_NOTICE;
-    int col = (platform::TextScreen::COLS - static_cast<int>(text.size())) / 2 + 1;
-    for (int c = 1; c <= platform::TextScreen::COLS; ++c) {
-        int i = c - col;
-        char ch = (i >= 0 && i < static_cast<int>(text.size())) ? text[i] : ' ';
-        screen_.setCell(NOTICE_ROW, c, platform::Cell{static_cast<std::uint8_t>(ch), 0x4E});
-    }
-}
-
-void Program::removeNotice() {
-    if (!state_.noticeShown) return;
-    for (int c = 1; c <= platform::TextScreen::COLS; ++c)
-        screen_.setCell(NOTICE_ROW, c, state_.underNotice[c - 1]);
-    state_.noticeShown = false;
 }
 
 std::string Program::waitForKey() {

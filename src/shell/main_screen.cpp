@@ -192,4 +192,17 @@ void drawClock(platform::TextScreen& screen, platform::Clock& clock) {
     }
 }
 
+std::string failureNotice(std::string_view message, bool radioSilent, bool timedOut) {
+    constexpr std::string_view HOW_ON = ": ANY KEY RETRIES, X ENDS";
+    if (radioSilent && timedOut) return NO_REPLY_NOTICE;
+    std::size_t room = static_cast<std::size_t>(platform::TextScreen::COLS) - (radioSilent ? HOW_ON.size() : 0);
+    std::string text;
+    for (char c : message.substr(0, room)) {
+        const auto byte = static_cast<unsigned char>(c);
+        text.push_back(byte >= 0x20 && byte < 0x7F ? c : '?');
+    }
+    if (radioSilent) text += HOW_ON;
+    return text;
+}
+
 }  // namespace paragon::shell

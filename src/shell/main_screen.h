@@ -10,6 +10,10 @@
 // screen changes.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "image_overlay.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
@@ -29,6 +33,21 @@ inline constexpr int SPLIT_ROW = 9;
 inline constexpr int SPLIT_COL = 42;
 inline constexpr const char* SPLIT_TEXT = "SPLIT";
 inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
+
+// The row the screen image leaves free for notices, one at a time, centred,
+// yellow on red: the message of the last failure, or the notice of a silent
+// radio. It goes at the next key, and the picture's cells come back.
+inline constexpr int NOTICE_ROW = 24;
+inline constexpr std::uint8_t NOTICE_ATTR = 0x4E;
+inline constexpr const char* NO_REPLY_NOTICE = "NO REPLY FROM RADIO: ANY KEY RETRIES, X ENDS";
+inline ImageOverlay makeNoticeRow() { return ImageOverlay(NOTICE_ROW, 1, platform::TextScreen::COLS); }
+
+// The notice for a failure, at most one row long. The message comes from
+// outside (device names, file names, the driver's words), so every byte but
+// printable ASCII shows as "?": nothing in it can act on the terminal.
+// While the radio is silent the notice also says how to go on; a time-out
+// there is the plain NO_REPLY_NOTICE.
+std::string failureNotice(std::string_view message, bool radioSilent, bool timedOut);
 
 // Every status field from the decoded values as they stand: frequency,
 // auxiliary display, memory channel or offset (light cyan), VFO, mode and

@@ -1,6 +1,9 @@
 // program.cpp - start-up, the main error trap and the way out; see program.h.
 #include "program.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/failure.h"
 #include "platform/screen_image.h"
 
@@ -28,8 +31,8 @@ void Program::run() {
     try {
         // 10. The background picture. A missing or bad image costs a beep.
         platform::loadScreenImage(devices_.files, settings_.screenImagePath, screen_);
-    } catch (const platform::Failure&) {
-        recoverFromFailure(false);
+    } catch (const platform::Failure& failure) {
+        recoverFromFailure(failure, false);
     }
     // 11. The main loop, for the life of the program.
     mainLoop();
@@ -39,16 +42,15 @@ void Program::mainLoop() {
     for (;;) {
         try {
             mainPass();
-        } catch (const platform::Failure&) {
-            recoverFromFailure(inTopStatusRead_);
+        } catch (const platform::Failure& failure) {
+            recoverFromFailure(failure, inTopStatusRead_);
         }
     }
 }
 
-void Program::recoverFromFailure(bool atTopStatusRead) {
-    // One beep; the failure is forgotten; the caller goes on with a new pass.
-    // Windows open at the failure stay open, and every other value keeps its
-    // state.
+void Program::recoverFromFailure(const platform::Failure& failure, bool atTopStatusRead) {
+    // One beep; the caller goes on with a new pass. Windows open at the
+    // failure stay open, and every other value keeps its state.
     devices_.speaker.beep();
     inTopStatusRead_ = false;
     // A failed status read at the top of a pass means the radio does not
@@ -56,6 +58,15 @@ void Program::recoverFromFailure(bool atTopStatusRead) {
     // would fail again before any key is read, so not even X could end the
     // program; the next pass waits for a key first.
     if (atTopStatusRead) state_.radioSilent = true;
+    // The beep alone does not say what went wrong (a port that has gone, a
+    // file that cannot be written): the message stays on the notice row
+    // until the next key, written straight into the cells so that the
+    // cursor and the colour of the teletype output stay as they are.
+    std::string text = failureNotice(failure.what(), state_.radioSilent,
+                                     failure.number() == platform::DEVICE_TIMEOUT);
+    if (text.empty()) return;
+    const int lead = std::max(0, (platform::TextScreen::COLS - static_cast<int>(text.size())) / 2);
+    state_.notice.show(screen_, std::string(static_cast<std::size_t>(lead), ' ') + text, NOTICE_ATTR);
 }
 
 void Program::shutDown() {

@@ -3,10 +3,11 @@
 //
 // run() performs the start-up sequence and then repeats mainPass() for the
 // life of the program. Every Failure thrown below is caught in exactly one
-// place, the main error trap of run(): one beep, then a new pass, with any
-// pop-up windows left open for Esc to close. "X" (and a termination signal)
-// end the program by throwing platform::EndProgram, which run() lets pass to
-// its caller, where the owners of the port and the terminal restore them.
+// place, the main error trap of run(): one beep, the failure's message on the
+// notice row until the next key, then a new pass, with any pop-up windows
+// left open for Esc to close. "X" (and a termination signal) end the program
+// by throwing platform::EndProgram, which run() lets pass to its caller,
+// where the owners of the port and the terminal restore them.
 //
 // The radio port is opened by the caller before the instance is made (and
 // before the terminal is taken), so a port that cannot be opened ends the
@@ -15,32 +16,28 @@
 
 #include <string>
 
+#include "platform/failure.h"
 #include "state.h"
 
 namespace paragon::shell {
-
-inline constexpr int NOTICE_ROW = 24;  // left free by the screen image
-inline constexpr const char* NO_REPLY_NOTICE = "NO REPLY FROM RADIO: ANY KEY RETRIES, X ENDS";
 
 class Program {
 public:
     Program(platform::TextScreen& screen, const Devices& devices, const Settings& settings);
 
     void run();          // startUp, then the main loop; leaves only by EndProgram
-    void startUp();      // everything before the first pass
     void mainLoop();     // the passes, each failure caught by the main error trap
-    void mainPass();     // paint the status, wait for a key, act on it
-    void dispatchKey(const std::string& key);
     std::string waitForKey();
     [[noreturn]] void shutDown();
-    void recoverFromFailure(bool atTopStatusRead);
 
     State& state() { return state_; }
 
 private:
+    void startUp();      // everything before the first pass
+    void mainPass();     // paint the status, wait for a key, act on it
+    void dispatchKey(const std::string& key);
+    void recoverFromFailure(const platform::Failure& failure, bool atTopStatusRead);
     void paintTop();
-    void showNotice();
-    void removeNotice();
     void keyDigit(char digit);
     void repeat(char command, int times);
 

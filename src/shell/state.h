@@ -8,14 +8,13 @@
 // pieces it needs.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "image_overlay.h"
 #include "main_screen.h"
-#include "memory/popup.h"
+#include "memory/context.h"
 #include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/files.h"
@@ -60,8 +59,9 @@ struct State {
     // the top of a pass has failed, the next pass shows the last values with
     // a notice and waits for a key before it asks the radio again.
     bool radioSilent = false;
-    bool noticeShown = false;
-    std::array<platform::Cell, platform::TextScreen::COLS> underNotice{};
+    // What the last failure said, or the silent radio's notice, until the
+    // next key.
+    ImageOverlay notice = makeNoticeRow();
 };
 
 }  // namespace paragon::shell

@@ -40,18 +40,28 @@ std::string RadioLine::answer(const std::string& text) {
     bool request = text == STATUS_REQUEST;
     int n = request ? ++requests_ : ++commands_;
     if (fault(FaultKind::SILENCE, exchanges())) return "";
+    std::string bytes = request ? frameAnswer(n) : commandAnswer(text, n);
+    if (const Fault* f = fault(FaultKind::NOISE, exchanges())) bytes += randomBytes(std::max(f->length, 0));
+    return bytes;
+}
 
-    if (request) {
-        StatusFrame frame = radio_.statusRequest();
-        if (fault(FaultKind::GARBLED_FRAME, n)) return garbledFrame();
-        std::string bytes(frame.begin(), frame.end());
-        if (const Fault* f = fault(FaultKind::SHORT_FRAME, n))
-            bytes.resize(static_cast<std::size_t>(std::clamp(f->length, 0, FRAME_LENGTH)));
-        return bytes;
-    }
+std::string RadioLine::frameAnswer(int n) {
+    StatusFrame frame = radio_.statusRequest();
+    if (fault(FaultKind::GARBLED_FRAME, n)) return randomBytes(FRAME_LENGTH);
+    std::string bytes(frame.begin(), frame.end());
+    if (const Fault* f = fault(FaultKind::SHORT_FRAME, n))
+        bytes.resize(static_cast<std::size_t>(std::clamp(f->length, 0, FRAME_LENGTH)));
+    return bytes;
+}
+
+std::string RadioLine::commandAnswer(const std::string& text, int n) {
     for (char key : text) radio_.press(key);
     if (const Fault* f = fault(FaultKind::WRONG_ACK, n)) return std::string(1, f->byte);
     if (fault(FaultKind::EXTRA_ACK, n)) return std::string(2, ACK);
+    if (fault(FaultKind::LATE_ACK, n)) {
+        late_ += ACK;
+        return "";
+    }
     return std::string(1, ACK);
 }
 
@@ -62,9 +72,9 @@ const Fault* RadioLine::fault(FaultKind kind, int n) const {
 }
 
 // xorshift32: small, fixed, and the same on every machine.
-std::string RadioLine::garbledFrame() {
+std::string RadioLine::randomBytes(int length) {
     std::string bytes;
-    for (int i = 0; i < FRAME_LENGTH; ++i) {
+    for (int i = 0; i < length; ++i) {
         random_ ^= random_ << 13;
         random_ ^= random_ >> 17;
         random_ ^= random_ << 5;

@@ -15,7 +15,12 @@
 // A silent radio neither answers nor carries out what it hears, like one that
 // is switched off; powerOff() does the same until powerOn(). A garbled frame
 // is 36 bytes from a fixed pseudo-random sequence (the same run gives the
-// same bytes), a short frame the first bytes of the true frame only.
+// same bytes), a short frame the first bytes of the true frame only. Noise is
+// bytes from the same sequence after a whole answer, unasked: with a length
+// of 1 after a status frame, a frame with a byte too many. A late
+// acknowledgement is held back (takeLate) until the program has stopped
+// waiting for it; only the in-process port (sim_port.h) can time that, so the
+// pseudo-terminal's serving loop does not offer it.
 // A pseudo-terminal has no framing, parity or break conditions, so line
 // errors cannot be produced through it and none are offered here.
 #pragma once
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "radio.h"
@@ -35,6 +41,8 @@ enum class FaultKind {
     SILENCE,        // exchanges: hear and answer nothing
     GARBLED_FRAME,  // status requests: 36 random bytes
     SHORT_FRAME,    // status requests: only the first `length` bytes of the frame
+    NOISE,          // exchanges: `length` random bytes follow the answer
+    LATE_ACK,       // commands: the "A" comes after the program gave up waiting
 };
 
 struct Fault {
@@ -52,6 +60,8 @@ public:
 
     // Bytes from the program; returns what the radio sends back for them.
     std::string receive(std::string_view bytes);
+    // The late acknowledgements held back so far, now sent; empty if none.
+    std::string takeLate() { return std::exchange(late_, {}); }
 
     void addFault(const Fault& fault) { faults_.push_back(fault); }
     void clearFaults() { faults_.clear(); }
@@ -67,13 +77,16 @@ public:
 private:
     std::string answer(const std::string& text);
     const Fault* fault(FaultKind kind, int n) const;
-    std::string garbledFrame();
+    std::string frameAnswer(int n);
+    std::string commandAnswer(const std::string& text, int n);
+    std::string randomBytes(int length);
 
     Radio& radio_;
     std::vector<Fault> faults_;
     std::uint32_t random_;
     bool powered_ = true;
     std::string text_;
+    std::string late_;
     int commands_ = 0;
     int requests_ = 0;
 };

@@ -17,7 +17,8 @@ constexpr FaultName FAULT_NAMES[] = {{"wrong-ack", FaultKind::WRONG_ACK, 1},
                                      {"extra-ack", FaultKind::EXTRA_ACK, 1},
                                      {"silent", FaultKind::SILENCE, 0},
                                      {"garble", FaultKind::GARBLED_FRAME, 1},
-                                     {"short-frame", FaultKind::SHORT_FRAME, 1}};
+                                     {"short-frame", FaultKind::SHORT_FRAME, 1},
+                                     {"noise", FaultKind::NOISE, 1}};
 
 std::vector<std::string_view> split(std::string_view s, char by) {
     std::vector<std::string_view> parts;
@@ -47,7 +48,7 @@ Fault parseFault(std::string_view text) {
         if (n.name == parts[0]) name = &n;
     if (!name || parts.size() < 2 || parts.size() > 4)
         throw SimUsageError("--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
-                            "garble, short-frame: \"" + std::string(text) + "\"");
+                            "garble, short-frame, noise: \"" + std::string(text) + "\"");
     Fault f;
     f.kind = name->kind;
     f.at = number(parts[1], 1, "the exchange of a fault");
@@ -57,8 +58,10 @@ Fault parseFault(std::string_view text) {
             f.byte = parts[3][0];
         else if (f.kind == FaultKind::SHORT_FRAME)
             f.length = number(parts[3], 0, "the length of a short frame");
+        else if (f.kind == FaultKind::NOISE)
+            f.length = number(parts[3], 0, "the length of the noise");
         else
-            throw SimUsageError("a value is for wrong-ack (one character) or short-frame (a length): \"" +
+            throw SimUsageError("a value is for wrong-ack (one character), short-frame or noise (a length): \"" +
                                 std::string(text) + "\"");
     }
     return f;
@@ -125,6 +128,7 @@ std::string simUsageText() {
            "                      silent:K[:N]           exchanges K.. not answered (for ever)\n"
            "                      garble:K[:N]           status frames K.. random bytes\n"
            "                      short-frame:K[:N[:L]]  status frames K.. cut to L bytes (20)\n"
+           "                      noise:K[:N[:L]]        exchanges K.. followed by L random bytes (20)\n"
            "  --help            this text\n"
            "\n"
            "Signals: SIGUSR1 switches the radio off and on again; SIGUSR2 saves the\n"

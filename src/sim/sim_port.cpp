@@ -11,8 +11,17 @@ void SimPort::write(std::string_view bytes) {
     pending_.insert(pending_.end(), answer.begin(), answer.end());
 }
 
+void SimPort::discardInput() {
+    discarded.append(pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
 std::uint8_t SimPort::readByte() {
-    if (pending_.empty()) throw platform::Failure(platform::DEVICE_TIMEOUT, "the simulated radio did not answer");
+    if (pending_.empty()) {
+        std::string late = line_.takeLate();
+        pending_.insert(pending_.end(), late.begin(), late.end());
+        throw platform::Failure(platform::DEVICE_TIMEOUT, "the simulated radio did not answer");
+    }
     char c = pending_.front();
     pending_.pop_front();
     read.push_back(c);

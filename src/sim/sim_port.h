@@ -1,7 +1,9 @@
 // sim_port.h - the simulated radio behind the program's Port interface, in
 // the same process, for tests: every byte written goes to the radio at once,
 // its answer waits to be read, and both directions are logged. A read with
-// nothing waiting fails like a silent radio after the reply time-out.
+// nothing waiting fails like a silent radio after the reply time-out; what
+// the radio held back to send late arrives just after that failure, as it
+// would on a cable after the program's time-out.
 //
 // InProcessRadio bundles a radio with a fixed calendar, its line and a port,
 // ready for a test to hand the port to the code under test.
@@ -25,9 +27,13 @@ public:
 
     void write(std::string_view bytes) override;
     std::uint8_t readByte() override;  // Failure(DEVICE_TIMEOUT) when nothing waits
+    void discardInput() override;
+    // Bytes the line delivers unasked (noise), after whatever waits.
+    void inject(std::string_view bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 
     std::string written;  // every byte written, in order
     std::string read;     // every byte taken by readByte, in order
+    std::string discarded;  // every byte dropped by discardInput, in order
     // The command texts written, split at each carriage return (the status
     // request is "\"); a text not yet ended is not among them.
     std::vector<std::string> commands() const;

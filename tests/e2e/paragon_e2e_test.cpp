@@ -279,14 +279,16 @@ TEST_P(UnderTerm, KeysArriveAndThePictureIsDrawn) {
     ASSERT_TRUE(statusShown(t)) << t.screen();
     EXPECT_NE(t.screen().find("╔═ TIME ═"), std::string::npos) << t.screen();
     EXPECT_NE(t.screen().find("└──────"), std::string::npos) << t.screen();
-    // The title bar is bright white on blue: a bright foreground where the
-    // terminal has 16 colours, bold where it has 8.
+    // The title bar is bright white on blue: the VGA values (xterm-256
+    // entries 231 on 19) where the terminal has 256 colours, bold on the
+    // ANSI blue where it has 8.
     {
         std::istringstream in(t.screenWithColours());
         std::string title;
         std::getline(in, title);
-        EXPECT_NE(title.find("44m"), std::string::npos) << title;
-        EXPECT_TRUE(title.find("97m") != std::string::npos || title.find("\x1b[1m") != std::string::npos) << title;
+        const bool vga = std::string(GetParam()).find("256color") != std::string::npos;
+        EXPECT_NE(title.find(vga ? "48;5;19m" : "44m"), std::string::npos) << title;
+        EXPECT_NE(title.find(vga ? "38;5;231m" : "\x1b[1m"), std::string::npos) << title;
     }
     // F1, typing with a Backspace, Enter.
     t.keys("F1");
@@ -347,13 +349,14 @@ TEST(EndToEnd, UnpluggedRadioComesBackWithoutARestart) {
     // The cable is pulled: the radio's end of the line goes away.
     std::system(("kill $(cat " + place.dir + "/sim.pid); sleep 0.3").c_str());
     t.keys("Enter");
-    ASSERT_TRUE(t.waitForText("NO REPLY FROM RADIO")) << t.screen();
+    // The notice names what went wrong: the device has gone, or it is silent.
+    ASSERT_TRUE(t.waitForText("ANY KEY RETRIES, X ENDS")) << t.screen();
     // Another radio behind the same path: the next try opens it anew.
     std::system(("cd " + place.dir + " && rm -f radio && { " + PARAGON_BUILD_DIR +
                  "/paragon-sim --no-pace --link radio >sim2.out 2>&1 & echo $! >sim.pid; }; sleep 0.5")
                     .c_str());
     t.keys("Enter");
-    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("NO REPLY FROM RADIO") == std::string::npos; }))
+    ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("ANY KEY RETRIES") == std::string::npos; }))
         << t.screen();
     t.keys("F2");
     t.type("c");

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory/file.h"
+#include "memory/file_format.h"
 #include "memory/table.h"
 #include "platform/failure.h"
 #include "platform/files.h"

@@ -33,6 +33,9 @@ public:
     void write(std::string_view bytes) override {
         requests += static_cast<int>(std::count(bytes.begin(), bytes.end(), radio::STATUS_REQUEST));
     }
+    // The fuzz bytes are all what the radio sends after the request: none of
+    // them is there before it to be discarded.
+    void discardInput() override {}
     std::uint8_t readByte() override {
         if (next_ == bytes_.size()) throw platform::Failure(platform::DEVICE_TIMEOUT, "fuzz: no more bytes");
         taken.push_back(bytes_[next_]);

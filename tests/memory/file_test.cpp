@@ -4,7 +4,9 @@
 // their drive key, file name and "FILE NOT FOUND" retry.
 #include <filesystem>
 
-#include "memory/file.h"
+#include "memory/file_format.h"
+#include "memory/file_screens.h"
+#include "memory/manage_menus.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
 
@@ -147,16 +149,16 @@ TEST_F(MemoryFile, RoundTripKeepsEveryText) {
     EXPECT_EQ(trimmedRow(screen, 20), "                   WRITING MEMORY CHANNEL  63");
 
     table.clear();
-    EXPECT_FALSE(runWithKeys(typed("Amems.dat|"), [&] { memory::readMemoryFile(ctx); }));
+    // Read through the load/save menu's choice 4, which shows the menu again.
+    EXPECT_FALSE(runWithKeys(typed("4Amems.dat|"), [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(table, written);
-    // It ends in the load/save menu, waiting for a choice.
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
 }
 
 TEST_F(MemoryFile, ScreensShowThePromptsDriveAndProgress) {
     writeBytes(dir / "MEMS.DAT", repeat(EMPTY_LINE, 64));
     keyboard.keys.add(typed("cwrong.dat|mems.dat|"));
-    EXPECT_FALSE(runWithKeys({}, [&] { memory::readMemoryFile(ctx); }));
+    EXPECT_TRUE(runWithKeys({}, [&] { memory::readMemoryFile(ctx); }));
     // seen[0]: drive prompt; seen[1]: first key of the name; the retry's
     // message is on the screen when the second name begins.
     ASSERT_GE(keyboard.seen.size(), 12u);
@@ -178,7 +180,7 @@ TEST_F(MemoryFile, NotFoundMessageStandsDuringThePause) {
     ui::PopupContext watchedUi{screen, keyboard, *windows, watched, status};
     memory::MemoryContext watchedCtx{watchedUi, table, disk, drives, ""};
     watch.onPause = [&] { shown = screen.text(22, 20, 24); };
-    EXPECT_FALSE(runWithKeys(typed("anone|"), [&] { memory::readMemoryFile(watchedCtx); }));
+    EXPECT_FALSE(runWithKeys(typed("anone|"), [&] { memory::readMemoryFile(watchedCtx); }));  // asks again
     EXPECT_EQ(shown, "FILE NOT FOUND          ");
 }
 
@@ -214,7 +216,7 @@ TEST_F(MemoryFile, KeysNamingNoDriveFailLikeAMissingDrive) {
 TEST_F(MemoryFile, NameInAnotherLetterCaseOpensTheOneMatch) {
     std::string line = memory::channelRecord(radioChannel());
     writeBytes(dir / "Mems.Dat", line + repeat(EMPTY_LINE, 63));
-    EXPECT_FALSE(runWithKeys(typed("dMEMS.DAT|"), [&] { memory::readMemoryFile(ctx); }));
+    EXPECT_TRUE(runWithKeys(typed("dMEMS.DAT|"), [&] { memory::readMemoryFile(ctx); }));
     EXPECT_EQ(table.channel(0), radioChannel());
 }
 

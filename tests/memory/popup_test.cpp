@@ -1,9 +1,12 @@
 // popup_test.cpp - the memory pop-up: keys against the commands on the wire
 // (with the pauses among them), the windows each way out leaves, where the
 // entries are typed, and the manage frame around the full-screen functions.
+#include <algorithm>
 #include <filesystem>
 
-#include "memory/file.h"
+#include "memory/file_format.h"
+#include "memory/popup.h"
+#include "sim/sim_port.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
@@ -52,7 +55,13 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
         {"lock menu, Esc quits both", "A", VFO_A_TAG, "l^", "", 0},
         {"clear with a VFO selected", "A", VFO_A_TAG, "cq", "", 0},
         {"clear in memory mode", "MEM", MEMORY_TAG, "cq", "XD", 0},
-        {"tune stays in the menu", "A", VFO_A_TAG, "ttq", "AA", 0},
+        // After each tune the status is read again, and what comes next in
+        // the menu judges memory mode by that new status.
+        {"tune stays in the menu", "A", VFO_A_TAG, "ttq", "A\\A\\", 0},
+        {"tune into memory mode, then clear", "A", MEMORY_TAG, "tcq", "A\\XD", 0},
+        {"tune out of memory mode, then clear", "MEM", VFO_A_TAG, "tcq", "A\\", 0},
+        {"tune into memory mode, then store", "A", MEMORY_TAG, "ts", "A\\", 0},
+        {"tune out of memory mode, then recall", "MEM", VFO_A_TAG, "tr5|", "A\\:05", 0},
         {"alpha: channel, display on the tag", "A", VFO_A_TAG, "a12|net|", "\\:12X;B~P~E~@", 0},
         {"alpha: display on the date", "A", VFO_A_DATE, "a12|net|", "\\:12BBX;B~P~E~@", 0},
         {"alpha: display on the time", "A", VFO_A_TIME, "a5|n|", "\\:05BX;B~@", 0},
@@ -187,6 +196,80 @@ TEST_F(ManageFrame, EditorAndLoadRunInsideTheFrame) {
 
     EXPECT_TRUE(runWithKeys(typed("mlM"), [&] { memory::openMemoryPopup(ctx); }));
     EXPECT_EQ(port.commands(), wire("=@14W00000MS<01@"));
+    EXPECT_TRUE(sameCells(screen, picture));
+}
+
+// Where each manage item leads once its function is done: back to the main
+// loop (the picture reloaded, no load/save menu on the way), or on to the
+// load/save menu, which then waits for its choice.
+TEST_F(ManageFrame, EachItemLeadsToTheMainLoopOrTheLoadSaveMenu) {
+    std::string lines;
+    for (int n = 0; n < memory::CHANNELS; ++n) lines += memory::channelRecord({});
+    writeBytes(dir / "mems.dat", lines);
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool loadSaveMenu;
+    };
+    const Case cases[] = {
+        {"display", "md||||", false},
+        {"save: the read, then the menu", "ms", true},
+        {"retrieve: the file, then the menu", "mramems.dat|", true},
+        {"load: the radio, then the menu", "ml", true},
+        {"edit left with M", "me0|m", false},
+        {"edit left with P", "me0|p", true},
+    };
+    const std::string title = std::string(24, ' ') + "MEMORY LOAD/SAVE MENU";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.clear();
+        keyboard.seen.clear();
+        EXPECT_EQ(runWithKeys(typed(c.keys), [&] { memory::openMemoryPopup(ctx); }), !c.loadSaveMenu);
+        EXPECT_EQ(windows->windowCount, 0);
+        if (c.loadSaveMenu) {
+            EXPECT_EQ(trimmedRow(screen, 10), title);
+        } else {
+            EXPECT_TRUE(sameCells(screen, picture));
+            for (const platform::TextScreen& seen : keyboard.seen) EXPECT_NE(trimmedRow(seen, 10), title);
+        }
+        EXPECT_EQ(keyboard.keys.left(), 0u);
+    }
+}
+
+// F7, "Tune Mem", "Clear Mem", then Manage and "Save Memory to Disk", against
+// the simulated radio, which starts on VFO A with channel 00 selected. The
+// tune takes it into memory mode, so the clear empties channel 00 and the
+// read of all channels starts from there without a second tune: a second "A"
+// would take the radio out of memory mode and the read would step the VFO.
+TEST_F(ManageFrame, TuneThenClearAndSaveJudgeByTheRadioAfterTheTune) {
+    sim::InProcessRadio sim;
+    const sim::ChannelSet before = sim.radio.channels();
+    CountingPauser quiet;
+    radio::Link simLink{sim.port, screen, quiet, std::chrono::milliseconds(0)};
+    ui::PopupContext simUi{screen, keyboard, *windows, simLink, status};
+    memory::MemoryContext simCtx{simUi, table, disk, drives, ctx.screenImagePath};
+    radio::readCompleteStatus(simLink, status);  // as the main pass left it
+    ASSERT_FALSE(status.inMemoryMode());
+
+    EXPECT_TRUE(runWithKeys(typed("tcmsM"), [&] { memory::openMemoryPopup(simCtx); }));
+
+    const std::vector<std::string> cmds = sim.port.commands();
+    EXPECT_EQ(std::vector<std::string>(cmds.begin(), cmds.begin() + std::min<std::size_t>(9, cmds.size())),
+              (std::vector<std::string>{"\\", "A", "\\", "X", "D", "0", "0", "\\", "["}));
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "A"), 1);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "["), memory::CHANNELS);
+    EXPECT_TRUE(sim.radio.memoryMode());
+    EXPECT_FALSE(sim.radio.channels()[0].filled);
+
+    // Every channel as the radio holds it; the cleared one reads back as what
+    // the radio shows for an empty channel, VFO A with a blank tag.
+    EXPECT_EQ(table.channel(0), (memory::MemoryChannel{" 1 4", " 2 0 0 0 0", "       ", "USB", "2.4"}));
+    EXPECT_EQ(table.channel(8), (memory::MemoryChannel{" 1 4", " 0 8 0 0 0", "RTTY 20", "RTTY", ".50"}));
+    for (int n = 1; n < memory::CHANNELS; ++n) {
+        const sim::Channel& ch = before[static_cast<std::size_t>(n)];
+        EXPECT_EQ(table.channel(n).alphaTag, ch.filled ? ch.tag : "       ") << n;
+    }
+    EXPECT_EQ(windows->windowCount, 0);
     EXPECT_TRUE(sameCells(screen, picture));
 }
 

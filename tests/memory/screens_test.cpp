@@ -3,6 +3,7 @@
 // screen, channel number, frequency, tag, mode and filter entries.
 #include "memory/display.h"
 #include "memory/editor.h"
+#include "memory/manage_menus.h"
 #include "memory_fixture.h"
 
 namespace paragon::test {

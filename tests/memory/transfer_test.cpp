@@ -5,9 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "memory/manage_menus.h"
+#include "memory/manage_menus.h"
 #include "memory/transfer.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
+#include "platform/screen_image.h"
 #include "sim/sim_port.h"
 
 namespace paragon::test {
@@ -61,7 +64,8 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
 }
 
 TEST_F(Load, EmptyTableSendsOnlyClearAndShowsTheMenu) {
-    EXPECT_FALSE(runWithKeys({}, [&] { memory::loadAllToRadio(ctx); }));
+    // The load/save menu's choice 3, which shows the menu again.
+    EXPECT_FALSE(runWithKeys({"3"}, [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(sequence(), wire("="));
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
 }
@@ -91,7 +95,7 @@ TEST_F(Load, UnknownModeStopsTheLoadAndLeavesTheTableForTheMenu) {
 
     // Through the menu: the load ends in the load/save menu, and "M" leaves.
     port.written.clear();
-    EXPECT_TRUE(runWithKeys({"M"}, [&] { memory::loadAllToRadio(ctx); }));
+    EXPECT_TRUE(runWithKeys({"3", "M"}, [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(port.commands(), wire("=@14W00000"));
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
     EXPECT_EQ(table, before);
@@ -121,6 +125,7 @@ public:
             partial_.clear();
         }
     }
+    void discardInput() override { pending_.clear(); }
     std::uint8_t readByte() override {
         if (pending_.empty()) throw platform::Failure(platform::DEVICE_TIMEOUT, "silent");
         std::uint8_t b = pending_.front();
@@ -284,6 +289,7 @@ struct TimedPort : platform::Port {
         }
         radio.write(bytes);
     }
+    void discardInput() override { radio.discardInput(); }
     std::uint8_t readByte() override { return radio.readByte(); }
     SteppingRadio& radio;
     FixedClock& clock;
@@ -297,8 +303,10 @@ TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
     TimedPort timed(radio, clock, screen);
     radio::Link timedLink{timed, screen, quiet, std::chrono::milliseconds(0)};
     ui::PopupContext popup{screen, keyboard, *windows, timedLink, status};
-    memory::MemoryContext mem{popup, table, disk, drives, "", &clock};
-    ASSERT_TRUE(runWithKeys({"M"}, [&] { memory::readAllFromRadio(mem); }));
+    writeBytes(dir / "paragon.bsv", platform::makeScreenImage(platform::TextScreen{}));
+    memory::MemoryContext mem{popup, table, disk, drives, (dir / "paragon.bsv").string(), &clock};
+    // Manage, "Save Memory to Disk", then M leaves the load/save menu.
+    ASSERT_TRUE(runWithKeys({"s", "M"}, [&] { memory::openManageMenu(mem); }));
 
     ASSERT_EQ(timed.progress.size(), 65u);
     EXPECT_EQ(timed.progress[0], "CHANNEL 0 OF 64                   ");

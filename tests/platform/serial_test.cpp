@@ -280,6 +280,29 @@ TEST_F(SerialPortTest, RefusesADeviceThatCannotBeUsed) {
 
 // A radio port reached through a fixed name that can be pointed at a new
 // pseudo-terminal, as a USB adapter plugged in again comes back under its name.
+TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
+    SerialPort port(options(300ms), signals, countWaits);
+    // Some already in the port's own buffer (one byte of three taken), more
+    // still in the driver, a marked 0xFF among them.
+    writeMaster(pty.masterFd(), "AB7");
+    ::usleep(20000);
+    EXPECT_EQ(port.readByte(), 'A');
+    writeMaster(pty.masterFd(), std::string("\x05\xff\x41", 3));
+    ::usleep(20000);
+    port.discardInput();
+    try {
+        port.readByte();
+        FAIL() << "a discarded byte was read";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), DEVICE_TIMEOUT) << f.what();
+    }
+    // What comes after the discard is the answer, read as usual.
+    port.write("P\r");
+    EXPECT_EQ(readMaster(pty.masterFd(), 2), "P\r");
+    writeMaster(pty.masterFd(), "N");
+    EXPECT_EQ(port.readByte(), 'N');
+}
+
 class VanishingDevice : public ::testing::Test {
 protected:
     VanishingDevice() {
@@ -319,7 +342,14 @@ TEST_F(VanishingDevice, FailsThenOpensAgainWhenTheDeviceIsBack) {
         } catch (const Failure& f) {
             EXPECT_EQ(f.number(), DEVICE_IO_ERROR) << f.what();
         }
-        // Still gone: the next exchange tries to open it, and says so.
+        // Still gone: the next exchange tries to open it, and says so,
+        // whether it begins by discarding or by writing.
+        try {
+            port.discardInput();
+            FAIL() << "discarded on a device that is not there";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), DEVICE_UNAVAILABLE) << f.what();
+        }
         try {
             port.write("P\r");
             FAIL() << "wrote to a device that is not there";

@@ -59,6 +59,7 @@ void drawTestPicture(TextScreen& screen) {
     putText(screen, 5, 7, "TOP", 0xCF);  // white on red with the top bit
     putText(screen, 5, 11, "CY", 0x03);  // cyan on black
     putText(screen, 5, 14, "GR", 0x08);  // dark grey on black
+    putText(screen, 5, 17, "BN", 0x06);  // brown on black
     putCodes(screen, 6, 1, {1, 3, 127, 248, 218, 196, 191}, 0x07);
     putText(screen, 10, 1, "READY", 0x07);
     putText(screen, 25, 1, "BOTTOM ROW", 0x70);
@@ -111,6 +112,12 @@ int runDriver(const std::string& dir) {
                 pauser.pause(std::chrono::milliseconds(1500));
                 putText(screen, 13, 1, "PAUSED", 0x07);
             }
+            // The cursor shown, as at a line entry, and hidden again.
+            if (key == "c") {
+                screen.locate(14, 5);
+                screen.setCursorVisible(true);
+            }
+            if (key == "h") screen.setCursorVisible(false);
             if (key == "x") break;
         }
         putText(screen, 10, 1, "BYE  ", 0x07);
@@ -138,6 +145,145 @@ const bool driverRan = [] {
     std::fflush(nullptr);
     ::_exit(status);
 }();
+
+// ---------------------------------------------------------------- pure part
+
+TEST(ColourModeFor, FollowsTheColoursThePairsAndNoColor) {
+    struct Case {
+        int colours, pairs;
+        bool direct, noColour;
+        ColourMode want;
+    };
+    const Case cases[] = {
+        {8, 64, false, false, ColourMode::EIGHT},              // xterm, linux, screen
+        {256, 65536, false, false, ColourMode::VGA_INDEXED},   // xterm-256color
+        {1 << 24, 65536, true, false, ColourMode::VGA_DIRECT},  // xterm-direct
+        {1 << 24, 65536, false, false, ColourMode::VGA_INDEXED},
+        {88, 7744, false, false, ColourMode::SIXTEEN},          // rxvt-unicode
+        {16, 256, false, false, ColourMode::SIXTEEN},
+        {256, 64, false, false, ColourMode::EIGHT},             // too few pairs for the VGA colours
+        {8, 1, false, false, ColourMode::MONOCHROME},           // only the default pair
+        {-1, -1, false, false, ColourMode::MONOCHROME},         // vt100
+        {256, 65536, false, true, ColourMode::MONOCHROME},      // NO_COLOR
+        {1 << 24, 65536, true, true, ColourMode::MONOCHROME},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colourModeFor(c.colours, c.pairs, c.direct, c.noColour), c.want)
+            << c.colours << " colours, " << c.pairs << " pairs, direct " << c.direct << ", NO_COLOR " << c.noColour;
+}
+
+TEST(NoColourAsked, PresentAndNotEmpty) {
+    EXPECT_FALSE(noColourAsked(nullptr));
+    EXPECT_FALSE(noColourAsked(""));
+    EXPECT_TRUE(noColourAsked("1"));
+    EXPECT_TRUE(noColourAsked("0"));  // any value, as the convention says
+}
+
+// The xterm-256 palette from 16 up, as xterm defines it.
+std::uint32_t xterm256(int index) {
+    if (index >= 232) return 0x010101u * static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    const int levels[6] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return static_cast<std::uint32_t>(levels[i / 36] << 16 | levels[i / 6 % 6] << 8 | levels[i % 6]);
+}
+
+TEST(CellLook, VgaColoursOn256ColourTerminalsAreFixedEntriesCloseToThem) {
+    for (int pc = 0; pc < 16; ++pc) {
+        const int index = cellLook(static_cast<std::uint8_t>(pc), ColourMode::VGA_INDEXED).fg;
+        // Not 0..15: those are the user's palette, where brown is yellow.
+        ASSERT_GE(index, 16) << "PC colour " << pc;
+        ASSERT_LE(index, 255) << "PC colour " << pc;
+        for (int shift : {16, 8, 0}) {
+            const int want = static_cast<int>(VGA_RGB[pc] >> shift & 0xFF);
+            const int got = static_cast<int>(xterm256(index) >> shift & 0xFF);
+            EXPECT_LE(std::abs(want - got), 10) << "PC colour " << pc << " as " << index;
+        }
+    }
+}
+
+TEST(CellLook, PerColourMode) {
+    using M = ColourMode;
+    auto look = [](int fg, int bg, bool bold = false, bool dim = false, bool reverse = false, bool blank = false) {
+        return CellLook{fg, bg, bold, dim, reverse, blank};
+    };
+    constexpr int RGB_BLACK = 0x010101;  // 0 would be the palette's black
+    struct Case {
+        std::uint8_t attr;
+        ColourMode mode;
+        CellLook want;
+        const char* what;
+    };
+    const Case cases[] = {
+        // 256 colours: the VGA values, brown brown.
+        {0x6E, M::VGA_INDEXED, look(227, 130), "the VFO menu's yellow on brown"},
+        {0x3B, M::VGA_INDEXED, look(87, 37), "the memory menu's light cyan on cyan"},
+        {0x2B, M::VGA_INDEXED, look(87, 34), "the rate window's light cyan on green"},
+        {0x08, M::VGA_INDEXED, look(240, 16), "dark grey on black"},
+        {0x70, M::VGA_INDEXED, look(16, 248), "black on light grey"},
+        {0xCF, M::VGA_INDEXED, look(231, 203), "the top bit: a bright background"},
+        {0x00, M::VGA_INDEXED, look(16, 16, false, false, false, true), "black on black: a blank"},
+        // Direct colour: the VGA values as they are.
+        {0x6E, M::VGA_DIRECT, look(0xFFFF55, 0xAA5500), "yellow on brown"},
+        {0xE0, M::VGA_DIRECT, look(RGB_BLACK, 0xFFFF55), "black on yellow (6 with the top bit)"},
+        {0x07, M::VGA_DIRECT, look(0xAAAAAA, RGB_BLACK), "light grey on black"},
+        // 16 colours: the terminal's own, as before.
+        {0x6E, M::SIXTEEN, look(11, 3), "yellow on the terminal's yellow"},
+        {0x1E, M::SIXTEEN, look(11, 4), "yellow on blue, in ANSI order"},
+        {0xCF, M::SIXTEEN, look(15, 9), "the top bit: a bright background"},
+        {0x08, M::SIXTEEN, look(8, 0), "dark grey"},
+        // 8 colours: bold for bright, a dim light grey for dark grey.
+        {0x1E, M::EIGHT, look(3, 4, true), "yellow on blue: bold"},
+        {0xCF, M::EIGHT, look(7, 1, true), "no bright backgrounds"},
+        {0x08, M::EIGHT, look(7, 0, false, true), "dark grey on black: dim light grey"},
+        {0x18, M::EIGHT, look(7, 4, false, true), "dark grey on blue: dim light grey"},
+        {0x38, M::EIGHT, look(0, 6, true), "dark grey on cyan: bold black reads"},
+        {0x78, M::EIGHT, look(0, 7, true), "dark grey on light grey: bold black reads"},
+        {0x00, M::EIGHT, look(0, 0, false, false, false, true), "black on black: a blank"},
+        // No colours: bold, dim, reverse.
+        {0x1E, M::MONOCHROME, look(-1, -1, true, false, true), "a window: bold, reverse"},
+        {0x6F, M::MONOCHROME, look(-1, -1, true, false, true), "the VFO menu's marker: as its window"},
+        {0xE0, M::MONOCHROME, look(-1, -1, false, false, true), "black on a bright background: reverse"},
+        {0x87, M::MONOCHROME, look(-1, -1, false, false, true), "the top bit alone is a background"},
+        {0x08, M::MONOCHROME, look(-1, -1, false, true), "dark grey: dim"},
+        {0x0B, M::MONOCHROME, look(-1, -1, true), "light cyan on black: bold"},
+        {0x07, M::MONOCHROME, look(-1, -1), "light grey on black: plain"},
+        {0x70, M::MONOCHROME, look(-1, -1, false, false, true), "the version field: reverse"},
+        {0x11, M::MONOCHROME, look(-1, -1, false, false, true, true), "blue on blue stays unseen"},
+        {0x00, M::MONOCHROME, look(-1, -1, false, false, false, true), "black on black: a blank"},
+    };
+    for (const Case& c : cases) {
+        const CellLook got = cellLook(c.attr, c.mode);
+        EXPECT_EQ(got, c.want) << c.what << ": got fg " << got.fg << " bg " << got.bg << " bold " << got.bold
+                               << " dim " << got.dim << " reverse " << got.reverse << " blank " << got.blank;
+    }
+}
+
+TEST(PicturePlace, CentredWithTheOddLineBelowAndRight) {
+    struct Case {
+        int rows, cols;
+        PicturePlace want;
+    };
+    const Case cases[] = {
+        {25, 80, {0, 0}}, {26, 81, {0, 0}}, {27, 82, {1, 1}}, {31, 100, {3, 10}},
+        {50, 132, {12, 26}}, {25, 200, {0, 60}}, {20, 70, {0, 0}},  // smaller: the request shows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picturePlace(c.rows, c.cols), c.want) << c.cols << " x " << c.rows;
+}
+
+TEST(ParkedCursor, CoversNoCellOfThePictureInALargerTerminal) {
+    EXPECT_EQ(parkedCursor(25, 80), (TerminalCell{24, 79}));  // the picture's blank last cell
+    for (int rows = 25; rows <= 40; ++rows)
+        for (int cols = 80; cols <= 100; ++cols) {
+            if (rows == 25 && cols == 80) continue;
+            const PicturePlace place = picturePlace(rows, cols);
+            const TerminalCell cell = parkedCursor(rows, cols);
+            ASSERT_TRUE(cell.row < rows && cell.col < cols);
+            const bool inPicture = cell.row >= place.top && cell.row < place.top + 25 && cell.col >= place.left &&
+                                   cell.col < place.left + 80;
+            EXPECT_FALSE(inPicture) << cols << " x " << rows;
+        }
+}
 
 // ---------------------------------------------------------------- tmux side
 
@@ -168,11 +314,28 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The colours in force where a text first starts in a capture (-e form).
+// A colour is an index (ANSI 0..15, xterm-256 up to 255) or RGB | DIRECT.
+constexpr int DIRECT = 1 << 24;
 struct Colours {
     int fg = -1;  // -1: the terminal's default
     int bg = -1;
     bool bold = false;
+    bool dim = false;
+    bool reverse = false;
+    bool operator==(const Colours&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Colours& c) {
+    auto colour = [&](int v) {
+        if (v >= DIRECT) out << "#" << std::hex << (v - DIRECT) << std::dec;
+        else out << v;
+    };
+    out << "fg ";
+    colour(c.fg);
+    out << " bg ";
+    colour(c.bg);
+    return out << (c.bold ? " bold" : "") << (c.dim ? " dim" : "") << (c.reverse ? " reverse" : "");
+}
 
 std::optional<Colours> coloursAt(const std::string& capture, const std::string& text) {
     const std::string& line = capture;
@@ -189,7 +352,10 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
                 int v = p[k];
                 if (v == 0) c = Colours{};
                 else if (v == 1) c.bold = true;
-                else if (v == 22) c.bold = false;
+                else if (v == 2) c.dim = true;
+                else if (v == 7) c.reverse = true;
+                else if (v == 22) c.bold = c.dim = false;
+                else if (v == 27) c.reverse = false;
                 else if (v >= 30 && v <= 37) c.fg = v - 30;
                 else if (v == 39) c.fg = -1;
                 else if (v >= 40 && v <= 47) c.bg = v - 40;
@@ -199,6 +365,9 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
                 else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
                     (v == 38 ? c.fg : c.bg) = p[k + 2];
                     k += 2;
+                } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+                    (v == 38 ? c.fg : c.bg) = DIRECT | p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+                    k += 4;
                 }
             }
             i = end + 1;
@@ -214,7 +383,8 @@ class TmuxPane {
 public:
     // underShell: the program is started from an interactive shell in the
     // pane (for job control), not as the pane's own process.
-    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false) {
+    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false,
+                      int width = 80, int height = 25) {
         static int sessions = 0;
         socket_ = "paragon-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions);
         dir_ = std::filesystem::temp_directory_path() / socket_;
@@ -224,7 +394,8 @@ public:
         if (!underShell) command += " PARAGON_TERMINAL_LINGER=1";
         command += " " + ownProgram();
         if (!underShell) {
-            tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shellQuote(command));
+            tmux("-f /dev/null new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) +
+                 " " + shellQuote(command));
             return;
         }
         tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " +
@@ -291,8 +462,8 @@ public:
         std::string shown;
         waitFor([&](const std::vector<std::string>& rows) {
             for (const auto& r : rows)
-                if (r.rfind(prefix, 0) == 0) {
-                    shown = r.substr(prefix.size());
+                if (auto at = r.find(prefix); at != std::string::npos) {
+                    shown = r.substr(at + prefix.size());
                     shown.erase(shown.find_last_not_of(' ') + 1);
                     return true;
                 }
@@ -326,9 +497,14 @@ int pictureAt(const std::vector<std::string>& rows) {
     return -1;
 }
 
+std::string wholeCapture(const TmuxPane& pane) {
+    std::string text;
+    for (const auto& r : pane.capture(true)) text += r + "\n";
+    return text;
+}
+
 struct TerminalCase {
     std::string term;
-    bool bright;  // 16 colours: bright colours; else bold and 8 colours
 };
 
 class RealTerminal : public ::testing::TestWithParam<TerminalCase> {
@@ -348,29 +524,6 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
     EXPECT_EQ(rows[1].substr(0, std::string("║SCREEN║").size()), "║SCREEN║");
     EXPECT_EQ(rows[2].substr(0, std::string("╚══════╝").size()), "╚══════╝");
     EXPECT_EQ(rows[5].substr(0, std::string("☺♥⌂°┌─┐").size()), "☺♥⌂°┌─┐");
-
-    // PC colours in the terminal's order: PC 4 red is ANSI 1, PC 1 blue is ANSI 4.
-    // (tmux sends a colour only where it changes, so the whole capture is read.)
-    std::string coloured;
-    for (const auto& r : pane.capture(true)) coloured += r + "\n";
-    auto wr = coloursAt(coloured, "WR"), yb = coloursAt(coloured, "YB"), top = coloursAt(coloured, "TOP"),
-         cy = coloursAt(coloured, "CY"), gr = coloursAt(coloured, "GR");
-    ASSERT_TRUE(wr && yb && top && cy && gr) << coloured;
-    EXPECT_EQ(cy->fg, 6);
-    EXPECT_EQ(cy->bg, 0);
-    EXPECT_EQ(wr->bg, 1);
-    EXPECT_EQ(yb->bg, 4);
-    if (tc.bright) {
-        EXPECT_EQ(wr->fg, 15);
-        EXPECT_EQ(yb->fg, 11);
-        EXPECT_EQ(gr->fg, 8);
-        EXPECT_EQ(top->bg, 9);  // the top bit: bright background
-    } else {
-        EXPECT_TRUE(wr->fg == 7 && wr->bold);
-        EXPECT_TRUE(yb->fg == 3 && yb->bold);
-        EXPECT_TRUE(gr->fg == 0 && gr->bold);
-        EXPECT_EQ(top->bg, 1);  // no bright backgrounds: the plain one
-    }
 
     // Keys, as tmux sends them for this terminal, and raw sequences of other
     // terminals (Linux console and rxvt F1, xterm's Shift-F1).
@@ -420,14 +573,153 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, RealTerminal,
-                         ::testing::Values(TerminalCase{"xterm-256color", true}, TerminalCase{"screen", false},
-                                           TerminalCase{"linux", false}, TerminalCase{"rxvt-unicode", true}),
+                         ::testing::Values(TerminalCase{"xterm-256color"}, TerminalCase{"screen"},
+                                           TerminalCase{"linux"}, TerminalCase{"rxvt-unicode"}),
                          [](const auto& info) {
                              std::string name = info.param.term;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// The colours each terminal type is sent, read back from tmux.
+struct ColourCase {
+    std::string name;
+    std::map<std::string, std::string> environment;
+    // WR 15/4, YB 14/1, TOP 15/4 with the top bit, CY 3/0, GR 8/0, BN 6/0.
+    std::map<std::string, Colours> samples;
+};
+
+class TerminalColours : public ::testing::TestWithParam<ColourCase> {
+protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_P(TerminalColours, AreTheModesOwn) {
+    const ColourCase& tc = GetParam();
+    auto environment = tc.environment;
+    environment["LANG"] = "C.UTF-8";
+    TmuxPane pane(environment);
+    ASSERT_TRUE(pane.waitForText("READY")) << "the driver did not start";
+    const std::string coloured = wholeCapture(pane);
+    for (const auto& [sample, want] : tc.samples) {
+        auto got = coloursAt(coloured, sample);
+        ASSERT_TRUE(got) << sample << " is not shown: " << coloured;
+        EXPECT_EQ(*got, want) << sample;
+    }
+}
+
+Colours c(int fg, int bg, bool bold = false, bool dim = false, bool reverse = false) {
+    return Colours{fg, bg, bold, dim, reverse};
+}
+constexpr int RGB(int rgb) { return DIRECT | rgb; }
+
+// 8 colours: PC 4 red is ANSI 1, PC 1 blue ANSI 4; dark grey a dim light
+// grey where the terminal can dim colours (the Linux console cannot).
+std::map<std::string, Colours> eightColours(bool dims) {
+    return {{"WR", c(7, 1, true)}, {"YB", c(3, 4, true)}, {"TOP", c(7, 1, true)},
+            {"CY", c(6, 0)},       {"GR", c(7, 0, false, dims)}, {"BN", c(3, 0)}};
+}
+std::map<std::string, Colours> monochrome(bool dims) {
+    return {{"WR", c(-1, -1, true, false, true)}, {"YB", c(-1, -1, true, false, true)},
+            {"TOP", c(-1, -1, true, false, true)}, {"CY", c(-1, -1)},
+            {"GR", c(-1, -1, false, dims)},        {"BN", c(-1, -1)}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TerminalColours,
+    ::testing::Values(
+        ColourCase{"xterm_256color", {{"TERM", "xterm-256color"}},
+                   {{"WR", c(231, 124)}, {"YB", c(227, 19)}, {"TOP", c(231, 203)},
+                    {"CY", c(37, 16)}, {"GR", c(240, 16)}, {"BN", c(130, 16)}}},
+        ColourCase{"xterm_direct", {{"TERM", "xterm-direct"}},
+                   {{"WR", c(RGB(0xFFFFFF), RGB(0xAA0000))}, {"YB", c(RGB(0xFFFF55), RGB(0x0000AA))},
+                    {"TOP", c(RGB(0xFFFFFF), RGB(0xFF5555))}, {"CY", c(RGB(0x00AAAA), RGB(0x010101))},
+                    {"GR", c(RGB(0x555555), RGB(0x010101))}, {"BN", c(RGB(0xAA5500), RGB(0x010101))}}},
+        ColourCase{"rxvt_unicode", {{"TERM", "rxvt-unicode"}},  // 88 colours: the terminal's 16
+                   {{"WR", c(15, 1)}, {"YB", c(11, 4)}, {"TOP", c(15, 9)},
+                    {"CY", c(6, 0)}, {"GR", c(8, 0)}, {"BN", c(3, 0)}}},
+        ColourCase{"xterm", {{"TERM", "xterm"}}, eightColours(true)},
+        ColourCase{"screen", {{"TERM", "screen"}}, eightColours(true)},
+        ColourCase{"linux", {{"TERM", "linux"}}, eightColours(false)},
+        ColourCase{"vt100", {{"TERM", "vt100"}}, monochrome(false)},
+        ColourCase{"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, monochrome(true)},
+        ColourCase{"empty_NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "''"}},
+                   {{"BN", c(130, 16)}}}),
+    [](const auto& info) { return info.param.name; });
+
+std::string cursorAt(const TmuxPane& pane) { return pane.format("cursor_x") + pane.format("cursor_y"); }
+std::string at(int col, int row) { return std::to_string(col) + "\n" + std::to_string(row) + "\n"; }
+
+TEST(RealTerminalSize, ALargerTerminalShowsThePictureCentredInBlack) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, false, 100, 31);
+    ASSERT_TRUE(pane.waitForText("READY"));
+    // The picture at row 4, column 11 (3 rows and 10 columns of margin).
+    auto picture = [](const std::vector<std::string>& rows, int top, int left) {
+        std::vector<std::string> inner;
+        for (std::size_t i = top; i < rows.size(); ++i)
+            inner.push_back(rows[i].size() >= static_cast<std::size_t>(left) &&
+                                    rows[i].find_first_not_of(' ') >= static_cast<std::size_t>(left)
+                                ? rows[i].substr(left)
+                                : "");
+        return pictureAt(inner) == 0;
+    };
+    EXPECT_TRUE(pane.waitFor([&](const auto& rows) { return picture(rows, 3, 10); }))
+        << ::testing::PrintToString(pane.capture());
+    const auto colouredRows = pane.capture(true);
+    ASSERT_GT(colouredRows.size(), 3u);
+    const auto margin = coloursAt(colouredRows[3], " ");
+    ASSERT_TRUE(margin);
+    EXPECT_EQ(margin->bg, 16) << "the left margin is black";
+
+    // The cursor of a line entry stands on its cell of the picture: row 14,
+    // column 5; typed keys are the same keys.
+    EXPECT_EQ(pane.keyShown("c", 1), "99");
+    EXPECT_EQ(cursorAt(pane), at(10 + 4, 3 + 13));
+    EXPECT_EQ(pane.format("cursor_flag"), "1\n");
+    EXPECT_EQ(pane.keyShown("F1", 2), "0;59");
+
+    // A resize centres it anew; at 80 x 25 it fills the terminal.
+    pane.tmux("resize-window -t t -x 120 -y 35");
+    EXPECT_TRUE(pane.waitFor([&](const auto& rows) { return picture(rows, 5, 20); }))
+        << ::testing::PrintToString(pane.capture());
+    EXPECT_TRUE(pane.waitFor([&](const auto&) { return cursorAt(pane) == at(20 + 4, 5 + 13); }));
+    pane.tmux("resize-window -t t -x 80 -y 25");
+    EXPECT_TRUE(pane.waitFor([&](const auto& rows) { return pictureAt(rows) == 0; }));
+    EXPECT_TRUE(pane.waitFor([&](const auto&) { return cursorAt(pane) == at(4, 13); }));
+
+    // Leaving a larger terminal: the cursor under the picture, which stays.
+    pane.tmux("resize-window -t t -x 100 -y 31");
+    EXPECT_TRUE(pane.waitFor([&](const auto& rows) { return picture(rows, 3, 10); }));
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+    EXPECT_EQ(cursorAt(pane), at(0, 3 + 25));
+    EXPECT_TRUE(picture(pane.capture(), 3, 10)) << ::testing::PrintToString(pane.capture());
+}
+
+TEST(RealTerminalSize, ACursorThatCannotHideRestsOffThePicture) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane({{"TERM", "vt100"}, {"LANG", "C.UTF-8"}});
+    ASSERT_TRUE(pane.waitForText("READY"));
+    EXPECT_EQ(pane.format("cursor_flag"), "1\n") << "vt100 cannot hide the cursor";
+    // At 80 x 25 on the picture's blank last cell, not on the last one drawn.
+    EXPECT_TRUE(pane.waitFor([&](const auto&) { return cursorAt(pane) == at(79, 24); })) << cursorAt(pane);
+    EXPECT_EQ(pane.keyShown("a", 1), "97");
+    EXPECT_EQ(cursorAt(pane), at(79, 24));
+    // Shown, it stands where the operator types; hidden, it goes back.
+    EXPECT_EQ(pane.keyShown("c", 2), "99");
+    EXPECT_EQ(cursorAt(pane), at(4, 13));
+    EXPECT_EQ(pane.keyShown("h", 3), "104");
+    EXPECT_EQ(cursorAt(pane), at(79, 24));
+    // In a larger terminal, in the margin's last cell.
+    pane.tmux("resize-window -t t -x 100 -y 31");
+    EXPECT_TRUE(pane.waitFor([&](const auto&) { return cursorAt(pane) == at(99, 30); })) << cursorAt(pane);
+    pane.send("x");
+    EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
+}
 
 TEST(RealTerminalOutput, OnlyWhatChangedIsSent) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
@@ -442,7 +734,9 @@ TEST(RealTerminalOutput, OnlyWhatChangedIsSent) {
     auto size = std::filesystem::file_size(sent);
     std::filesystem::remove(sent);
     EXPECT_GT(size, 0u);
-    EXPECT_LT(size, 40u) << "a whole screen is over 2000 bytes";
+    // The two cells with their 256-colour codes ("\e[38;5;248m\e[48;5;16m")
+    // and the moves make about 45 bytes.
+    EXPECT_LT(size, 60u) << "a whole screen is over 2000 bytes";
 }
 
 TEST(RealTerminalSignals, SigtermLeavesThroughTheNormalPath) {

@@ -1,5 +1,6 @@
 // The command exchange: what goes on the wire, how the acknowledgement is
-// judged and reported, and what a stray byte does to the next exchange.
+// judged and reported, and that bytes left from earlier exchanges are not
+// taken for the acknowledgement.
 #include <gtest/gtest.h>
 
 #include "platform/screen.h"
@@ -50,14 +51,19 @@ TEST_F(LinkTest, WrongAcknowledgementIsReportedAtTheCursorInTheCurrentColourAndT
     EXPECT_EQ(port.commands().size(), 3u) << "nothing is sent again";
 }
 
-TEST_F(LinkTest, AStraySecondAcknowledgementIsTakenByTheNextRead) {
-    port.inject("A");       // a late extra answer waiting in the buffer
-    link.sendCommand("X");  // takes the stray "A"
+TEST_F(LinkTest, BytesWaitingBeforeACommandAreNotItsAcknowledgement) {
+    // A wrong byte and a doubled acknowledgement left on the line: neither
+    // answers the command about to be sent.
+    port.inject("ZA");
     port.acks.push_back('N');
-    link.sendCommand("<");  // takes the "A" the radio gave for "X"
+    link.sendCommand("X");
+    EXPECT_EQ(link.ACK_CHAR, 'N') << "the radio's own answer to \"X\" is judged";
+    EXPECT_EQ(port.read, "N");
+    port.inject("A");  // the radio answered "X" twice after all
+    link.sendCommand("<");
     EXPECT_EQ(link.ACK_CHAR, 'A');
-    EXPECT_EQ(screen.changeCount(), 0u);
-    EXPECT_EQ(link.readByte(), 'N') << "the answer to \"<\" is still waiting";
+    EXPECT_EQ(port.read, "NA");
+    EXPECT_EQ(port.commands(), (std::vector<std::string>{"X", "<"}));
 }
 
 TEST_F(LinkTest, StandardPauseWaitsTheConfiguredLengthWithoutRadioTraffic) {

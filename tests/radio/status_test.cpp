@@ -227,15 +227,16 @@ TEST_F(ReadStatusTest, RequestIsBackslashAndCarriageReturnAndFillsTheOffsetRecor
 }
 
 TEST_F(ReadStatusTest, AnAAmongTheFirstSevenBytesSendsTheRequestAgainAndReadsOn) {
-    // Stray bytes before the "A" are dropped; reading starts again with the
-    // byte after it.
+    // Old bytes that reach the line after the request: those before the "A"
+    // are dropped, and reading starts again with the byte after it, without
+    // throwing away what is arriving.
     for (std::string stray : {std::string("A"), std::string("\x01\x02\x03\x04" "A", 5)}) {
         SCOPED_TRACE(stray.size());
         test::ScriptedPort p;
         p.frame = port.frame;
         Link l{p, screen, pauser, std::chrono::milliseconds(0)};
         Status s;
-        p.inject(stray);
+        p.beforeNextFrame = stray;
         readStatus(l, s);
         EXPECT_EQ(p.written, "\\\r\\\r");
         EXPECT_EQ(Bytes(s.frame.begin(), s.frame.end()), p.frame);
@@ -243,12 +244,21 @@ TEST_F(ReadStatusTest, AnAAmongTheFirstSevenBytesSendsTheRequestAgainAndReadsOn)
     }
 }
 
-TEST_F(ReadStatusTest, AStrayAcknowledgementLeftByACommandRestartsTheNextRead) {
-    port.inject("A");  // the radio answered the last command twice
-    link.sendCommand("Z");
-    readStatus(link, status);
-    EXPECT_EQ(port.commands(), (std::vector<std::string>{"Z", "\\", "\\"}));
-    EXPECT_TRUE(frameIs(port.frame));
+TEST_F(ReadStatusTest, WhatCameBeforeTheReadIsDiscardedNotTakenAsTheFrame) {
+    // A doubled acknowledgement, a frame with a byte too many, noise: left on
+    // the line before the read begins, none of it is the frame asked for.
+    for (std::string left : {std::string("A"), std::string("\x07"), std::string("\x09\x41\xFF\x00\x05", 5)}) {
+        SCOPED_TRACE(left.size());
+        test::ScriptedPort p;
+        p.frame = port.frame;
+        Link l{p, screen, pauser, std::chrono::milliseconds(0)};
+        Status s;
+        l.sendCommand("Z");
+        p.inject(left);
+        readStatus(l, s);
+        EXPECT_EQ(p.commands(), (std::vector<std::string>{"Z", "\\"})) << "one request";
+        EXPECT_EQ(Bytes(s.frame.begin(), s.frame.end()), p.frame);
+    }
 }
 
 TEST_F(ReadStatusTest, AnAAmongBytesEightToThirtySixIsData) {
@@ -263,14 +273,14 @@ TEST_F(ReadStatusTest, AnAAmongBytesEightToThirtySixIsData) {
 }
 
 TEST_F(ReadStatusTest, RestartsAreBoundedSoARadioSendingOnlyAIsAFailure) {
-    port.inject(std::string(MAX_STATUS_RESTARTS, 'A'));
+    port.beforeNextFrame = std::string(MAX_STATUS_RESTARTS, 'A');
     readStatus(link, status);  // still within the bound
     EXPECT_EQ(requests(), static_cast<std::size_t>(MAX_STATUS_RESTARTS) + 1);
     EXPECT_TRUE(frameIs(port.frame));
 
     test::ScriptedPort endless;
     Link l{endless, screen, pauser, std::chrono::milliseconds(0)};
-    endless.inject(std::string(1000, 'A'));
+    endless.beforeNextFrame = std::string(1000, 'A');
     Status s;
     s.frame[0] = 9;
     try {

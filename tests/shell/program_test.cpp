@@ -36,6 +36,7 @@ public:
             radio.commands().back() == failReadAfter)
             failNext_ = true;
     }
+    void discardInput() override { radio.discardInput(); }
     std::uint8_t readByte() override {
         if (failNext_) {
             failNext_ = false;
@@ -61,11 +62,11 @@ struct Instance {
     std::unique_ptr<shell::Program> program;
     bool started = false;
 
-    explicit Instance(std::uint8_t selection = SELECT_VFO_A) {
+    explicit Instance(std::uint8_t selection = SELECT_VFO_A, std::string image = "/nonexistent/paragon.bsv") {
         FrameFields fields;
         fields.selection = selection;
         port.radio.frame = makeFrame(fields);
-        settings.screenImagePath = "/nonexistent/paragon.bsv";
+        settings.screenImagePath = std::move(image);
         shell::Devices devices{keys, port, clock, speaker, pauser, files};
         program = std::make_unique<shell::Program>(screen, devices, settings);
     }
@@ -202,13 +203,67 @@ TEST(ErrorTrap, FailureInAPopUpBeepsAndLeavesItsWindowForEsc) {
     EXPECT_EQ(app.speaker.beeps, 2);  // the missing image, then the line error
     EXPECT_EQ(app.state().windows.windowCount, 1);
     EXPECT_EQ(app.screen.cell(10, 6).ch, 218);  // the mode window's frame is still there
-    // The late "A" of the failed exchange is met by the next status read,
-    // which starts again; the status is painted over the window.
+    // The "A" the radio sent after the failed read is discarded by the next
+    // status read, which asks once; the status is painted over the window.
+    EXPECT_EQ(app.wire(), (std::vector<std::string>{S, "O", S}));
     EXPECT_EQ(app.screen.text(11, 42, 4), "USB ");
     app.keys.add({ESC, ESC});
     app.run();
     EXPECT_EQ(app.state().windows.windowCount, 0);
     EXPECT_EQ(app.speaker.beeps, 2);
+}
+
+std::string noticeRow(const platform::TextScreen& screen) { return screen.rowText(shell::NOTICE_ROW); }
+
+TEST(ErrorTrap, TheFailureIsToldOnTheNoticeRowUntilTheNextKey) {
+    Instance app;
+    const platform::TextScreen blank;
+    app.run();
+    // The missing screen image, named, centred, yellow on red.
+    const std::string image = "/nonexistent/paragon.bsv: No such file or directory";
+    EXPECT_EQ(noticeRow(app.screen), std::string(14, ' ') + image + std::string(15, ' '));
+    EXPECT_EQ(app.screen.cell(shell::NOTICE_ROW, 1).attr, shell::NOTICE_ATTR);
+    // The next key takes it away; a line error after "Z" puts its own there.
+    app.port.failReadAfter = "Z";
+    app.keys.add({extended(72)});
+    app.run();
+    EXPECT_EQ(app.speaker.beeps, 2);
+    EXPECT_EQ(noticeRow(app.screen), std::string(33, ' ') + "framing error" + std::string(34, ' '));
+    app.keys.add({ENTER});
+    app.run();
+    for (int c = 1; c <= platform::TextScreen::COLS; ++c) {
+        ASSERT_EQ(app.screen.cell(shell::NOTICE_ROW, c).ch, blank.cell(shell::NOTICE_ROW, c).ch) << c;
+        ASSERT_EQ(app.screen.cell(shell::NOTICE_ROW, c).attr, blank.cell(shell::NOTICE_ROW, c).attr) << c;
+    }
+    EXPECT_EQ(app.screen.text(5, 42, 16), " 1 4 . 2 0 0 5 0");
+}
+
+TEST(ErrorTrap, AMessageWithControlCharactersShowsNone) {
+    // A file name is outside input: escape sequences, a bell, line ends,
+    // DEL and UTF-8 in it must not reach the terminal, and a long one is cut
+    // at the end of the row instead of running on into the next.
+    const std::string name = "/nonexistent/\x1b[2J\x07" "bad\r\nname\x7f\xc3\x9c" + std::string(60, 'n') + ".bsv";
+    Instance app(SELECT_VFO_A, name);
+    const std::string lastRow = app.screen.rowText(platform::TextScreen::ROWS);
+    app.run();
+    EXPECT_EQ(app.speaker.beeps, 1);
+    for (int c = 1; c <= platform::TextScreen::COLS; ++c) {
+        const std::uint8_t ch = app.screen.cell(shell::NOTICE_ROW, c).ch;
+        ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << "column " << c << " holds " << int(ch);
+    }
+    EXPECT_EQ(noticeRow(app.screen), ("/nonexistent/?[2J?bad??name???" + std::string(60, 'n')).substr(0, 80));
+    EXPECT_EQ(app.screen.rowText(platform::TextScreen::ROWS), lastRow);
+}
+
+TEST(ErrorTrap, ASilentRadioNoticeSaysWhyAndHowToGoOn) {
+    // Every status request meets a line error: the notice names it and says
+    // what the keys do; a time-out is the plain notice (below).
+    Instance app;
+    app.port.failReadAfter = S;
+    app.keys.add({ENTER});
+    app.run();
+    EXPECT_NE(noticeRow(app.screen).find("framing error: ANY KEY RETRIES, X ENDS"), std::string::npos)
+        << noticeRow(app.screen);
 }
 
 TEST(ErrorTrap, SilentRadioLetsTheOperatorOut) {

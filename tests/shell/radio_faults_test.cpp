@@ -1,14 +1,18 @@
 // A whole program instance against the simulated radio with its faults: a
-// wrong or doubled acknowledgement at every command of a memory load, a
-// silent radio at every exchange, garbled and short status frames. After
-// each the program still answers keys, X still ends it, the memory table is
-// as it was, and the file saved after the load is a complete table file.
+// wrong, doubled or late acknowledgement at every command of a memory load, a
+// silent radio or noise at every exchange, garbled and short status frames.
+// After each the program still answers keys, X still ends it, the memory
+// table is as it was, and the file saved after the load is a complete table
+// file. And after a stray byte of any kind the very next pass shows the
+// radio as it is, with no error line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -18,6 +22,8 @@
 #include "memory/table.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "radio/status.h"
+#include "shell/main_screen.h"
 #include "shell/program.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
@@ -129,6 +135,8 @@ TEST(RadioFaults, EveryFaultAtEveryExchangeLosesNothing) {
         {"silence", sim::FaultKind::SILENCE, clean.commands + clean.requests},
         {"garbled frame", sim::FaultKind::GARBLED_FRAME, clean.requests},
         {"short frame", sim::FaultKind::SHORT_FRAME, clean.requests},
+        {"noise after the answer", sim::FaultKind::NOISE, clean.commands + clean.requests},
+        {"late acknowledgement", sim::FaultKind::LATE_ACK, clean.commands},
     };
     int tried = 0;
     for (const auto& k : kinds) {
@@ -149,6 +157,92 @@ TEST(RadioFaults, EveryFaultAtEveryExchangeLosesNothing) {
     }
     std::cout << "radio faults: " << tried << " cases tried, nothing lost\n";
     RecordProperty("cases", tried);
+}
+
+// Keys for a program instance, each handed over only after the screen has
+// been checked against the radio as it is at that moment.
+class CheckingKeyboard : public platform::Keyboard {
+public:
+    CheckingKeyboard(test::ScriptedKeyboard& keys, std::function<void()> check)
+        : keys_(keys), check_(std::move(check)) {}
+    bool keyWaiting() override { return keys_.keyWaiting(); }
+    bool waitForKey(std::chrono::milliseconds limit) override { return keys_.waitForKey(limit); }
+    std::string readKey() override {
+        check_();
+        return keys_.readKey();
+    }
+
+private:
+    test::ScriptedKeyboard& keys_;
+    std::function<void()> check_;
+};
+
+// The status fields as a pass would paint them from the frame the radio
+// would send now: rows 5, 8, 11 and 14 from column 42 on.
+std::vector<std::string> fieldsOf(const platform::TextScreen& screen) {
+    std::vector<std::string> rows;
+    for (int row : {5, 8, 11, 14}) rows.push_back(screen.text(row, 42, 39));
+    return rows;
+}
+std::vector<std::string> presentFields(const sim::Radio& radio) {
+    radio::Status status;
+    const sim::StatusFrame frame = radio.statusFrame();
+    std::copy(frame.begin(), frame.end(), status.frame.begin());
+    radio::decodeStatus(status);
+    platform::TextScreen screen;
+    shell::ImageOverlay splitMark = shell::makeSplitMark();
+    shell::paintFields(screen, status, splitMark);
+    return fieldsOf(screen);
+}
+
+TEST(RadioFaults, TheNextPassAfterABadByteShowsTheRadioAsItIs) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        std::vector<std::string> keys;
+        int beeps;  // besides the missing screen image
+    };
+    using K = sim::FaultKind;
+    const std::string UP = platform::key::extended(platform::key::SCAN_UP);
+    // Exchanges of the session: 1 the first status read, 2 the "Z" of Up,
+    // 3 the next status read, then one more read per Enter.
+    const std::vector<Case> cases = {
+        {"a frame with a byte too many", {K::NOISE, 1, 1, 'N', 1}, {ENTER, UP, ENTER}, 0},
+        {"a frame with a byte too many after a command", {K::NOISE, 3, 1, 'N', 1}, {UP, ENTER, ENTER}, 0},
+        {"a doubled acknowledgement", {K::EXTRA_ACK, 1}, {UP, ENTER, ENTER}, 0},
+        {"a late acknowledgement after a time-out", {K::LATE_ACK, 1}, {UP, ENTER, ENTER}, 1},
+        {"a burst of noise between two passes", {K::NOISE, 1, 1, 'N', 20}, {ENTER, UP, ENTER}, 0},
+        {"noise after every answer", {K::NOISE, 1, 0, 'N', 5}, {ENTER, UP, UP, ENTER}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::InProcessRadio radio(sim::startingChannels(), {c.fault});
+        platform::TextScreen screen;
+        test::ScriptedKeyboard script(c.keys);
+        int checked = 0;
+        auto check = [&] {
+            ++checked;
+            EXPECT_EQ(fieldsOf(screen), presentFields(radio.radio)) << "before key " << checked;
+            for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
+                EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
+        };
+        CheckingKeyboard keys(script, check);
+        test::FixedClock clock;
+        test::CountingSpeaker speaker;
+        test::CountingPauser pauser;
+        platform::DiskFiles files;
+        shell::Settings settings;
+        settings.pause = std::chrono::milliseconds(0);
+        settings.screenImagePath = "/nonexistent/paragon.bsv";
+        shell::Devices devices{keys, radio.port, clock, speaker, pauser, files};
+        shell::Program program(screen, devices, settings);
+        EXPECT_THROW(program.run(), test::ScriptExhausted);
+        check();  // the last pass, after the last key
+        EXPECT_EQ(checked, static_cast<int>(c.keys.size()) + 1);
+        // One status request for each pass: nothing old restarted a read.
+        EXPECT_EQ(radio.line.statusRequests(), static_cast<int>(c.keys.size()) + 1);
+        EXPECT_EQ(speaker.beeps, 1 + c.beeps);
+    }
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST(SimProgramTest, FaultsFromTheCommandLine) {
 
 TEST(SimProgramTest, BadOptionsEndWithStatus2) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--fault", "wrong-ack"}, {"--fault", "noise:1"}, {"--reaction", "-1"}, {"--channels"}, {"--what"}}) {
+             {"--fault", "wrong-ack"}, {"--fault", "hum:1"}, {"--reaction", "-1"}, {"--channels"}, {"--what"}}) {
         SimProgram sim(args);
         EXPECT_EQ(sim.wait(), 2) << ::testing::PrintToString(args);
     }

@@ -34,6 +34,16 @@ TEST(SimPortTest, LogsBothDirectionsAndTheCommandTexts) {
     EXPECT_EQ(sim.radio.shown().mode, Mode::RTTY);
 }
 
+TEST(SimPortTest, DiscardDropsWhatWaitsAndLogsIt) {
+    InProcessRadio sim;
+    sim.port.write("O\rX\r");
+    sim.port.inject("\x07\xFF");
+    sim.port.discardInput();
+    EXPECT_EQ(sim.port.waiting(), 0u);
+    EXPECT_EQ(sim.port.discarded, "AA\x07\xFF");
+    EXPECT_TRUE(sim.port.read.empty());
+}
+
 TEST(SimPortTest, NothingWaitingIsAReplyTimeOut) {
     InProcessRadio sim;
     try {
@@ -113,6 +123,33 @@ TEST(RadioLineTest, GarbledAndShortFrames) {
     // The same seed gives the same garbage, so a failing run can be repeated.
     InProcessRadio again({}, {{FaultKind::GARBLED_FRAME, 1, 1}});
     EXPECT_EQ(replies(again, "s")[0], r[0]);
+}
+
+TEST(RadioLineTest, NoiseFollowsAWholeAnswerOfEitherKind) {
+    // Counted over all exchanges: the status request (1), then the command (2).
+    InProcessRadio sim({}, {{FaultKind::NOISE, 1, 2, 'N', 1}});
+    std::string frame = frameOf(sim);
+    auto r = replies(sim, "scc");
+    ASSERT_EQ(r[0].size(), 37u);
+    EXPECT_EQ(r[0].substr(0, 36), frame) << "a frame with a byte too many";
+    ASSERT_EQ(r[1].size(), 2u);
+    EXPECT_EQ(r[1][0], 'A');
+    EXPECT_EQ(r[2], "A");
+    InProcessRadio burst({}, {{FaultKind::NOISE, 1, 1, 'N', 20}});
+    EXPECT_EQ(replies(burst, "s")[0].size(), 56u);
+}
+
+TEST(RadioLineTest, ALateAcknowledgementComesJustAfterTheTimeOut) {
+    InProcessRadio sim({}, {{FaultKind::LATE_ACK, 1, 1}});
+    const std::string before = frameOf(sim);
+    sim.port.write("P\r");
+    EXPECT_EQ(sim.port.waiting(), 0u);
+    EXPECT_NE(frameOf(sim), before) << "the command was carried out";
+    EXPECT_THROW(sim.port.readByte(), platform::Failure);
+    EXPECT_EQ(sim.port.readByte(), 'A') << "it arrived after the program gave up";
+    EXPECT_THROW(sim.port.readByte(), platform::Failure);
+    sim.port.write("O\r");
+    EXPECT_EQ(drain(sim.port), "A") << "the next command is answered on time";
 }
 
 }  // namespace

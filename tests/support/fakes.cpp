@@ -34,6 +34,8 @@ void ScriptedPort::write(std::string_view bytes) {
             continue;
         }
         if (partial_ == "\\") {
+            pending_.insert(pending_.end(), beforeNextFrame.begin(), beforeNextFrame.end());
+            beforeNextFrame.clear();
             pending_.insert(pending_.end(), frame.begin(), frame.end());
         } else if (!acks.empty()) {
             pending_.push_back(acks.front());

@@ -44,9 +44,14 @@ class ScriptedPort : public platform::Port {
 public:
     void write(std::string_view bytes) override;
     std::uint8_t readByte() override;  // Failure(DEVICE_TIMEOUT) when nothing is pending
+    void discardInput() override { pending_.clear(); }
 
     std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(36, 0);
     std::deque<char> acks;             // next acknowledgements to give instead of "A"
+    // Given once, after the next status request and before its frame: an old
+    // answer that reaches the line only once the request has gone out.
+    std::string beforeNextFrame;
+    // Bytes the line delivers unasked, after whatever is pending.
     void inject(std::string_view bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 
     std::string written;               // every byte written, in order

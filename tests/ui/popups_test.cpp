@@ -208,6 +208,7 @@ TEST_F(Popups, RateEntryScreen) {
 TEST_F(Popups, FailureLeavesTheWindowOpen) {
     struct DeadPort : platform::Port {
         void write(std::string_view) override {}
+        void discardInput() override {}
         std::uint8_t readByte() override { throw platform::Failure(platform::DEVICE_TIMEOUT, "no radio"); }
     } dead;
     radio::Link deadLink{dead, screen, pauser, std::chrono::milliseconds(0)};

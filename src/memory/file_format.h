@@ -1,5 +1,7 @@
-// file.h - the memory-table file: its format, the field reader, and the two
-// full-screen functions that read and write it.
+// file_format.h - the memory-table file's format: the line a channel is
+// written as, and the field reader that splits a file back into texts. Pure:
+// bytes in, table out and back; the screens that ask for the file are in
+// file_screens.h.
 //
 // The file is 64 lines, one per channel 00..63, each the five texts of the
 // channel in double quotes, separated by commas, ended by CR LF:
@@ -11,10 +13,8 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/files.h"
-#include "popup.h"
 #include "table.h"
 
 namespace paragon::memory {
@@ -58,20 +58,5 @@ void writeTable(platform::OutputFile& out, const MemoryTable& table, const Chann
 // all five of its fields are read. A file that ends early throws
 // Failure(INPUT_PAST_END), with the channels before that point replaced.
 void readTable(platform::InputFile& in, MemoryTable& table, const ChannelDone& done = {});
-
-// The file for a drive key and a typed name: the drive's directory and the
-// name found there. A key that names no drive A..D (either case) is a drive
-// that is not ready; an empty name is a bad file name.
-std::string memoryFilePath(platform::FileSystem& files, const DriveMap& drives,
-                           std::string_view driveKey, const std::string& name);
-
-// Asks for the drive and the file name (again after "FILE NOT FOUND"),
-// reads the file into the table, then shows the memory load/save menu.
-void readMemoryFile(MemoryContext& ctx);
-// The same without the menu.
-void readFileIntoTable(MemoryContext& ctx);
-// Asks for the drive and the file name and writes the table to that file,
-// which is replaced only once the new content is complete.
-void writeMemoryFile(MemoryContext& ctx);
 
 }  // namespace paragon::memory

@@ -1,0 +1,30 @@
+// context.h - what the memory pop-up and the full-screen memory screens work
+// with: the pop-up pieces (screen, keys, windows, radio link and status),
+// the memory table, the disks and where the drive letters lead.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "table.h"
+#include "ui/popups.h"
+
+namespace paragon::memory {
+
+// Drive letters A..D to directories; by default all four are the current directory.
+struct DriveMap {
+    std::array<std::string, 4> directory{".", ".", ".", "."};
+};
+
+struct MemoryContext {
+    ui::PopupContext& ui;
+    MemoryTable& table;
+    platform::FileSystem& files;
+    const DriveMap& drives;
+    std::string screenImagePath;  // loaded again after each full-screen memory screen
+    platform::Clock* clock = nullptr;  // times the read-all's progress line; none: the count alone
+};
+
+}  // namespace paragon::memory
