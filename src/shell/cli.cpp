@@ -47,15 +47,15 @@ std::string usageLine(const Command& c) {
     return "paragon " + std::string(c.words) + (c.arguments.empty() ? "" : " " + std::string(c.arguments));
 }
 
-bool takes(const OptionSpec& spec, std::string_view mode) {
-    if (spec.commands.empty()) return true;
-    for (std::string_view m : splitAt(spec.commands, '|'))
+bool takes(const OptionRow& option, std::string_view mode) {
+    if (option.commands.empty()) return true;
+    for (std::string_view m : splitAt(option.commands, '|'))
         if (m == mode) return true;
     return false;
 }
 
-std::string modesOf(const OptionSpec& spec) {
-    std::string modes(spec.commands);
+std::string modesOf(const OptionRow& option) {
+    std::string modes(option.commands);
     for (std::size_t at; (at = modes.find('|')) != std::string::npos;) modes.replace(at, 1, ", ");
     for (std::size_t at; (at = modes.find('-')) != std::string::npos && (at == 0 || modes[at - 1] == ' ');)
         modes.replace(at, 1, "the full-screen program");
@@ -102,9 +102,9 @@ const Command& findCommand(const std::vector<std::string>& words, std::vector<st
 void checkOptionsFor(const Command* command, const Options& options) {
     const std::string_view mode = command ? command->words : std::string_view("-");
     for (const std::string& name : options.given) {
-        const OptionSpec* spec = findOption(name);
-        if (spec && !takes(*spec, mode))
-            throw UsageError("--" + name + " is for " + modesOf(*spec) + ", not for " +
+        const OptionRow* option = findOption(name);
+        if (option && !takes(*option, mode))
+            throw UsageError("--" + name + " is for " + modesOf(*option) + ", not for " +
                              (command ? "'" + std::string(command->words) + "'" : "the full-screen program"));
     }
 }

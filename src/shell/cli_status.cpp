@@ -4,7 +4,8 @@
 // operations, each confirmed by a fresh status read: when the radio's status
 // then does not show it, that is the failure (exit 1) with what the status
 // shows instead. A value the radio cannot take is bad usage (exit 2), and
-// nothing is sent for it. On success the status read back is printed.
+// nothing is sent for it. On success the status read back is printed, as
+// status prints it.
 #include <array>
 #include <charconv>
 
@@ -85,12 +86,16 @@ const std::array<Setter, 6> SETTERS = {{
      [](radio::Link& l, radio::Status& s, const std::string& v) { radio::selectChannel(l, s, channelOf(v)); }},
 }};
 
+void printStatus(CommandContext& ctx, const radio::Status& status) {
+    ctx.out << (ctx.options.json ? radio::statusJson(status) : radio::statusLine(status)) << "\n";
+}
+
 }  // namespace
 
 int runStatus(CommandContext& ctx) {
     RadioSession radio(ctx);
     radio::readCompleteStatus(radio.link(), radio.status());
-    ctx.out << (ctx.options.json ? radio::statusJson(radio.status()) : radio::statusLine(radio.status())) << "\n";
+    printStatus(ctx, radio.status());
     return 0;
 }
 
@@ -108,7 +113,7 @@ int runSet(CommandContext& ctx) {
 
     RadioSession radio(ctx);
     setter->apply(radio.link(), radio.status(), value);
-    ctx.out << radio::statusLine(radio.status()) << "\n";
+    printStatus(ctx, radio.status());
     return 0;
 }
 

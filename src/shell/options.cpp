@@ -39,7 +39,7 @@ std::string nonEmpty(std::string_view option, const std::string& value, std::str
     return value;
 }
 
-const OptionSpec OPTIONS[] = {
+const OptionRow OPTIONS[] = {
     {"port", "DEVICE", "serial device of the radio (default /dev/ttyS0)", true, "",
      [](Options& o, const std::string& v) { o.port = nonEmpty("port", v, "a device name"); },
      [](const Options& o) { return std::vector<std::string>{o.port}; }},
@@ -65,7 +65,7 @@ const OptionSpec OPTIONS[] = {
     {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",
      [](Options& o, const std::string& v) { o.quiet = flagValue(v); },
      [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }},
-    {"json", "", "status: print one JSON object instead of the line", false, "status",
+    {"json", "", "status and set: the status as one JSON object instead of the line", false, "status|set",
      [](Options& o, const std::string&) { o.json = true; }, nullptr},
     {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false,
      "memory load", [](Options& o, const std::string& v) { o.since = nonEmpty("since", v, "a file name"); },
@@ -83,23 +83,23 @@ const OptionSpec OPTIONS[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() { return OPTIONS; }
+std::span<const OptionRow> optionTable() { return OPTIONS; }
 
-const OptionSpec* findOption(std::string_view name) {
-    for (const OptionSpec& spec : OPTIONS)
-        if (spec.name == name) return &spec;
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& option : OPTIONS)
+        if (option.name == name) return &option;
     return nullptr;
 }
 
-std::string originKey(const OptionSpec& spec, const std::string& value) {
-    if (spec.name == "drive" && !value.empty())
+std::string originKey(const OptionRow& option, const std::string& value) {
+    if (option.name == "drive" && !value.empty())
         return "drive " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
-    return std::string(spec.name);
+    return std::string(option.name);
 }
 
-void applyOption(Options& options, const OptionSpec& spec, const std::string& value, const std::string& source) {
-    spec.apply(options, value);
-    options.origin[originKey(spec, value)] = source;
+void applyOption(Options& options, const OptionRow& option, const std::string& value, const std::string& source) {
+    option.apply(options, value);
+    options.origin[originKey(option, value)] = source;
 }
 
 void applyArguments(Options& o, const std::vector<std::string>& args) {
@@ -122,15 +122,15 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = name.empty() ? nullptr : findOption(name);
-        if (spec == nullptr) throw UsageError("unknown option '" + arg + "' (try --help)");
-        if (spec->valueName.empty()) {
+        const OptionRow* option = name.empty() ? nullptr : findOption(name);
+        if (option == nullptr) throw UsageError("unknown option '" + arg + "' (try --help)");
+        if (option->valueName.empty()) {
             if (inlineValue) throw UsageError("--" + name + " takes no value");
         } else if (!inlineValue) {
             if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
             value = args[++i];
         }
-        applyOption(o, *spec, value, "command line");
+        applyOption(o, *option, value, "command line");
         o.given.push_back(name);
     }
 }
@@ -143,11 +143,11 @@ Options parseOptions(const std::vector<std::string>& args) {
 
 std::string configText(const Options& options) {
     std::string text;
-    for (const OptionSpec& spec : OPTIONS) {
-        if (!spec.inSettingsFile) continue;
-        for (const std::string& value : spec.show(options)) {
-            auto from = options.origin.find(originKey(spec, value));
-            text += std::string(spec.name) + " = " + value + "  (" +
+    for (const OptionRow& option : OPTIONS) {
+        if (!option.inSettingsFile) continue;
+        for (const std::string& value : option.show(options)) {
+            auto from = options.origin.find(originKey(option, value));
+            text += std::string(option.name) + " = " + value + "  (" +
                     (from == options.origin.end() ? "default" : from->second) + ")\n";
         }
     }
@@ -158,12 +158,12 @@ std::string usageText() {
     constexpr std::size_t HELP_COLUMN = 24;
     constexpr std::size_t WIDTH = 79;
     std::string text = "Options (before or after the subcommand's words):\n";
-    for (const OptionSpec& spec : OPTIONS) {
-        std::string line = "  --" + std::string(spec.name);
-        if (!spec.valueName.empty()) line += " " + std::string(spec.valueName);
+    for (const OptionRow& option : OPTIONS) {
+        std::string line = "  --" + std::string(option.name);
+        if (!option.valueName.empty()) line += " " + std::string(option.valueName);
         line.resize(std::max(line.size() + 2, HELP_COLUMN), ' ');
         // The help text in words, carried over under its first line.
-        std::string_view help = spec.help;
+        std::string_view help = option.help;
         while (!help.empty()) {
             std::size_t blank = help.find(' ');
             std::string_view word = help.substr(0, blank);

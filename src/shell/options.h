@@ -56,7 +56,7 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;       // the long name without "--"
     std::string_view valueName;  // "" for an option without a value
     std::string_view help;
@@ -70,15 +70,15 @@ struct OptionSpec {
     std::vector<std::string> (*show)(const Options& options);
 };
 
-std::span<const OptionSpec> optionTable();
-const OptionSpec* findOption(std::string_view name);
+std::span<const OptionRow> optionTable();
+const OptionRow* findOption(std::string_view name);
 // The key of Options::origin for a value of an option: the option's name,
 // or "drive A" .. "drive D" for the drive letters, each its own setting.
-std::string originKey(const OptionSpec& spec, const std::string& value);
+std::string originKey(const OptionRow& option, const std::string& value);
 
 // Applies one option by its name with its value ("" for a flag) and notes
 // where it came from.
-void applyOption(Options& options, const OptionSpec& spec, const std::string& value,
+void applyOption(Options& options, const OptionRow& option, const std::string& value,
                  const std::string& source);
 
 // The command line (without the program name) over the options given.

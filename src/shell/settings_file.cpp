@@ -24,11 +24,11 @@ constexpr std::array<BooleanWord, 8> BOOLEAN_WORDS = {{
 
 // A setting's value as the option's apply() takes it: a flag becomes "1" or
 // "0", anything else is kept as written.
-std::string optionValue(const OptionSpec& spec, std::string_view value) {
-    if (!spec.valueName.empty()) return std::string(value);
+std::string optionValue(const OptionRow& option, std::string_view value) {
+    if (!option.valueName.empty()) return std::string(value);
     for (const BooleanWord& b : BOOLEAN_WORDS)
         if (b.word == value) return b.value ? "1" : "0";
-    throw UsageError(std::string(spec.name) + " takes yes or no, not '" + std::string(value) + "'");
+    throw UsageError(std::string(option.name) + " takes yes or no, not '" + std::string(value) + "'");
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ void applySettingsText(Options& options, std::string_view text, const std::strin
         else if (!value.empty() && value.front() == '"')
             throw UsageError(where + "the value's closing double quote is missing");
 
-        const OptionSpec* spec = findOption(key);
-        if (spec == nullptr || !spec->inSettingsFile) {
+        const OptionRow* option = findOption(key);
+        if (option == nullptr || !option->inSettingsFile) {
             throw UsageError(where + (key.empty() ? std::string("a key is missing before '='")
                                                   : "'" + key + "' is not a setting (the settings are the long "
                                                     "options of --print-config)"));
         }
         try {
-            applyOption(options, *spec, optionValue(*spec, value), fileName + ":" + std::to_string(lineNumber));
+            applyOption(options, *option, optionValue(*option, value), fileName + ":" + std::to_string(lineNumber));
         } catch (const UsageError& e) {
             throw UsageError(where + e.what());
         }
