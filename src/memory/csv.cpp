@@ -125,7 +125,8 @@ std::vector<Record> splitRecords(std::string_view text) {
                             break;
                         }
                     } else {
-                        if (c == '\n') ++line;
+                        // CR LF, a lone LF and a lone CR each end a line.
+                        if (c == '\n' || (c == '\r' && (i >= text.size() || text[i] != '\n'))) ++line;
                         field += c;
                     }
                 }

@@ -3,7 +3,7 @@
 //
 // What must hold for any input:
 //  - the import ends; each problem names a line of the text (1 up to the
-//    number of line ends + 1); with a usable header, every data row either
+//    number of line ends + 1, where CR LF, LF and CR each end a line); with a usable header, every data row either
 //    fills one channel or is one problem;
 //  - every channel the import fills is in the radio's own form: the two
 //    spaced-digit frequency texts of a frequency from 0.1 to 29.99999 MHz,
@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const memory::CsvImport in = memory::importCsv(text);
+    // CR LF, a lone LF and a lone CR each end a line.
     int lines = 1;
-    for (char c : text) lines += c == '\n' ? 1 : 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ? 1 : 0;
     for (const auto& p : in.problems) check(p.line >= 1 && p.line <= lines + 1);
     if (in.rows > 0) check(filled(in.table) + static_cast<int>(in.problems.size()) == in.rows);
     for (int c = 0; c < memory::CHANNELS; ++c)

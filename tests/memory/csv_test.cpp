@@ -62,6 +62,13 @@ TEST(CsvImport, EachBadRowNamedByItsLine) {
     EXPECT_EQ(in.table.channel(6).alphaTag, "G      ");
 }
 
+TEST(CsvImport, LineNumbersCountEveryKindOfLineEnd) {
+    // CR alone (old Mac files), inside a quoted name too.
+    CsvImport in = importCsv("Location,Name,Frequency,Mode\r1,\"A\rB\",14.2,USB\r2,C,14.2,DV\r");
+    ASSERT_EQ(in.problems.size(), 1u);
+    EXPECT_EQ(in.problems[0].line, 4);
+}
+
 TEST(CsvImport, AHeaderWithoutTheColumnsIsOneProblem) {
     for (const char* text : {"", "Name,Frequency\n1,14.2\n", "\xEF\xBB\xBFLocation,Frequency\n"}) {
         CsvImport in = importCsv(text);
