@@ -3,7 +3,6 @@
 
 #include "memory/progress.h"
 #include "platform/failure.h"
-#include "sim/child.h"
 
 namespace paragon::shell {
 
@@ -11,35 +10,21 @@ namespace {
 
 constexpr int BAR_WIDTH = 30;
 
-std::unique_ptr<sim::SimulatorChild> startSimulator(const CommandContext& ctx) {
-    if (!ctx.options.simulate) return nullptr;
+// The port for a command; a port that cannot be opened names itself.
+std::unique_ptr<RadioPort> openRadio(const CommandContext& ctx) {
     try {
-        return std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
+        return std::make_unique<RadioPort>(ctx.options, ctx.signals, [] {});
     } catch (const platform::Failure& f) {
-        throw CommandFailed(std::string("radio: the simulated radio cannot be started: ") + f.what());
-    }
-}
-
-std::unique_ptr<platform::SerialPort> openPort(const CommandContext& ctx, const sim::SimulatorChild* simulator) {
-    const std::string device = simulator ? simulator->slavePath() : ctx.options.port;
-    try {
-        return std::make_unique<platform::SerialPort>(platform::SerialOptions{device, ctx.options.replyTimeout},
-                                                      ctx.signals, [] {});
-    } catch (const platform::Failure& f) {
-        // The reason names the device and what the system said about it.
-        throw CommandFailed("cannot open the radio port " + std::string(f.what()) + " (error " +
-                            std::to_string(platform::DEVICE_UNAVAILABLE) +
-                            ", device unavailable; `paragon ports` lists the ports)");
+        throw CommandFailed(f.number() == platform::DEVICE_UNAVAILABLE
+                                ? std::string(f.what()) + "; `paragon ports` lists the ports"
+                                : "radio: the simulated radio cannot be started: " + std::string(f.what()));
     }
 }
 
 }  // namespace
 
 RadioSession::RadioSession(CommandContext& ctx)
-    : simulator_(startSimulator(ctx)),
-      port_(openPort(ctx, simulator_.get())),
-      pauser_(ctx.signals),
-      link_(*port_, screen_, pauser_, ctx.options.pause) {
+    : radio_(openRadio(ctx)), pauser_(ctx.signals), link_(radio_->port(), screen_, pauser_, ctx.options.pause) {
     link_.reportWrongAckTo([this, &ctx](char ack) {
         ++wrongAcks_;
         ctx.err << "paragon: radio: ERROR! " << ack << " is wrong ACK character\n";

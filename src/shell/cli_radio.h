@@ -1,9 +1,7 @@
 // cli_radio.h - the radio of a one-shot command, and its progress output.
 //
-// RadioSession opens the radio port as the full-screen program does (the
-// device of --port, or the simulated radio on a pseudo-terminal for
-// --simulate, through the same serial-port code), with the reply time-out
-// and the standard pause of the options. Its screen grid is drawn into by
+// RadioSession opens the radio port as the full-screen program does
+// (radio_port.h), with the standard pause of the options. Its screen grid is drawn into by
 // the shared memory and radio code but shown to nobody; what the operator
 // would have read there goes to stderr instead: each wrong acknowledgement
 // as a message, counted so that the command can fail for it.
@@ -18,14 +16,10 @@
 
 #include "cli.h"
 #include "platform/screen.h"
-#include "platform/serial.h"
 #include "platform/signals.h"
 #include "radio/link.h"
 #include "radio/status.h"
-
-namespace paragon::sim {
-class SimulatorChild;
-}
+#include "radio_port.h"
 
 namespace paragon::shell {
 
@@ -40,8 +34,7 @@ public:
     int wrongAcks() const { return wrongAcks_; }
 
 private:
-    std::unique_ptr<sim::SimulatorChild> simulator_;
-    std::unique_ptr<platform::SerialPort> port_;
+    std::unique_ptr<RadioPort> radio_;
     platform::TextScreen screen_;
     platform::WatchedPauser pauser_;
     radio::Link link_;

@@ -22,12 +22,11 @@
 #include "platform/files.h"
 #include "platform/install_paths.h"
 #include "platform/screen.h"
-#include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program.h"
+#include "radio_port.h"
 #include "settings_file.h"
-#include "sim/child.h"
 
 namespace {
 
@@ -48,24 +47,14 @@ std::string screenImagePath(const shell::Options& options) {
 int runProgram(const shell::Options& options) {
     platform::SignalWatch signals;
 
-    std::unique_ptr<sim::SimulatorChild> simulator;
-    std::string device = options.port;
-    if (options.simulate) {
-        simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
-        device = simulator->slavePath();
-    }
-
     platform::Terminal* terminal = nullptr;
-    std::unique_ptr<platform::SerialPort> port;
+    std::unique_ptr<shell::RadioPort> radio;
     try {
-        port = std::make_unique<platform::SerialPort>(
-            platform::SerialOptions{device, options.replyTimeout}, signals, [&terminal] {
-                if (terminal) terminal->present();
-            });
+        radio = std::make_unique<shell::RadioPort>(options, signals, [&terminal] {
+            if (terminal) terminal->present();
+        });
     } catch (const platform::Failure& f) {
-        // The reason names the device and what the system said about it.
-        std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
-                  << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
+        std::cerr << "paragon: " << f.what() << "\n";
         return 1;
     }
 
@@ -76,7 +65,7 @@ int runProgram(const shell::Options& options) {
     platform::SystemClock clock;
     platform::DiskFiles files;
 
-    shell::Devices devices{realTerminal, *port, clock, realTerminal, pauser, files};
+    shell::Devices devices{realTerminal, radio->port(), clock, realTerminal, pauser, files};
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
