@@ -215,6 +215,25 @@ TEST_F(Cli, ReadChangeTwoChannelsLoadSinceAndReadBack) {
     EXPECT_EQ(slurp(dir / "d.mem"), slurp(dir / "b.mem"));
 }
 
+TEST_F(Cli, WhatTheRadioRefusesOrNeverAnswersIsStatusOneNamingTheRadio) {
+    startRadio("--fault silent:70");
+    ASSERT_EQ(paragon("set channel 3 --port radio").status, 0);
+    Result split = paragon("set split on --port radio");
+    EXPECT_EQ(split.status, 1);
+    EXPECT_EQ(split.err, "paragon: radio on radio: split works between the VFOs; the radio is in memory operation\n");
+    EXPECT_EQ(split.out, "");
+
+    // The radio falls silent in the middle of the read: the file is not
+    // made, and no temporary file is left beside it.
+    Result read = paragon("memory read a.mem --quiet --reply-timeout 300 --port radio");
+    EXPECT_EQ(read.status, 1);
+    EXPECT_TRUE(contains(read.err, "paragon: radio on radio: no reply from the radio")) << read.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find("a.mem") != std::string::npos) left.push_back(entry.path());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST_F(Cli, WrongAcknowledgementsGoToStderrAndFailTheLoad) {
     startRadio();
     Result read = paragon("memory read a.mem --quiet --port radio");
