@@ -51,11 +51,13 @@ need_packages() {
     fi
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel build and test jobs: one per processor. (Not called "jobs",
+# which would hide the shell's own command of that name.)
+parallel_jobs() { nproc 2>/dev/null || echo 2; }
 
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build build -j "$(jobs)"
+    cmake --build build -j "$(parallel_jobs)"
 }
 
 # The packages can be there and the fuzzer runtime still missing (another
@@ -83,10 +85,10 @@ check_fuzzer_toolchain() {
 sanitizer_tests() {
     cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DBUILD_TESTING=ON -DPARAGON_SANITIZE=ON -DPARAGON_FUZZ=ON >/dev/null
-    cmake --build build-asan -j "$(jobs)"
+    cmake --build build-asan -j "$(parallel_jobs)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$(jobs)"
+        ctest --test-dir build-asan --output-on-failure -j "$(parallel_jobs)"
 }
 
 # Each fuzz target of tests/fuzz runs for FUZZ_SECONDS from its seed corpus;
@@ -121,7 +123,7 @@ fuzz_targets() {
 make_package() {
     cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-    cmake --build build-package -j "$(jobs)" >&2
+    cmake --build build-package -j "$(parallel_jobs)" >&2
     rm -f build-package/paragon_*.deb
     (cd build-package && cpack -G DEB >&2)
     ls build-package/paragon_*.deb
@@ -168,7 +170,7 @@ case "${1:-}" in
         need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
         check_fuzzer_toolchain
         build -DBUILD_TESTING=ON
-        ctest --test-dir build --output-on-failure -j "$(jobs)"
+        ctest --test-dir build --output-on-failure -j "$(parallel_jobs)"
         need_packages "${PACKAGE_PACKAGES[@]}"
         package_check
         sanitizer_tests
@@ -181,7 +183,7 @@ case "${1:-}" in
     bench)
         need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
         cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-        cmake --build build-release -j "$(jobs)"
+        cmake --build build-release -j "$(parallel_jobs)"
         exec bench/run.sh build-release
         ;;
     *)

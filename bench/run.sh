@@ -14,20 +14,26 @@
 # simulated radio paced at 1200 baud with --pause 0, as wall time over the
 # line-time floor (bytes on the wire x 10 bits / 1200 baud, counted by
 # line_meter between the two programs); peak resident memory (VmHWM) and
-# the start-up time to the first painted main screen.
+# the start-up time to the first painted main screen; what a USB adapter
+# that holds each reply 16 ms costs a full-table load (paragon-sim
+# --reply-hold 16 beside the same load without a hold); and what the wire
+# trace adds to one exchange (trace_cost, in the program's own process).
 #
 # A figure that could not be taken is printed as "not measured: <reason>".
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
-HERE=$(cd "$(dirname "$0")" && pwd)
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 PASSES=${PASSES:-1000}
 PARAGON=$BUILD/paragon
 SIM=$BUILD/paragon-sim
 METER=$BUILD/line_meter
+TRACE_COST=$BUILD/trace_cost
+# The hold of a USB adapter's latency timer, as the usual drivers set it.
+ADAPTER_HOLD_MS=16
 BAUD=1200
-VERSION_TEXT="2.2 01/05"
+# The version text the main screen shows, as the program itself gives it.
+VERSION_TEXT=$("$PARAGON" --version | sed -n "s/^paragon //p")
 # Option of the simulated radio that turns its line pacing off.
 SIM_NO_PACE=${SIM_NO_PACE:---no-pace}
 
@@ -377,15 +383,81 @@ efficiency_row() {  # what bytes ns command
     row "$1" "$(awk -v ns="$3" -v f="$floor" 'BEGIN { printf "%.3f", (ns / 1e9) / f }') (wall $(seconds "$3") s / floor $floor s for $2 bytes)" "$4"
 }
 
-for program in "$PARAGON" "$SIM"; do
+# 5. A full-table load through a USB adapter without low latency: the
+# simulated radio paced at 1200 baud holds every reply until
+# ADAPTER_HOLD_MS after its first byte (--reply-hold), as the adapter's
+# latency timer does; beside it the same load without a hold, which is
+# what low latency gives. A pseudo-terminal cannot be asked for low latency
+# itself, so the two settings are modelled by the hold alone. The commands
+# are counted in the wire trace of the run (its send lines, less the status
+# requests), which costs microseconds against 25 ms a command.
+bench_adapter() {  # hold-ms label
+    local hold=$1 label=$2 session=adapter$1 trace=$WORK/adapter$1.trace
+    local cmd="paragon --port PTY --pause 0 --trace FILE, paragon-sim --reply-hold $hold (paced at $BAUD baud); F7 m l, 4 A BENCH.MEM, then 3 until the load/save menu; commands: the trace's send lines but the status requests"
+    start_sim --reply-hold "$hold" || { row "$label" "not measured: paragon-sim --reply-hold did not start" "$cmd"; return; }
+    write_full_table "$WORK/BENCH.MEM"
+    tmux_start "$session" "$PARAGON --port $PTY --pause 0 --trace $trace"
+    if ! wait_text "$session" "$VERSION_TEXT"; then
+        row "$label" "not measured: no main screen" "$cmd"
+        return
+    fi
+    sleep 0.5
+    keys "$session" F7
+    wait_text "$session" "Manage Mems" 10 && keys "$session" m && wait_text "$session" "Load Mems to Radio" 10 &&
+        keys "$session" l && wait_text "$session" "MEMORY LOAD/SAVE MENU" 20 && keys "$session" 4 &&
+        wait_text "$session" "ENTER DRIVE LETTER" 10 && keys "$session" A && wait_text "$session" "ENTER FILENAME" 10 || {
+        row "$label" "not measured: the load/save menu and its file prompts did not show" "$cmd"
+        return
+    }
+    keys "$session" -l BENCH.MEM
+    keys "$session" Enter
+    sleep 1
+    if ! wait_text "$session" "MEMORY LOAD/SAVE MENU" 20 || screen_of "$session" | grep -q "ENTER FILENAME\|FILE NOT FOUND"; then
+        row "$label" "not measured: the table file was not read" "$cmd"
+        return
+    fi
+    sleep 0.5
+    local first t0 t1
+    first=$(( $(wc -l <"$trace") + 1 ))
+    t0=$(now_ns)
+    keys "$session" 3
+    if ! wait_text "$session" "NOW LOADING" 20 || ! wait_text "$session" "MEMORY LOAD/SAVE MENU" 900; then
+        row "$label" "not measured: the load did not end in the load/save menu" "$cmd"
+        return
+    fi
+    t1=$(now_ns)
+    local commands
+    commands=$(tail -n +"$first" "$trace" | awk '$2 == "send" && $3 != "5C" { n++ } END { print n + 0 }')
+    row "$label" "wall $(seconds $(( t1 - t0 ))) s, $commands commands, $(awk -v n="$commands" -v ns=$(( t1 - t0 )) \
+        'BEGIN { printf "%.1f", n / (ns / 1e9) }') commands per s" "$cmd"
+    ADAPTER_NS[$hold]=$(( t1 - t0 ))
+    ADAPTER_COMMANDS[$hold]=$commands
+    tmux -L "$SOCKET" kill-session -t "$session" >/dev/null 2>&1
+}
+declare -A ADAPTER_NS ADAPTER_COMMANDS
+
+# 6. The wire trace's cost per exchange, in process: the program's own
+# work for a command exchange and a status read, through the bare port and
+# through the tracing port writing to a file (best of five rounds of 1000).
+bench_trace_cost() {
+    local cmd="trace_cost FILE 1000: 1000 command exchanges and 1000 status reads against the in-process simulated radio, bare port and --trace's tracing port to a file in $WORK, best of 5"
+    local out
+    if ! out=$("$TRACE_COST" "$WORK/cost.trace" 1000 2>&1); then
+        row "wire trace cost per exchange" "not measured: $out" "$cmd"
+        return
+    fi
+    local kind bare traced
+    while read -r kind bare traced; do
+        row "wire trace cost, $kind" "$(awk -v b="$bare" -v t="$traced" 'BEGIN { printf "+%.1f us (%.2f us bare, %.2f us traced)", t - b, b, t }')" "$cmd"
+    done <<<"$out"
+}
+
+for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
     fi
 done
-if [ ! -x "$METER" ] || [ "$HERE/line_meter.cpp" -nt "$METER" ]; then
-    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$HERE/line_meter.cpp" -o "$METER" || exit 1
-fi
 
 note "start-up"
 bench_startup "start-up time to the first main screen (radio at 1200 baud)"
@@ -394,6 +466,14 @@ note "passes"; bench_passes
 note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line
 note "one-shot load, --since against full (about a minute)"; bench_since
 note "idle (${IDLE_SECONDS} s)"; bench_idle
+note "a ${ADAPTER_HOLD_MS} ms USB adapter hold, and none (takes about two minutes)"
+bench_adapter "$ADAPTER_HOLD_MS" "full-table load, adapter holding replies ${ADAPTER_HOLD_MS} ms (no low latency)"
+bench_adapter 0 "full-table load, no hold (low latency)"
+if [ -n "${ADAPTER_NS[$ADAPTER_HOLD_MS]:-}" ] && [ -n "${ADAPTER_NS[0]:-}" ] && [ "${ADAPTER_COMMANDS[0]}" -gt 0 ]; then
+    row "cost of the ${ADAPTER_HOLD_MS} ms hold" "$(awk -v a="${ADAPTER_NS[$ADAPTER_HOLD_MS]}" -v b="${ADAPTER_NS[0]}" -v n="${ADAPTER_COMMANDS[0]}" \
+        'BEGIN { printf "+%.1f s, %.1f ms per command", (a - b) / 1e9, (a - b) / 1e6 / n }')" "the two rows above"
+fi
+note "wire trace cost"; bench_trace_cost
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

@@ -1,11 +1,11 @@
 // snapshot.cpp - pictures of the program for its guide, rendered from the
 // program's own screen grid: a program instance runs against the simulated
-// radio with a fixed clock and a few scripted keys, and the grid it has drawn
-// when the keys run out is written as an SVG image in the PC colours.
+// radio with a fixed clock and a few scripted keys (the tests' program
+// harness), and the grid it has drawn when the keys run out is written as an
+// SVG image in the PC colours.
 //
 //   snapshot main|mode-menu|memory-table IMAGE-FILE OUTPUT.svg
 #include <chrono>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -14,47 +14,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/devices.h"
-#include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/program.h"
 #include "sim/sim_port.h"
+#include "support/program_harness.h"
 
 namespace {
 
 using namespace paragon;
-
-struct KeysRunOut {};
-
-class ScriptKeyboard : public platform::Keyboard {
-public:
-    explicit ScriptKeyboard(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
-    bool keyWaiting() override { return !keys_.empty(); }
-    bool waitForKey(std::chrono::milliseconds) override {
-        if (keys_.empty()) throw KeysRunOut{};
-        return true;
-    }
-    std::string readKey() override {
-        if (keys_.empty()) throw KeysRunOut{};
-        std::string k = keys_.front();
-        keys_.pop_front();
-        return k;
-    }
-
-private:
-    std::deque<std::string> keys_;
-};
-
-struct FixedClock : platform::Clock {
-    platform::TimeOfDay now() override { return {14, 5, 0}; }
-    std::chrono::steady_clock::time_point steadyNow() override { return {}; }
-};
-struct QuietSpeaker : platform::Speaker {
-    void beep() override {}
-};
-struct NoPause : platform::Pauser {
-    void pause(std::chrono::milliseconds) override {}
-};
 
 // The 16 PC text colours.
 const char* const PALETTE[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
@@ -133,21 +99,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::InProcessRadio radio;
-    ScriptKeyboard keys(scripts[which]);
-    FixedClock clock;
-    QuietSpeaker speaker;
-    NoPause pause;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
     settings.screenImagePath = argv[2];
-    shell::Devices devices{keys, radio.port, clock, speaker, pause, files};
-    shell::Program program(screen, devices, settings);
-    try {
-        program.run();
-    } catch (const KeysRunOut&) {
-    }
-    std::ofstream(argv[3]) << svgOf(screen);
+    test::ProgramHarness program(radio.port, settings);
+    program.clock.time = {14, 5, 0};
+    program.keys.add(scripts[which]);
+    program.run();
+    std::ofstream(argv[3]) << svgOf(program.screen);
     return 0;
 }

@@ -34,7 +34,12 @@ void waitForEnter(platform::Keyboard& keyboard) {
 
 }  // namespace
 
-std::string numberForm(int n) { return " " + std::to_string(n) + " "; }
+std::string numberForm(int n) {
+    std::string text(1, ' ');
+    text += std::to_string(n);
+    text += ' ';
+    return text;
+}
 
 void writeChannelLine(platform::TextScreen& screen, const MemoryTable& table, int n) {
     screen.print(numberForm(n));

@@ -6,7 +6,8 @@
 #include "display.h"
 #include "placed_text.h"
 #include "radio/status.h"
-#include "ui/windows.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
 
 namespace paragon::memory {
 

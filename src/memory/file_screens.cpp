@@ -6,7 +6,8 @@
 #include "display.h"
 #include "file_format.h"
 #include "platform/failure.h"
-#include "ui/windows.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
 
 namespace paragon::memory {
 

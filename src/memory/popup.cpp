@@ -14,6 +14,9 @@
 #include "popup_menu.h"
 #include "radio/commands.h"
 #include "tag_code.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
+#include "ui/main_fields.h"
 
 namespace paragon::memory {
 
@@ -50,12 +53,12 @@ constexpr ui::MenuPopup LOCK_MENU = memoryMenu(LOCK_WINDOW, LOCK_ITEMS);
 
 // Typed entries are made on the main screen, light cyan on black: the
 // channel over the memory-channel field, the tag over the auxiliary display.
-constexpr int ENTRY_FG = 11;
-constexpr int ENTRY_BG = 0;
-constexpr int ENTRY_ROW = 5;
-constexpr int CHANNEL_COL = 61;
-constexpr int TAG_UNDERLINE_COL = 70;
-constexpr int TAG_COL = 69;
+constexpr int ENTRY_FG = ui::ENTRY_COLOUR.fg;
+constexpr int ENTRY_BG = ui::ENTRY_COLOUR.bg;
+constexpr int ENTRY_ROW = ui::ENTRY_ROW;
+constexpr int CHANNEL_COL = ui::MEMORY_CHANNEL_FIELD.col + 1;
+constexpr int TAG_UNDERLINE_COL = ui::AUX_DISPLAY_FIELD.col + 2;  // over the tag, "  TAGNAME "
+constexpr int TAG_COL = ui::AUX_DISPLAY_FIELD.col + 1;
 constexpr const char* TAG_UNDERLINE = "_______";
 
 void send(MemoryContext& ctx, std::string_view commands) {

@@ -12,15 +12,7 @@ bool openWindow(MemoryContext& ctx, const ui::WindowLayout& window) {
 void closeWindow(MemoryContext& ctx) { ui::closeWindow(ctx.ui.screen, ctx.ui.windows); }
 
 int showMenu(MemoryContext& ctx, ui::MenuSettings& menu, const ui::MenuPopup& popup) {
-    menu.menuItemCount = static_cast<int>(popup.items.size());
-    for (std::size_t i = 0; i < popup.items.size() && i + 1 < menu.menuItems.size(); ++i)
-        menu.menuItems[i + 1] = std::string(popup.items[i].text);
-    menu.menuPreselect = popup.menuPreselect;
-    menu.menuHighlightAttr = popup.menuHighlightAttr;
-    menu.menuLetterAttr = popup.menuLetterAttr;
-    menu.menuLetterSelect = true;
-    menu.menuHighlightStyle = 3;
-    return ui::runMenu(ctx.ui.screen, ctx.ui.keyboard, ctx.ui.windows, menu);
+    return ui::showPopupMenu(ctx.ui, menu, popup);
 }
 
 }  // namespace paragon::memory

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "context.h"
+#include "ui/menu.h"
 #include "ui/menu_popup.h"
 #include "ui/windows.h"
 

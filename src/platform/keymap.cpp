@@ -143,7 +143,7 @@ const std::vector<KeySequence>& commonKeySequences() {
             }
         };
         for (int m = 2; m <= 8; ++m) {
-            std::string mod = ";" + std::to_string(m);
+            const std::string mod{';', static_cast<char>('0' + m)};
             const std::array<std::pair<char, int>, 6> lettered = {{
                 {'A', UP}, {'B', DOWN}, {'C', RIGHT}, {'D', LEFT}, {'H', HOME}, {'F', END},
             }};

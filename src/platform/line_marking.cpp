@@ -60,6 +60,13 @@ std::uint8_t ReceiveBuffer::take() {
     return b;
 }
 
+std::string ReceiveBuffer::drain() {
+    std::string bytes;
+    for (const Item& item : items_) bytes.push_back(static_cast<char>(item.byte));
+    reset();
+    return bytes;
+}
+
 void ReceiveBuffer::reset() {
     items_.clear();
     mark_ = Mark::NONE;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 namespace paragon::platform {
@@ -37,6 +38,9 @@ public:
     std::uint8_t take();
     // Forgets everything: the device was opened anew.
     void reset();
+    // The bytes not yet taken, those received with a line error included,
+    // and forgets everything as reset() does (for telling what was dropped).
+    std::string drain();
 
 private:
     enum class Kind : std::uint8_t { BYTE, FRAMING_ERROR, BREAK };

@@ -25,7 +25,10 @@ bool notSupported(int err) { return err == ENOTTY || err == EINVAL; }
 }  // namespace
 
 SerialPort::SerialPort(SerialOptions options, const SignalWatch& signals, std::function<void()> beforeWait)
-    : options_(std::move(options)), signals_(signals), beforeWait_(std::move(beforeWait)) {
+    : options_(std::move(options)),
+      signals_(signals),
+      beforeWait_(std::move(beforeWait)),
+      lowLatency_(options_.driver ? *options_.driver : linuxSerialDriver()) {
     openDevice();
 }
 
@@ -64,6 +67,7 @@ void SerialPort::openDevice() {
         setModemLines();
         applySettings();
         setModemLines();
+        traceNote(lowLatency_.engage(fd_, device));
     } catch (...) {
         closeDevice(true);
         throw;
@@ -117,6 +121,9 @@ void SerialPort::applySettings() {
 
 void SerialPort::closeDevice(bool restore) noexcept {
     if (fd_ < 0) return;
+    // Also on a device that has gone: a passing fault may have looked like
+    // an unplugged adapter, and then the driver still holds the setting.
+    traceNote(lowLatency_.restore());
     if (restore) {
         letOutputFinish();
         // DTR drops at the close as the radio expects, even where the original
@@ -152,6 +159,25 @@ void SerialPort::vanished(const std::string& reason) {
     closeDevice(false);
     received_.reset();
     throw Failure(DEVICE_IO_ERROR, options_.device + " has gone (" + reason + ")");
+}
+
+void SerialPort::traceNote(const std::string& text) noexcept {
+    if (!options_.trace || text.empty()) return;
+    try {
+        options_.trace->note(text);
+    } catch (...) {
+        // A trace must not cost the port; the note is lost.
+    }
+}
+
+// What the flush would drop unseen, read first for the trace.
+void SerialPort::traceDropped() {
+    takeAvailable();
+    const std::string dropped = received_.drain();
+    if (dropped.empty()) return;
+    traceNote(options_.device + ": dropped " + std::to_string(dropped.size()) +
+              (dropped.size() == 1 ? " byte" : " bytes") + " that came unasked since the last exchange: " +
+              hexBytes(dropped));
 }
 
 // --- writing ---------------------------------------------------------------
@@ -231,6 +257,7 @@ std::uint8_t SerialPort::readByte() {
 void SerialPort::discardInput() {
     signals_.check();
     ensureOpen();
+    if (options_.trace) traceDropped();
     if (::tcflush(fd_, TCIFLUSH) != 0) vanished(errorText(errno));
     received_.reset();
     // Bytes lost from what was just thrown away do not spoil the exchange

@@ -17,7 +17,9 @@
 // (the tail of a frame with a byte too many, a doubled acknowledgement, an
 // answer that came after its time-out, noise) would otherwise be read as the
 // head of the next answer, and the link would never come back into step.
-// Overruns among the discarded bytes are forgotten with them.
+// Overruns among the discarded bytes are forgotten with them. With a trace,
+// the bytes the driver holds are read before the flush, so the trace can say
+// what was dropped.
 //
 // Reading: line errors are marked by the driver (INPCK + PARMRK) and undone
 // by the receive buffer (line_marking.h), which keeps each error at its place
@@ -30,6 +32,11 @@
 // bytes) is Failure(DEVICE_IO_ERROR) and closes the descriptor; the next
 // exchange opens the device again with every setting re-applied, so plugging
 // the adapter back in recovers without a restart.
+//
+// Low latency: each open asks the driver to pass received bytes on at once
+// (low_latency.h), and each close puts its setting back, the end of the
+// program and a vanished device alike; where the driver has no such setting
+// the port works as before. What came of it goes to the trace, if any.
 #pragma once
 
 #include <chrono>
@@ -41,13 +48,17 @@
 
 #include "devices.h"
 #include "line_marking.h"
+#include "low_latency.h"
 #include "signals.h"
+#include "trace.h"
 
 namespace paragon::platform {
 
 struct SerialOptions {
     std::string device = "/dev/ttyS0";  // the usual name of COM1
     std::chrono::milliseconds replyTimeout{2000};  // 0: wait for ever
+    TraceSink* trace = nullptr;      // notes: low latency, bytes a discard drops; none: no notes
+    SerialDriver* driver = nullptr;  // the driver's serial flags; none: the real driver
 };
 
 class SerialPort : public Port {
@@ -85,6 +96,8 @@ private:
     [[noreturn]] void vanished(const std::string& reason);
     void waitWritable();
     int millisecondsLeft(std::chrono::steady_clock::time_point deadline) const;
+    void traceNote(const std::string& text) noexcept;
+    void traceDropped();
 
     SerialOptions options_;
     const SignalWatch& signals_;
@@ -96,6 +109,7 @@ private:
     // last seen (only a change matters).
     bool countersKnown_ = true;
     unsigned long overruns_ = 0;
+    LowLatency lowLatency_;
 };
 
 }  // namespace paragon::platform

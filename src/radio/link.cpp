@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "status.h"
+
 namespace paragon::radio {
 
 void Link::sendCommand(std::string_view text) {
@@ -40,6 +42,9 @@ void Link::checkAck() {
     screen_.print(std::string_view(&ACK_CHAR, 1));
     screen_.print(" is wrong ACK character");
     screen_.newLine();
+    if (trace_)
+        trace_->note("wrong acknowledgement \"" + std::string(1, ACK_CHAR) + "\" (" + hexText(ACK_CHAR) +
+                     " hex); the command is not sent again");
 }
 
 void Link::standardPause() { pauser_.pause(pauseLength_); }

@@ -16,6 +16,10 @@
 // writes the command, the status read before its first request. Without
 // that, one stray byte would make every later read take the tail of an old
 // answer as its head, for good.
+//
+// With a wire trace (--trace), the link notes what it judges there: a wrong
+// acknowledgement, and (status.h) each decoded status and each restarted
+// status read. The bytes themselves are traced by the port.
 #pragma once
 
 #include <chrono>
@@ -26,6 +30,7 @@
 
 #include "platform/devices.h"
 #include "platform/screen.h"
+#include "platform/trace.h"
 
 namespace paragon::radio {
 
@@ -35,8 +40,8 @@ inline constexpr char ACCEPTED_ACK = 'A';
 class Link {
 public:
     Link(platform::Port& port, platform::TextScreen& screen, platform::Pauser& pauser,
-         std::chrono::milliseconds pauseLength)
-        : port_(port), screen_(screen), pauser_(pauser), pauseLength_(pauseLength) {}
+         std::chrono::milliseconds pauseLength, platform::TraceSink* trace = nullptr)
+        : port_(port), screen_(screen), pauser_(pauser), pauseLength_(pauseLength), trace_(trace) {}
 
     void sendCommand(std::string_view text);   // writeCommand, then checkAck
     void writeCommand(std::string_view text);  // the text and the line end; reads nothing
@@ -44,6 +49,8 @@ public:
     std::uint8_t readByte();                    // the next received byte
     void checkAck();                            // reads ACK_CHAR and judges it
     void standardPause();                       // the fixed pause between radio steps
+    // The wire trace's notes; none when the program runs without a trace.
+    platform::TraceSink* trace() const { return trace_; }
 
     // A program whose screen nobody sees (the one-shot commands) takes the
     // wrong acknowledgements here instead of at the screen's cursor.
@@ -56,6 +63,7 @@ private:
     platform::TextScreen& screen_;
     platform::Pauser& pauser_;
     std::chrono::milliseconds pauseLength_;
+    platform::TraceSink* trace_;
     std::function<void(char)> wrongAck_;
 };
 

@@ -95,7 +95,11 @@ std::optional<Filter> filterFromText(std::string_view text) {
     return std::nullopt;
 }
 
-std::string spacedDigit(std::uint8_t value) { return " " + std::to_string(value); }
+std::string spacedDigit(std::uint8_t value) {
+    std::string text(1, ' ');
+    text += std::to_string(value);
+    return text;
+}
 
 std::string hexText(std::uint8_t value) {
     static constexpr char DIGITS[] = "0123456789ABCDEF";
@@ -131,6 +135,9 @@ void readStatus(Link& link, Status& status) {
             if (++restarts > MAX_STATUS_RESTARTS)
                 throw platform::Failure(platform::DEVICE_IO_ERROR,
                                         "the radio answers the status request with \"A\" only");
+            if (link.trace())
+                link.trace()->note("status read restarted: \"A\" as byte " + std::to_string(i + 1) +
+                                   ", a late acknowledgement; asking again");
             complete = false;
             break;
         }
@@ -202,6 +209,31 @@ void decodeStatus(Status& status) {
     if (status.offsetOn) status.offsetSide = filterByte & 15;
 
     deriveTexts(status);
+}
+
+std::string statusNote(const Status& status) {
+    static constexpr std::string_view SELECTIONS[] = {"none", "VFO A", "VFO B", "memory"};
+    auto onOff = [](bool on) { return on ? "on" : "off"; };
+    auto offsets = [](const OffsetRecord& r) {
+        std::string text;
+        for (int v : r) text += (text.empty() ? "" : " ") + std::to_string(v);
+        return text;
+    };
+    std::string text = "status: " + std::string(SELECTIONS[static_cast<int>(status.selection)]);
+    text += ", split " + std::string(onOff(status.split));
+    text += ", " + std::to_string(status.frequencyHz) + " Hz";
+    text += ", mode " + (status.mode ? std::string(modeText(*status.mode)) : std::string("unknown"));
+    text += ", fast tune " + std::string(onOff(status.fastTune));
+    text += ", filter " + std::string(filterText(status.filter));
+    text += ", offset " + std::string(onOff(status.offsetOn));
+    if (status.offsetSide) text += " (side " + std::string(1, hexDigit(*status.offsetSide)) + ")";
+    text += ", aux display " +
+            (status.auxDisplay ? std::string(auxDisplayText(*status.auxDisplay).substr(1)) : std::string("unknown"));
+    text += ", tag shown " + std::string(onOff(status.tagShown));
+    text += ", channel " + (status.channel ? std::to_string(*status.channel) : std::string("none"));
+    text += ", tag \"" + std::string(status.frame.begin() + TAG_FIRST, status.frame.begin() + TAG_FIRST + TAG_LENGTH) + "\"";
+    text += ", offsets A " + offsets(status.OFSA) + " B " + offsets(status.OFSB);
+    return text;
 }
 
 void deriveTexts(Status& status) {

@@ -16,6 +16,10 @@
 // decision reads. The ST_ texts are what the screens paint; they are derived
 // from the typed values and the frame in one place, deriveTexts, and never
 // compared by anyone.
+//
+// With a wire trace, readCompleteStatus notes the decoded status right
+// after its frame (statusNote: the typed values), and readStatus notes each
+// restart.
 #pragma once
 
 #include <array>
@@ -109,9 +113,12 @@ void decodeStatus(Status& status);
 // The ST_ texts anew from the typed values and the frame; decodeStatus ends
 // with it, and so does anything that changes a typed value between reads.
 void deriveTexts(Status& status);
+// "status: VFO A, split off, 7050000 Hz, mode USB, ..." for the wire trace.
+std::string statusNote(const Status& status);
 inline void readCompleteStatus(Link& link, Status& status) {
     readStatus(link, status);
     decodeStatus(status);
+    if (link.trace()) link.trace()->note(statusNote(status));
 }
 
 }  // namespace paragon::radio

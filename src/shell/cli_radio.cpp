@@ -15,16 +15,17 @@ std::unique_ptr<RadioPort> openRadio(const CommandContext& ctx) {
     try {
         return std::make_unique<RadioPort>(ctx.options, ctx.signals, [] {});
     } catch (const platform::Failure& f) {
+        // The trace file's and the simulated radio's failures say what they are.
         throw CommandFailed(f.number() == platform::DEVICE_UNAVAILABLE
                                 ? std::string(f.what()) + "; `paragon ports` lists the ports"
-                                : "radio: the simulated radio cannot be started: " + std::string(f.what()));
+                                : std::string(f.what()));
     }
 }
 
 }  // namespace
 
 RadioSession::RadioSession(CommandContext& ctx)
-    : radio_(openRadio(ctx)), pauser_(ctx.signals), link_(radio_->port(), screen_, pauser_, ctx.options.pause) {
+    : radio_(openRadio(ctx)), pauser_(ctx.signals), link_(radio_->port(), screen_, pauser_, ctx.options.pause, radio_->trace()) {
     link_.reportWrongAckTo([this, &ctx](char ack) {
         ++wrongAcks_;
         ctx.err << "paragon: radio: ERROR! " << ack << " is wrong ACK character\n";

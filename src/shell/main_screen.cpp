@@ -14,36 +14,24 @@
 #include <string>
 #include <string_view>
 
+#include "ui/main_fields.h"
+
 namespace paragon::shell {
 
 namespace {
 
-struct Colour {
-    int fg;
-    int bg;
-};
-constexpr Colour RADIO_COLOUR{11, 0};     // light cyan: frequency, tag, channel, offset
-constexpr Colour SETTINGS_COLOUR{10, 0};  // light green: VFO, mode, filter
-constexpr Colour VERSION_COLOUR{0, 7};    // black on light grey
+using ui::AUX_DISPLAY_FIELD;
+using ui::FieldLayout;
+using ui::FILTER_FIELD;
+using ui::FREQUENCY_FIELD;
+using ui::MEMORY_CHANNEL_FIELD;
+using ui::MODE_FIELD;
+using ui::STATUS_FIELDS;
+using ui::VERSION_FIELD;
+using ui::VFO_FIELD;
+
 constexpr int CLOCK_FOREGROUND = 12;      // light red over the background the fields left
 
-// Where each field stands, how many columns it normally covers, and its
-// colour. The status fields are listed in the order they are painted.
-struct FieldLayout {
-    int row;
-    int col;
-    int width;
-    Colour colour;
-};
-constexpr FieldLayout VERSION_FIELD{22, 67, 9, VERSION_COLOUR};
-constexpr FieldLayout FREQUENCY_FIELD{5, 42, 16, RADIO_COLOUR};       // " 1 4 . 2 0 0 5 0"
-constexpr FieldLayout AUX_DISPLAY_FIELD{5, 68, 10, RADIO_COLOUR};     // 10 with the tag, 8 for "DATE/TM "
-constexpr FieldLayout MEMORY_CHANNEL_FIELD{5, 60, 8, RADIO_COLOUR};   // "CH 12   ", " -1.50rt"
-constexpr FieldLayout VFO_FIELD{8, 42, 4, SETTINGS_COLOUR};           // "vfoA", "MEM "
-constexpr FieldLayout MODE_FIELD{11, 42, 4, SETTINGS_COLOUR};         // "USB ", "RTTY"
-constexpr FieldLayout FILTER_FIELD{14, 42, 4, SETTINGS_COLOUR};       // "f2.4", "f.50"
-constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {
-    FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD, VFO_FIELD, MODE_FIELD, FILTER_FIELD};
 constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
 
 // The clock's three rows, 21 columns each.
@@ -108,8 +96,11 @@ std::string offsetText(const radio::OffsetRecord& record) {
     const int hundredths = record[1] * 1000 + record[2] * 100 + record[3] * 10 + record[4];
     // A sign flag above 1 means minus; a zero offset has no sign to show.
     const bool negative = record[0] > 1 && hundredths != 0;
-    std::string text = std::string(negative ? "-" : "+") + std::to_string(hundredths / 100) + "." +
-                       static_cast<char>('0' + hundredths / 10 % 10) + static_cast<char>('0' + hundredths % 10);
+    std::string text(1, negative ? '-' : '+');
+    text += std::to_string(hundredths / 100);
+    text += '.';
+    text += static_cast<char>('0' + hundredths / 10 % 10);
+    text += static_cast<char>('0' + hundredths % 10);
     // Digit bytes above 9 come only from a garbled frame; the field then
     // shows it cannot hold the value rather than spill into the tag beside it.
     if (static_cast<int>(text.size()) > OFFSET_WIDTH) return std::string(OFFSET_WIDTH, '*');
@@ -156,7 +147,7 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status, Imag
     writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
     writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
     if (status.split)
-        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(SETTINGS_COLOUR.bg << 4 | SETTINGS_COLOUR.fg));
+        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(ui::SPLIT_FIELD.colour.bg << 4 | ui::SPLIT_FIELD.colour.fg));
     else
         splitMark.hide(screen);
 }

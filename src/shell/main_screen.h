@@ -15,24 +15,24 @@
 #include <string_view>
 
 #include "image_overlay.h"
+#include "paragon_version.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "ui/main_fields.h"
 
 namespace paragon::shell {
-
-inline constexpr const char* VERSION_TEXT = "2.2 01/05";
 
 // The version text at row 22, column 67, black on light grey.
 void writeVersion(platform::TextScreen& screen);
 
 // The word SPLIT under the VFO field while the radio works split; the
 // picture's own cells there otherwise.
-inline constexpr int SPLIT_ROW = 9;
-inline constexpr int SPLIT_COL = 42;
 inline constexpr const char* SPLIT_TEXT = "SPLIT";
-inline ImageOverlay makeSplitMark() { return ImageOverlay(SPLIT_ROW, SPLIT_COL, 5); }
+inline ImageOverlay makeSplitMark() {
+    return ImageOverlay(ui::SPLIT_FIELD.row, ui::SPLIT_FIELD.col, ui::SPLIT_FIELD.width);
+}
 
 // The row the screen image leaves free for notices, one at a time, centred,
 // yellow on red: the message of the last failure, or the notice of a silent

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <algorithm>
 
+#include "paragon_version.h"
+
 namespace paragon::shell {
 
 namespace {
@@ -62,6 +64,9 @@ const OptionRow OPTIONS[] = {
          for (int i = 0; i < 4; ++i) lines.push_back(std::string(1, static_cast<char>('A' + i)) + "=" + o.drives[i]);
          return lines;
      }},
+    {"trace", "FILE", "append every exchange with the radio to FILE (times in ms since the start; see the README)",
+     true, "", [](Options& o, const std::string& v) { o.trace = nonEmpty("trace", v, "a file name"); },
+     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; }},
     {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",
      [](Options& o, const std::string& v) { o.quiet = flagValue(v); },
      [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }},
@@ -147,7 +152,7 @@ std::string configText(const Options& options) {
         if (!option.inSettingsFile) continue;
         for (const std::string& value : option.show(options)) {
             auto from = options.origin.find(originKey(option, value));
-            text += std::string(option.name) + " = " + value + "  (" +
+            text += std::string(option.name) + " =" + (value.empty() ? "" : " " + value) + "  (" +
                     (from == options.origin.end() ? "default" : from->second) + ")\n";
         }
     }
@@ -179,6 +184,11 @@ std::string usageText() {
     return text;
 }
 
-std::string versionText() { return "paragon 2.2 01/05\n"; }
+std::string versionText() {
+    std::string text = "paragon ";
+    text += VERSION_TEXT;
+    text += '\n';
+    return text;
+}
 
 }  // namespace paragon::shell

@@ -30,6 +30,7 @@ struct Options {
     std::chrono::milliseconds replyTimeout{2000};  // 0 waits for ever
     std::optional<std::string> image;              // default: see main program
     std::array<std::string, 4> drives{".", ".", ".", "."};  // A..D
+    std::optional<std::string> trace;              // --trace FILE: the wire trace; none: no trace
     bool help = false;
     bool version = false;
     bool printConfig = false;

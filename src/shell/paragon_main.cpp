@@ -8,6 +8,10 @@
 // with a report that names the device and carries the error number 68. Every
 // device is owned by an object on this stack, so each way out (X, SIGINT,
 // SIGTERM, SIGHUP, an unexpected error) restores the port and the terminal.
+// The wire trace (--trace) is opened with the port, before it
+// (radio_port.h), so a file that cannot be opened ends the program before
+// the port or the terminal is touched, and the port's opening is in the
+// trace.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -66,6 +70,7 @@ int runProgram(const shell::Options& options) {
     platform::DiskFiles files;
 
     shell::Devices devices{realTerminal, radio->port(), clock, realTerminal, pauser, files};
+    devices.trace = radio->trace();
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);

@@ -43,6 +43,7 @@ void Program::mainLoop() {
         try {
             mainPass();
         } catch (const platform::Failure& failure) {
+            platform::traceFailure(devices_.trace, "main error trap", failure);
             recoverFromFailure(failure, inTopStatusRead_);
         }
     }

@@ -19,6 +19,7 @@
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/trace.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "ui/windows.h"
@@ -33,6 +34,7 @@ struct Devices {
     platform::Speaker& speaker;
     platform::Pauser& pauser;
     platform::FileSystem& files;
+    platform::TraceSink* trace = nullptr;  // the wire trace (--trace); none: no trace
 };
 
 // The choices the command line can change.
@@ -45,7 +47,7 @@ struct Settings {
 struct State {
     explicit State(platform::TextScreen& screen, const Devices& devices, const Settings& settings)
         : screen(screen),
-          link(devices.port, screen, devices.pauser, settings.pause) {}
+          link(devices.port, screen, devices.pauser, settings.pause, devices.trace) {}
 
     platform::TextScreen& screen;
     radio::Link link;              // the radio port and ACK_CHAR

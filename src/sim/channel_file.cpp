@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 namespace paragon::sim {
 
@@ -21,7 +22,12 @@ std::string spaced(const std::string& digits) {
     return out;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out += text;
+    out += '"';
+    return out;
+}
 
 std::array<std::string, FIELDS> fieldsOf(const Channel& c) {
     if (!c.filled) return {};
@@ -38,8 +44,12 @@ public:
 
     bool atEnd() const { return i_ >= s_.size(); }
 
-    std::string next() {
+    // The next field; none when the file ends before a field begins, as the
+    // program's reader says (so a last line cut short, even just before its
+    // last field, is a file that ends too early, not an empty channel).
+    std::optional<std::string> next() {
         while (i_ < s_.size() && s_[i_] == ' ') ++i_;
+        if (atEnd()) return std::nullopt;
         std::string text;
         if (i_ < s_.size() && s_[i_] == '"') {
             ++i_;
@@ -122,7 +132,10 @@ std::string formatChannelTable(const ChannelSet& channels) {
     std::string out;
     for (const Channel& c : channels) {
         auto fields = fieldsOf(c);
-        for (int i = 0; i < FIELDS; ++i) out += (i ? "," : "") + quoted(fields[i]);
+        for (int i = 0; i < FIELDS; ++i) {
+            if (i) out += ',';
+            out += quoted(fields[i]);
+        }
         out += "\r\n";
     }
     return out;
@@ -132,12 +145,21 @@ ChannelTable parseChannelTable(std::string_view content) {
     ChannelTable table;
     FieldReader reader(content);
     for (int n = 0; n < CHANNELS; ++n) {
-        if (reader.atEnd()) {
-            table.problems.push_back("the file ends before " + channelName(n) + "; the rest are empty");
+        std::array<std::string, FIELDS> fields;
+        int read = 0;
+        for (; read < FIELDS; ++read) {
+            std::optional<std::string> field = reader.next();
+            if (!field) break;
+            fields[static_cast<std::size_t>(read)] = std::move(*field);
+        }
+        if (read < FIELDS) {
+            std::string problem = read == 0 ? "the file ends before " : "the file ends within ";
+            problem += channelName(n);
+            problem += read == 0 ? "; the rest are empty" : "; it and the rest are empty";
+            table.problems.push_back(problem);
+            table.complete = false;
             break;
         }
-        std::array<std::string, FIELDS> fields;
-        for (auto& f : fields) f = reader.next();
         std::string problem = toChannel(fields, table.channels[n]);
         if (!problem.empty()) table.problems.push_back(channelName(n) + ": " + problem + "; left empty");
     }

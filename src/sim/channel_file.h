@@ -30,6 +30,7 @@ namespace paragon::sim {
 struct ChannelTable {
     ChannelSet channels{};
     std::vector<std::string> problems;  // one line each, naming the channel
+    bool complete = true;               // false: the file ends before its 320th field
 };
 
 std::string formatChannelTable(const ChannelSet& channels);

@@ -1,14 +1,11 @@
 // child.cpp - see child.h.
 #include "child.h"
 
-#include <csignal>
-
-#include "host.h"
 #include "platform/calendar.h"
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "platform/pty_line.h"
-#include "platform/signal_pipe.h"
+#include "signalled_server.h"
 
 namespace paragon::sim {
 
@@ -17,24 +14,11 @@ namespace {
 // The child's life: a radio with its own clock on the line, until SIGTERM
 // (from the program, or from the kernel when the program is gone).
 int serveInChild(const platform::PtyLine& pty, const SimulatorOptions& options) {
-    platform::SignalPipe signals{SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
+    SignalledServer server;
     platform::SystemCalendar calendar;
     Radio radio(calendar, options.channels);
     RadioLine line(radio, options.faults);
-    Pacing pacing{options.pace ? LINE_BYTE_TIME : std::chrono::microseconds{0}, options.reaction};
-    serveLine(pty, line, pacing, signals.fd(), [&] {
-        for (int number : signals.take()) {
-            if (number == SIGUSR1) {
-                if (line.poweredOn())
-                    line.powerOff();
-                else
-                    line.powerOn();
-            } else if (number != SIGUSR2) {
-                return false;
-            }
-        }
-        return true;
-    });
+    server.serve(pty, line, linePacing(options.pace, options.reaction));
     return 0;
 }
 

@@ -30,17 +30,32 @@ void serveLine(const platform::PtyLine& pty, RadioLine& radio, Pacing pacing, in
     TimePoint sendFree{};
     bool paced = pacing.byteTime.count() > 0;
 
+    // The adapter's batch: bytes off the line, not yet passed on.
+    std::string held;
+    TimePoint heldUntil{};
+    const bool holding = pacing.hold.count() > 0;
+
     for (;;) {
         // Switched off in the middle of a reply: the rest never leaves the radio.
         if (!radio.poweredOn()) replies.clear();
         TimePoint now = platform::PtyLine::now();
         while (!replies.empty() && replies.front().at <= now) {
-            pty.write(std::string_view(&replies.front().byte, 1));
+            if (holding) {
+                if (held.empty()) heldUntil = replies.front().at + pacing.hold;
+                held.push_back(replies.front().byte);
+            } else {
+                pty.write(std::string_view(&replies.front().byte, 1));
+            }
             replies.pop_front();
+        }
+        if (!held.empty() && heldUntil <= now) {
+            pty.write(held);
+            held.clear();
         }
 
         std::optional<TimePoint> deadline;
         if (!replies.empty()) deadline = replies.front().at;
+        if (!held.empty() && (!deadline || heldUntil < *deadline)) deadline = heldUntil;
         auto wake = pty.wait(deadline, wakeFd);
         if (wake == platform::PtyLine::Wake::OTHER) {
             if (!onWake()) return;
@@ -51,7 +66,13 @@ void serveLine(const platform::PtyLine& pty, RadioLine& radio, Pacing pacing, in
         std::string bytes = pty.readAvailable();
         if (!paced) {
             std::string answer = radio.receive(bytes);
-            if (!answer.empty()) pty.write(answer);
+            if (holding) {
+                // At once off the line, then into the adapter's batch.
+                TimePoint at = platform::PtyLine::now();
+                for (char a : answer) replies.push_back({a, at});
+            } else if (!answer.empty()) {
+                pty.write(answer);
+            }
             continue;
         }
         TimePoint arrived = platform::PtyLine::now();

@@ -11,6 +11,14 @@
 // (0 unless asked for) may be put between the end of a command and the
 // start of its reply; with 0 the line time alone sets the pace, so a
 // measurement can compare against that floor.
+//
+// Hold: a USB serial adapter without low latency passes received bytes to
+// the host only when its latency timer runs out, typically 16 ms after the
+// first byte it holds. With a hold, each reply byte that reaches the end of
+// the line while nothing is held starts a batch; the batch, with every byte
+// that arrives in it, is written to the pty when the hold is over. A lone
+// acknowledgement thus comes one hold late, a status frame in batches of two
+// bytes (at 1200 baud) with the last one a hold late at most.
 #pragma once
 
 #include <chrono>
@@ -26,6 +34,7 @@ inline constexpr std::chrono::microseconds LINE_BYTE_TIME{8333};
 struct Pacing {
     std::chrono::microseconds byteTime{0};  // 0: not paced
     std::chrono::microseconds reaction{0};
+    std::chrono::microseconds hold{0};  // 0: every byte passed on at once
 };
 
 // Serves the radio on the line until onWake returns false. onWake is called

@@ -3,7 +3,6 @@
 // the line's path as its first line ("paragon-sim: radio on /dev/pts/7"),
 // serves until SIGINT, SIGTERM or SIGHUP, and keeps its memory channels in
 // a memory-table file when given one.
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "channel_file.h"
-#include "host.h"
 #include "line.h"
 #include "platform/calendar.h"
 #include "platform/failure.h"
@@ -19,8 +17,8 @@
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "platform/pty_line.h"
-#include "platform/signal_pipe.h"
 #include "radio.h"
+#include "signalled_server.h"
 #include "sim_options.h"
 
 namespace {
@@ -50,7 +48,7 @@ int run(const sim::SimProgramOptions& options) {
     platform::DiskFiles files;
     sim::ChannelSet channels = startingSet(options, files);
 
-    platform::SignalPipe signals{SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
+    sim::SignalledServer server;
     platform::PseudoTerminal pty;
     platform::PtyLine line(pty);
     std::optional<platform::PathLink> link;
@@ -61,24 +59,14 @@ int run(const sim::SimProgramOptions& options) {
     sim::RadioLine radioLine(radio, options.faults);
     std::cout << "paragon-sim: radio on " << line.slavePath() << std::endl;
 
-    sim::Pacing pacing{options.pace ? sim::LINE_BYTE_TIME : std::chrono::microseconds{0},
-                       std::chrono::duration_cast<std::chrono::microseconds>(options.reaction)};
-    sim::serveLine(line, radioLine, pacing, signals.fd(), [&] {
-        for (int number : signals.take()) {
-            if (number == SIGUSR1) {
-                if (radioLine.poweredOn())
-                    radioLine.powerOff();
-                else
-                    radioLine.powerOn();
-                std::cerr << "paragon-sim: radio switched " << (radioLine.poweredOn() ? "on" : "off") << std::endl;
-            } else if (number == SIGUSR2) {
-                save(options, files, radio);
-            } else {
-                return false;
-            }
-        }
-        return true;
-    });
+    server.onPowerSwitched = [](bool on) {
+        std::cerr << "paragon-sim: radio switched " << (on ? "on" : "off") << std::endl;
+    };
+    server.onSaveAsked = [&] { save(options, files, radio); };
+    sim::Pacing pacing =
+        sim::linePacing(options.pace, std::chrono::duration_cast<std::chrono::microseconds>(options.reaction));
+    pacing.hold = std::chrono::duration_cast<std::chrono::microseconds>(options.replyHold);
+    server.serve(line, radioLine, pacing);
     save(options, files, radio);
     return 0;
 }

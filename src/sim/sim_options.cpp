@@ -96,6 +96,8 @@ SimProgramOptions parseSimOptions(const std::vector<std::string>& args) {
             o.pace = false;
         } else if (arg == "--reaction") {
             o.reaction = std::chrono::milliseconds(number(value(), 0, "--reaction"));
+        } else if (arg == "--reply-hold") {
+            o.replyHold = std::chrono::milliseconds(number(value(), 0, "--reply-hold"));
         } else if (arg == "--fault") {
             o.faults.push_back(parseFault(value()));
         } else if (arg == "--help" || arg == "-h") {
@@ -121,6 +123,9 @@ std::string simUsageText() {
            "  --link PATH       also make PATH a symbolic link to the terminal\n"
            "  --no-pace         answer at once instead of at the 1200 baud line rate\n"
            "  --reaction MS     wait MS milliseconds before each answer (default 0)\n"
+           "  --reply-hold MS   hold the answer bytes as a USB adapter without low\n"
+           "                    latency does: each batch passed on MS milliseconds\n"
+           "                    after its first byte (16 is usual; default 0)\n"
            "  --fault FAULT     a fault, KIND:AT[:COUNT[:VALUE]], repeatable; AT counts\n"
            "                    from 1, COUNT 0 means for ever:\n"
            "                      wrong-ack:K[:N[:C]]    commands K.. answered C (\"N\")\n"

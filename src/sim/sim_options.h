@@ -19,6 +19,7 @@ struct SimProgramOptions {
     std::optional<std::string> link;          // --link PATH
     bool pace = true;                         // --no-pace turns it off
     std::chrono::milliseconds reaction{0};    // --reaction MS
+    std::chrono::milliseconds replyHold{0};   // --reply-hold MS
     std::vector<Fault> faults;                // --fault FAULT, repeatable
     bool help = false;
 };

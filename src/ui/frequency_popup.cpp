@@ -4,6 +4,9 @@
 // the radio, not this program, judges the number.
 #include <string>
 
+#include "fields.h"
+#include "line_entry.h"
+#include "main_fields.h"
 #include "popups.h"
 #include "radio/commands.h"
 
@@ -15,13 +18,9 @@ constexpr WindowLayout FREQUENCY_WINDOW = {.topRow = 9, .leftColumn = 5, .height
                                          .textAttr = colourAttr(14, 4),
                                          .frameAttr = colourAttr(11, 4)};
 constexpr std::string_view PROMPT = "Enter Frequency in MHz";
-constexpr int ENTRY_ROW = 5;
-constexpr int ENTRY_COLUMN = 42;
-constexpr int ENTRY_FG = 11;
-constexpr int ENTRY_BG = 0;
-// The field's length, shown so the operator sees where to type; the line
-// itself may run on past it.
-constexpr std::string_view ENTRY_FIELD = "________________";
+// Typed over the frequency field; its length is underlined so the operator
+// sees where to type, though the line itself may run on past it.
+constexpr int ENTRY_COLUMN = FREQUENCY_FIELD.col;
 
 }  // namespace
 
@@ -31,9 +30,9 @@ void openFrequencyPopup(PopupContext& ctx) {
     if (!openWindow(ctx.screen, ctx.windows, FREQUENCY_WINDOW)) return;
     writeInWindow(ctx.screen, ctx.windows, 2, 3, PROMPT);
 
-    ctx.screen.setColour(ENTRY_FG, ENTRY_BG);
+    ctx.screen.setColour(ENTRY_COLOUR.fg, ENTRY_COLOUR.bg);
     ctx.screen.locate(ENTRY_ROW, ENTRY_COLUMN);
-    ctx.screen.print(ENTRY_FIELD);
+    ctx.screen.print(std::string(static_cast<std::size_t>(FREQUENCY_FIELD.width), '_'));
     ctx.screen.locate(ENTRY_ROW, ENTRY_COLUMN);
     const std::string typed = textField(lineEntry(ctx.screen, ctx.keyboard, "", true));
 

@@ -36,9 +36,12 @@ SavedRect savedRect(int top, int left, int bottom, int right, int shadowType) {
     return {top, left - 2, bottom + 1, right};
 }
 
-void drawWindow(TextScreen& screen, int top, int left, int bottom, int right, int textAttr,
-                int frameAttr, int frameType, int /*explode*/, int shadowAttr, int shadowType,
-                std::span<Cell> saveArea) {
+void drawWindow(TextScreen& screen, const WindowLayout& layout, std::span<Cell> saveArea) {
+    const int top = layout.topRow;
+    const int left = layout.leftColumn;
+    const int bottom = layout.topRow + layout.height - 1;
+    const int right = layout.leftColumn + layout.width - 1;
+    const int shadowType = layout.shadowType;
     // 1. The cells beneath, window and shadow, row by row.
     const SavedRect saved = savedRect(top, left, bottom, right, shadowType);
     std::size_t i = 0;
@@ -49,8 +52,8 @@ void drawWindow(TextScreen& screen, int top, int left, int bottom, int right, in
     }
 
     // 2. The frame on the outermost rows and columns.
-    const FrameGlyphs& g = frameType == 2 ? DOUBLE_LINE : SINGLE_LINE;
-    const std::uint8_t fa = attrByte(frameAttr);
+    const FrameGlyphs& g = layout.frameType == 2 ? DOUBLE_LINE : SINGLE_LINE;
+    const std::uint8_t fa = attrByte(layout.frameAttr);
     for (int c = left + 1; c < right; ++c) {
         screen.setCell(top, c, Cell{g.horizontal, fa});
         screen.setCell(bottom, c, Cell{g.horizontal, fa});
@@ -65,14 +68,14 @@ void drawWindow(TextScreen& screen, int top, int left, int bottom, int right, in
     screen.setCell(bottom, right, Cell{g.bottomRight, fa});
 
     // 3. The interior, blank in the text attribute.
-    const std::uint8_t ta = attrByte(textAttr);
+    const std::uint8_t ta = attrByte(layout.textAttr);
     for (int r = top + 1; r < bottom; ++r)
         for (int c = left + 1; c < right; ++c) screen.setCell(r, c, Cell{' ', ta});
 
     // 4. The shadow: only the attributes change, so what lies under it
     //    stays readable, dimmed.
     if (shadowType == 0) return;
-    const std::uint8_t sa = attrByte(shadowAttr);
+    const std::uint8_t sa = attrByte(layout.shadowAttr);
     auto shade = [&](int r, int c) {
         if (!onScreen(r, c)) return;
         Cell cell = screen.cell(r, c);

@@ -29,13 +29,26 @@ struct SavedRect {
 };
 SavedRect savedRect(int top, int left, int bottom, int right, int shadowType);
 
+// Where a window stands and how it is drawn. Every window of the system has
+// the single-line frame and the shadow recoloured to 7/0.
+struct WindowLayout {
+    int topRow;
+    int leftColumn;
+    int height;
+    int width;
+    int textAttr;
+    int frameAttr;
+    int frameType = 1;
+    int shadowAttr = 7;
+    int shadowType = 1;
+};
+
 // Saves the cells beneath, draws the frame in frameAttr, fills the interior
 // with blanks in textAttr and recolours the shadow cells to shadowAttr
 // (their characters stay). Frame type 1 is the single line, 2 the double
-// line; explode is accepted and the window appears at once.
-void drawWindow(platform::TextScreen& screen, int top, int left, int bottom, int right,
-                int textAttr, int frameAttr, int frameType, int explode, int shadowAttr,
-                int shadowType, std::span<platform::Cell> saveArea);
+// line. The window appears at once.
+void drawWindow(platform::TextScreen& screen, const WindowLayout& layout,
+                std::span<platform::Cell> saveArea);
 
 // Puts back the cells saved by the matching drawWindow of a window of the
 // given height and width.

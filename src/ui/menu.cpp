@@ -1,12 +1,12 @@
 // menu.cpp - the pop-up menu in the newest window: items centred by their
 // full length, first letters in their own colour, the arrow marker left of
-// the marked item; see runMenu in windows.h.
+// the marked item; see menu.h.
 #include <algorithm>
 #include <cctype>
 #include <span>
 
 #include "kit.h"
-#include "windows.h"
+#include "menu.h"
 
 namespace paragon::ui {
 

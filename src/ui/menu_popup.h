@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "menu.h"
 #include "popups.h"
 #include "windows.h"
 
@@ -42,6 +43,11 @@ using ItemAction = std::function<void(int choice)>;
 // nothing: with no window of its own it has nowhere to show its menu and no
 // window to close.
 void runMenuPopup(PopupContext& ctx, const MenuPopup& popup, const ItemAction& act = {});
+
+// One showing of the pop-up's menu in the newest window: its items and
+// colours are set anew, only menu.menuChoice is carried over, so the marker
+// stays on the item just used. The choice, as runMenu gives it.
+int showPopupMenu(PopupContext& ctx, MenuSettings& menu, const MenuPopup& popup);
 
 // Sends each command of the list as one exchange.
 void sendCommands(radio::Link& link, const std::array<char, 3>& commands);

@@ -4,6 +4,9 @@
 // rate) gives the rate 1, so an arrow press never floods the radio.
 #include <string>
 
+#include "fields.h"
+#include "line_entry.h"
+#include "main_fields.h"
 #include "popups.h"
 
 namespace paragon::ui {
@@ -15,10 +18,7 @@ constexpr WindowLayout RATE_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5
                                     .frameAttr = colourAttr(15, 2)};
 constexpr std::string_view TITLE = "Enter VFO rate 1-100";
 constexpr std::string_view PROMPT = "VFO rate=";
-constexpr int ENTRY_ROW = 5;
-constexpr int ENTRY_COLUMN = 42;
-constexpr int ENTRY_FG = 11;
-constexpr int ENTRY_BG = 0;
+constexpr int ENTRY_COLUMN = FREQUENCY_FIELD.col;  // typed over the frequency
 constexpr std::string_view ENTRY_BLANKS = "                 ";  // 17: columns 42..58
 constexpr long long LOWEST_RATE = 1;
 constexpr long long HIGHEST_RATE = 100;
@@ -31,7 +31,7 @@ void openRatePopup(PopupContext& ctx, std::int16_t& VFO_RATE) {
     if (!openWindow(ctx.screen, ctx.windows, RATE_WINDOW)) return;
     writeInWindow(ctx.screen, ctx.windows, 2, 2, TITLE);
 
-    ctx.screen.setColour(ENTRY_FG, ENTRY_BG);
+    ctx.screen.setColour(ENTRY_COLOUR.fg, ENTRY_COLOUR.bg);
     ctx.screen.locate(ENTRY_ROW, ENTRY_COLUMN);
     ctx.screen.print(ENTRY_BLANKS);
     ctx.screen.newLine();

@@ -51,10 +51,7 @@ bool openWindow(platform::TextScreen& screen, WindowStack& windows, const Window
     record.cursorColumn = screen.cursorCol();
     record.saveStart = start;
 
-    drawWindow(screen, layout.topRow, layout.leftColumn, layout.topRow + layout.height - 1,
-               layout.leftColumn + layout.width - 1, layout.textAttr, layout.frameAttr, layout.frameType,
-               layout.explode, layout.shadowAttr, layout.shadowType,
-               std::span(windows.saveArea).subspan(start, reservation));
+    drawWindow(screen, layout, std::span(windows.saveArea).subspan(start, reservation));
     return true;
 }
 

@@ -1,6 +1,7 @@
-// windows.h - the window layer: a stack of framed, shadowed pop-up windows
-// drawn through the text-window kit (kit.h), the pop-up menu, the line entry
-// and the rules for taking a text or number field from a typed line.
+// windows.h - the window stack: framed, shadowed pop-up windows drawn
+// through the text-window kit (kit.h), and the colour attributes they use.
+// The menu (menu.h), the line entry (line_entry.h) and the fields of a typed
+// line (fields.h) build on it.
 //
 // Only the newest window is drawn into; closing it brings back exactly the
 // cells and the cursor position that were there before it was opened.
@@ -8,10 +9,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "kit.h"
 #include "platform/screen.h"
 
 namespace paragon::ui {
@@ -35,19 +35,6 @@ struct WindowRecord {
     int saveStart = 0;
 };
 
-struct WindowLayout {
-    int topRow;
-    int leftColumn;
-    int height;
-    int width;
-    int textAttr;
-    int frameAttr;
-    int frameType = 1;
-    int shadowAttr = 7;
-    int shadowType = 1;
-    int explode = 0;
-};
-
 // Cells a window's save-area slice takes: (width + 2) x (height + 1) x 2 + 1.
 // The slices lie one after another from cell 0, in the order of the stack.
 int saveReservation(int height, int width);
@@ -56,17 +43,6 @@ struct WindowStack {
     int windowCount = 0;
     std::array<WindowRecord, MAX_WINDOWS + 1> records{};  // 1..30 used
     std::array<platform::Cell, SAVE_AREA_CELLS> saveArea{};
-};
-
-struct MenuSettings {
-    std::array<std::string, 11> menuItems{};  // 1..10 used
-    int menuItemCount = 0;
-    int menuPreselect = 0;
-    int menuChoice = 0;
-    int menuHighlightAttr = 0;
-    int menuLetterAttr = 0;
-    bool menuLetterSelect = true;
-    int menuHighlightStyle = 3;
 };
 
 // Pushes and draws a window. With 30 windows open, or when its save-area
@@ -80,23 +56,5 @@ void closeWindow(platform::TextScreen& screen, WindowStack& windows);
 // in its text attribute; the cursor does not move.
 void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset,
                    int columnOffset, std::string_view text);
-// Shows the menu in the newest window and returns with the choice in
-// menuChoice. With no window open there is nowhere to show it: it returns
-// the last item (the "Quit" of every menu) at once, reading no key.
-int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const WindowStack& windows,
-            MenuSettings& menu);
-
-// Reads a typed line at the cursor in the current colour: Enter ends it,
-// Backspace and Left arrow take back the last character, Esc all of them;
-// at most 255 characters are held. The cursor ends at the next line.
-std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
-                      std::string_view prompt, bool questionMark);
-
-// The text field and the number field of a typed line.
-std::string textField(std::string_view line);
-double numberField(std::string_view line);
-// A number stored into a whole-number variable: the nearest whole number,
-// halves away from zero; beyond the range of long long it saturates.
-long long wholeNumber(double value);
 
 }  // namespace paragon::ui

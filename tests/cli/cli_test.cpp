@@ -286,6 +286,23 @@ TEST_F(Cli, SettingsFileUnderTheCommandLine) {
     EXPECT_TRUE(contains(bad.err, "paragon: " + conf + ":2: --pause: 'later' is not a number")) << bad.err;
 }
 
+TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {
+    Result r = paragon("status --simulate --trace t.log");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = slurp(dir / "t.log");
+    EXPECT_TRUE(contains(trace, " send   5C 0D ")) << trace;
+    EXPECT_TRUE(contains(trace, " recv   01 04 02 00 00 ")) << trace;
+    EXPECT_TRUE(contains(trace, " note   status: VFO A, split off, 14200000 Hz, mode USB")) << trace;
+
+    write(".config/paragon/paragon.conf", "trace = from-settings.log\n");
+    ASSERT_EQ(paragon("set mode cw --simulate").status, 0);
+    EXPECT_TRUE(contains(slurp(dir / "from-settings.log"), " send   50 0D ")) << "CW is P";
+
+    Result bad = paragon("status --simulate --trace no/such/dir/t.log");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.err, "paragon: cannot open the trace file no/such/dir/t.log")) << bad.err;
+}
+
 TEST_F(Cli, PortsListsOrSaysThereAreNone) {
     Result r = paragon("ports");
     EXPECT_EQ(r.status, 0) << r.err;

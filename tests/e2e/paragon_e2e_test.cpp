@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "paragon_version.h"
 #include "support/tmux.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -38,7 +43,7 @@ std::string simulated(const std::string& extra = "") {
 }
 
 bool statusShown(Tmux& t) {
-    return t.waitFor([](const std::string& s) { return s.find("2.2 01/05") != std::string::npos &&
+    return t.waitFor([](const std::string& s) { return s.find(paragon::VERSION_TEXT) != std::string::npos &&
                                                        s.find(" . ") != std::string::npos; });
 }
 
@@ -52,7 +57,7 @@ TEST(EndToEnd, StartsPaintsTheStatusAndEndsOnX) {
     ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
     // The terminal is given back, and the last picture stays on it (the
     // shell's output below it may scroll the top row away).
-    EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
 }
 
 TEST(EndToEnd, MissingPortEndsBeforePaintingWithError68) {
@@ -147,12 +152,8 @@ namespace {
 // paragon against paragon-sim on a pty reached through a symbolic link; the
 // radio's power is switched with SIGUSR1.
 struct SimulatorBeside {
-    std::string dir;
-    SimulatorBeside() {
-        char tmpl[] = "/tmp/paragon-e2e-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~SimulatorBeside() { std::system(("rm -rf " + test::shellQuote(dir)).c_str()); }
+    test::TempDir temp{"e2e"};
+    std::string dir = temp.str();
     std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
         std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
         return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +
@@ -400,8 +401,82 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminal) {
         ASSERT_TRUE(statusShown(t)) << t.screen();
         std::system((std::string("kill -") + sig + " $(cat " + place.dir + "/paragon.pid)").c_str());
         EXPECT_TRUE(t.waitForText("RESTORED")) << t.screen();
-        EXPECT_NE(t.screen().find("PROGRAM VERSION 2.2 01/05"), std::string::npos) << t.screen();
+        EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
     }
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The kind and the hex of a trace line ("send", "5C 0D"), its time dropped.
+std::string kindAndHex(const std::string& line) {
+    if (line.size() < 17) return "";
+    std::string rest = line.substr(10);
+    std::string hex = rest.substr(7, rest.find("  |") - 7);
+    hex.erase(hex.find_last_not_of(' ') + 1);
+    return rest.substr(0, 4) + " " + hex;
+}
+
+TEST(EndToEnd, TheTraceShowsWholeExchangesAndTheirDecodedStatus) {
+    test::TempDir place{"e2e-trace"};
+    const std::string trace = place.file("wire.trace");
+    Tmux t("cd " + place.str() + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
+           "/paragon.bsv --trace " + trace);
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    t.keys("F2");
+    t.type("l");  // LSB: the command "N" and its acknowledgement
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
+    t.type("x");
+    ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+
+    const std::vector<std::string> lines = fileLines(trace);
+    ASSERT_GE(lines.size(), 8u) << "trace:\n" << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("# paragon wire trace, started ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find(" note   radio port /dev/pts/"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("the driver offers no low-latency setting"), std::string::npos) << lines[2];
+    // The first status read: its request, the 36-byte frame on one line, and
+    // what it said.
+    EXPECT_EQ(kindAndHex(lines[3]), "send 5C 0D");
+    EXPECT_EQ(kindAndHex(lines[4]).size(), 5u + 36 * 3 - 1) << lines[4];
+    EXPECT_EQ(lines[4].substr(10, 4), "recv");
+    EXPECT_NE(lines[5].find(" note   status: VFO A, split off, 14200000 Hz, mode USB"), std::string::npos) << lines[5];
+    // The mode command and its acknowledgement, then the status read after it.
+    std::size_t command = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (kindAndHex(lines[i]) == "send 4E 0D") command = i;
+    ASSERT_GT(command, 0u) << ::testing::PrintToString(lines);
+    ASSERT_LT(command + 4, lines.size());
+    EXPECT_EQ(kindAndHex(lines[command + 1]), "recv 41");
+    EXPECT_EQ(kindAndHex(lines[command + 2]), "send 5C 0D");
+    EXPECT_NE(lines[command + 4].find("mode LSB"), std::string::npos) << lines[command + 4];
+    // Times never go back.
+    long long last = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        long long ms = std::stoll(lines[i].substr(0, 9));
+        EXPECT_GE(ms, last) << lines[i];
+        last = ms;
+    }
+}
+
+TEST(EndToEnd, WithoutTheOptionNothingIsWrittenAndABadTraceFileEndsBeforePainting) {
+    test::TempDir place{"e2e-notrace"};  // an empty directory to run in
+    Tmux t("cd " + place.str() + " && " + PARAGON + " --simulate --pause 0 --image " + PARAGON_BUILD_DIR +
+           "/paragon.bsv");
+    ASSERT_TRUE(statusShown(t)) << t.screen();
+    t.type("x");
+    ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+    EXPECT_TRUE(std::filesystem::is_empty(place.path())) << "a file appeared in the working directory";
+
+    const std::string bad = place.file("no-such-dir/wire.trace");
+    std::string out = test::runCapture(PARAGON + " --simulate --trace " + bad + " 2>&1; echo \"status $?\"");
+    EXPECT_NE(out.find("cannot open the trace file " + bad + ": No such file or directory"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "something was painted";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "memory/table.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -61,8 +62,8 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 }
 
 TEST(DiskFault, ASaveThatCannotBeWrittenWholeLeavesTheOldFile) {
-    const fs::path dir = fs::temp_directory_path() / ("paragon-fault-disk-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempDir temp("fault-disk");
+    const fs::path& dir = temp.path();
     const fs::path path = dir / "MEMS.TXT";
 
     memory::MemoryTable oldTable, newTable;
@@ -112,7 +113,6 @@ TEST(DiskFault, ASaveThatCannotBeWrittenWholeLeavesTheOldFile) {
     EXPECT_EQ(contentOf(path), newContent);
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"MEMS.TXT"});
 
-    fs::remove_all(dir);
     RecordProperty("cases", tried);
     std::printf("disk-full points tried: %d\n", tried);
 }

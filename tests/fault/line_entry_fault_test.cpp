@@ -11,7 +11,7 @@
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "support/fakes.h"
-#include "ui/windows.h"
+#include "ui/line_entry.h"
 
 namespace paragon {
 namespace {

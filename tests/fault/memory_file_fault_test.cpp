@@ -21,6 +21,7 @@
 #include "memory/table.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -68,12 +69,7 @@ std::string contentOf(const std::string& path) {
 
 class BadMemoryFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("paragon-fault-memory-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test::TempDir dir_{"fault-memory"};
 };
 
 TEST_F(BadMemoryFile, EveryFileGivesItsChannelsOrACleanFailure) {
@@ -132,7 +128,7 @@ TEST_F(BadMemoryFile, EveryFileGivesItsChannelsOrACleanFailure) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const FileCase& c = cases[k];
         SCOPED_TRACE(c.name);
-        const std::string path = (dir_ / ("MEM" + std::to_string(k) + ".TXT")).string();
+        const std::string path = (dir_.path() / ("MEM" + std::to_string(k) + ".TXT")).string();
         c.make(path);
         const bool regular = fs::is_regular_file(path);
         const std::string before = regular ? contentOf(path) : "";

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/screen_image.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -74,12 +75,7 @@ auto file(std::string bytes) {
 
 class BadScreenImage : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("paragon-fault-image-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test::TempDir dir_{"fault-image"};
 };
 
 TEST_F(BadScreenImage, EveryFileGivesItsCellsOrACleanFailure) {
@@ -124,7 +120,7 @@ TEST_F(BadScreenImage, EveryFileGivesItsCellsOrACleanFailure) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const ImageCase& c = cases[k];
         SCOPED_TRACE(c.name);
-        const std::string path = (dir_ / ("image" + std::to_string(k) + ".bsv")).string();
+        const std::string path = (dir_.path() / ("image" + std::to_string(k) + ".bsv")).string();
         c.make(path);
 
         TextScreen screen;

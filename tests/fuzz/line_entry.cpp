@@ -19,7 +19,8 @@
 
 #include "platform/screen.h"
 #include "support/fakes.h"
-#include "ui/windows.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
 
 namespace {
 

@@ -7,17 +7,22 @@
 // exactly the last 36 bytes taken, none of its first seven an "A"; the
 // request is never sent more often than the restart rule allows; every
 // decoded value is one the screen has a place for, and the typed values
-// agree with the texts painted from them.
+// agree with the texts painted from them. Traced, as --trace does: every
+// trace line is one line, and the received bytes on the "recv" lines, read
+// back from their hex, are exactly the bytes taken.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/screen.h"
+#include "platform/tracing_port.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "support/fakes.h"
@@ -99,15 +104,33 @@ void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(s.ST_OFFSET == (s.offsetOn ? "ON " : "OFF"), "ST_OFFSET against offsetOn");
 }
 
+// The bytes of the trace's recv lines, from their hex.
+std::string receivedInTrace(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        require(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1, "a trace line is one line");
+        if (line.size() < 17 || line.compare(10, 4, "recv") != 0) continue;
+        for (std::size_t i = 17; i + 1 < line.size() && line[i] != ' '; i += 3)
+            bytes.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     FeedPort port(bytes);
+    test::MemoryTrace trace;
+    std::optional<platform::TracingPort> traced(std::in_place, port, trace);
     platform::TextScreen screen;
     test::CountingPauser pauser;
-    radio::Link link(port, screen, pauser, std::chrono::milliseconds(0));
+    radio::Link link(*traced, screen, pauser, std::chrono::milliseconds(0), &*traced);
     radio::Status status;
+    auto checkTrace = [&] {
+        traced.reset();  // the bytes still gathered are written
+        require(receivedInTrace(trace.lines) == port.taken, "the trace's received bytes are the bytes taken");
+    };
 
     for (;;) {
         const std::size_t takenBefore = port.taken.size();
@@ -122,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(port.requests - requestsBefore == radio::MAX_STATUS_RESTARTS + 1,
                         "gave up before the restart limit");
             require(port.requests - requestsBefore <= radio::MAX_STATUS_RESTARTS + 1, "too many requests");
+            checkTrace();
             return 0;
         }
         const std::string taken = port.taken.substr(takenBefore);
@@ -138,5 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         radio::decodeStatus(status);
         checkDecoded(status, modeBefore);
+        traced->note(radio::statusNote(status));
     }
 }

@@ -30,7 +30,9 @@ TEST(LoadSince, SendsWhatTheRadioWouldNotAlreadyHold) {
     for (int n = 0; n < CHANNELS; ++n) {
         const bool sent = n == 3 || n == 4 || n == 5 || n == 7 || n == 9;
         EXPECT_EQ(!plan.toSend.isEmpty(n), sent) << n;
-        if (sent) EXPECT_EQ(plan.toSend.channel(n), wanted.channel(n)) << n;
+        if (sent) {
+            EXPECT_EQ(plan.toSend.channel(n), wanted.channel(n)) << n;
+        }
     }
 }
 

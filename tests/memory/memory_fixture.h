@@ -24,6 +24,7 @@
 #include "support/status_values.h"
 #include "ui/popups.h"
 #include "ui/windows.h"
+#include "support/temp_dir.h"
 
 namespace paragon::test {
 
@@ -92,23 +93,14 @@ struct MemoryFixture : ::testing::Test {
     ui::PopupContext ui{screen, keyboard, *windows, link, status};
     memory::MemoryTable table;
     platform::DiskFiles disk;
-    std::filesystem::path dir;
+    test::TempDir temp{"memory"};
+    std::filesystem::path dir = temp.path();
     memory::DriveMap drives;
     memory::MemoryContext ctx{ui, table, disk, drives, ""};
 
     MemoryFixture() {
         test::setSelection(status, "A");
-        dir = std::filesystem::temp_directory_path() /
-              ("paragon-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         for (auto& d : drives.directory) d = dir.string();
-    }
-    ~MemoryFixture() override {
-        std::error_code ignored;
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Runs fn with the keys; true when it returned, false when it still

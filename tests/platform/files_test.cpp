@@ -18,6 +18,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -26,14 +27,6 @@ namespace fs = std::filesystem;
 
 class DiskFilesTest : public ::testing::Test {
 protected:
-    DiskFilesTest() {
-        char name[] = "/tmp/paragon-files-XXXXXX";
-        dir = ::mkdtemp(name);
-    }
-    ~DiskFilesTest() override {
-        ::chmod(dir.c_str(), 0755);
-        fs::remove_all(dir);
-    }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     void put(const std::string& name, const std::string& content) const {
         std::ofstream(path(name), std::ios::binary) << content;
@@ -72,7 +65,8 @@ protected:
     }
 
     DiskFiles files;
-    std::string dir;
+    test::TempDir temp{"files"};  // made writable again before it is removed
+    std::string dir = temp.str();
 };
 
 TEST_F(DiskFilesTest, ReadsEveryByteAcrossItsBuffers) {

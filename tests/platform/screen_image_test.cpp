@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/screen_image.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -103,11 +104,6 @@ TEST(ScreenImage, IsMadeWithTheHeaderAndEveryCell) {
 
 class ScreenImageFile : public ::testing::Test {
 protected:
-    ScreenImageFile() {
-        char name[] = "/tmp/paragon-image-XXXXXX";
-        dir = ::mkdtemp(name);
-    }
-    ~ScreenImageFile() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& content) {
         std::string p = dir + "/" + name;
         std::ofstream(p, std::ios::binary) << content;
@@ -124,7 +120,8 @@ protected:
         return 0;
     }
     DiskFiles files;
-    std::string dir;
+    test::TempDir temp{"image"};
+    std::string dir = temp.str();
 };
 
 TEST_F(ScreenImageFile, LoadsAFile) {

@@ -20,6 +20,8 @@
 #include "platform/pty.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace paragon::platform {
 namespace {
@@ -278,6 +280,25 @@ TEST_F(SerialPortTest, RefusesADeviceThatCannotBeUsed) {
     EXPECT_EQ(readMaster(pty.masterFd(), 2), "P\r");
 }
 
+TEST_F(SerialPortTest, TracedWhatADiscardDropsIsNoted) {
+    test::MemoryTrace trace;
+    SerialOptions traced = options();
+    traced.trace = &trace;
+    SerialPort port(traced, signals, countWaits);
+    trace.lines.clear();  // what the opening said
+    writeMaster(pty.masterFd(), "A\x01\xff");  // the driver's marking doubles the 0xFF; told once
+    ::usleep(20000);
+    port.discardInput();
+    ASSERT_EQ(trace.lines.size(), 1u) << ::testing::PrintToString(trace.lines);
+    EXPECT_NE(trace.lines[0].find(pty.slavePath() + ": dropped 3 bytes that came unasked since the last exchange: 41 01 FF"),
+              std::string::npos)
+        << trace.lines[0];
+    port.discardInput();
+    EXPECT_EQ(trace.lines.size(), 1u) << "nothing dropped, nothing said";
+    writeMaster(pty.masterFd(), "A");
+    EXPECT_EQ(port.readByte(), 'A') << "the port reads on";
+}
+
 // A radio port reached through a fixed name that can be pointed at a new
 // pseudo-terminal, as a USB adapter plugged in again comes back under its name.
 TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
@@ -305,16 +326,7 @@ TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
 
 class VanishingDevice : public ::testing::Test {
 protected:
-    VanishingDevice() {
-        char dir[] = "/tmp/paragon-serial-XXXXXX";
-        directory = ::mkdtemp(dir);
-        link = directory + "/radio";
-        plugIn();
-    }
-    ~VanishingDevice() override {
-        ::unlink(link.c_str());
-        ::rmdir(directory.c_str());
-    }
+    VanishingDevice() { plugIn(); }
     void plugIn() {
         pty.emplace();
         ::unlink(link.c_str());
@@ -324,8 +336,8 @@ protected:
 
     SignalWatch signals;
     std::optional<PseudoTerminal> pty;
-    std::string directory;
-    std::string link;
+    test::TempDir directory{"serial"};
+    std::string link = directory.file("radio");
 };
 
 TEST_F(VanishingDevice, FailsThenOpensAgainWhenTheDeviceIsBack) {

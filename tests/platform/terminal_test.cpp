@@ -26,6 +26,8 @@
 
 #include "platform/failure.h"
 #include "platform/signals.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
 
 namespace paragon::platform {
 namespace {
@@ -287,22 +289,8 @@ TEST(ParkedCursor, CoversNoCellOfThePictureInALargerTerminal) {
 
 // ---------------------------------------------------------------- tmux side
 
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    ::pclose(pipe);
-    return output;
-}
+using test::shellQuote;
+using test::tmuxAvailable;
 
 std::string ownProgram() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
@@ -379,63 +367,33 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
     return std::nullopt;
 }
 
+// The driver in a tmux pane, with the directory it reports into.
 class TmuxPane {
 public:
     // underShell: the program is started from an interactive shell in the
     // pane (for job control), not as the pane's own process.
     explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false,
-                      int width = 80, int height = 25) {
-        static int sessions = 0;
-        socket_ = "paragon-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions);
-        dir_ = std::filesystem::temp_directory_path() / socket_;
-        std::filesystem::create_directories(dir_);
-        std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.string();
-        for (const auto& [name, value] : environment) command += " " + name + "=" + value;
-        if (!underShell) command += " PARAGON_TERMINAL_LINGER=1";
-        command += " " + ownProgram();
-        if (!underShell) {
-            tmux("-f /dev/null new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) +
-                 " " + shellQuote(command));
-            return;
-        }
-        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " +
-             shellQuote("env PS1='$ ' bash --norc --noprofile -i"));
-        tmux("send-keys -t t -l " + shellQuote(command) + " \\; send-keys -t t Enter");
-    }
-    ~TmuxPane() {
-        tmux("kill-server");
-        std::filesystem::remove_all(dir_);
-    }
+                      int width = 80, int height = 25)
+        : pane_(test::Tmux::Pane{driverCommand(environment, underShell), underShell, width, height}) {}
 
-    std::string tmux(const std::string& arguments) const {
-        return runCommand("env -u TMUX tmux -L " + socket_ + " " + arguments);
-    }
+    std::string tmux(const std::string& arguments) const { return pane_.tmux(arguments); }
     std::vector<std::string> capture(bool colours = false) const {
-        return lines(tmux(std::string("capture-pane -p -t t") + (colours ? " -e" : "")));
+        return lines(colours ? pane_.screenWithColours() : pane_.screen());
     }
     // The pane with the rows that scrolled off its top.
-    std::vector<std::string> captureWithHistory() const { return lines(tmux("capture-pane -p -S - -t t")); }
-    std::string format(const std::string& name) const { return tmux("display-message -p -t t '#{" + name + "}'"); }
-    void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+    std::vector<std::string> captureWithHistory() const { return lines(pane_.screenWithHistory()); }
+    std::string format(const std::string& name) const { return pane_.format(name); }
+    void send(const std::string& keys) const { pane_.keys(keys); }
 
     // Waits (up to 10 s) until the pane shows something that passes the test.
     bool waitFor(const std::function<bool(const std::vector<std::string>&)>& test) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (test(capture())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return pane_.waitFor([&](const std::string& screen) { return test(lines(screen)); });
     }
-    bool waitForText(const std::string& text) const {
-        return waitFor([&](const std::vector<std::string>& rows) {
-            for (const auto& r : rows)
-                if (r.find(text) != std::string::npos) return true;
-            return false;
-        });
-    }
+    bool waitForText(const std::string& text) const { return pane_.waitForText(text); }
+    // A file in the driver's directory (made fresh for each pane).
+    std::string path(const std::string& name) const { return dir_.file(name); }
     std::string file(const std::string& name) const {
-        std::ifstream in(dir_ / name);
+        std::ifstream in(path(name));
         std::string text;
         std::getline(in, text);
         return text;
@@ -448,7 +406,7 @@ public:
         return file("end");
     }
     std::vector<std::string> keyLog() const {
-        std::ifstream in(dir_ / "keys");
+        std::ifstream in(path("keys"));
         std::stringstream text;
         text << in.rdbuf();
         return lines(text.str());
@@ -473,11 +431,16 @@ public:
     }
 
 private:
-    std::string socket_;
-    std::filesystem::path dir_;
-};
+    std::string driverCommand(const std::map<std::string, std::string>& environment, bool underShell) const {
+        std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.str();
+        for (const auto& [name, value] : environment) command += " " + name + "=" + value;
+        if (!underShell) command += " PARAGON_TERMINAL_LINGER=1";
+        return command + " " + ownProgram();
+    }
 
-bool tmuxAvailable() { return runCommand("tmux -V").rfind("tmux", 0) == 0; }
+    test::TempDir dir_{"terminal"};  // before the pane, which the driver in it reports into
+    test::Tmux pane_;
+};
 
 int rowStarting(const std::vector<std::string>& rows, const std::string& text) {
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -726,13 +689,12 @@ TEST(RealTerminalOutput, OnlyWhatChangedIsSent) {
     TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
     ASSERT_TRUE(pane.waitForText("READY"));
     ASSERT_EQ(pane.keyShown("a", 1), "97");
-    const auto sent = std::filesystem::temp_directory_path() / ("paragon-sent-" + std::to_string(::getpid()));
-    pane.tmux("pipe-pane -t t -o " + shellQuote("cat > " + sent.string()));
+    const std::string sent = pane.path("sent");
+    pane.tmux("pipe-pane -t t -o " + shellQuote("cat > " + sent));
     // "LAST #1 97" becomes "LAST #2 98": two cells change.
     ASSERT_EQ(pane.keyShown("b", 2), "98");
     pane.tmux("pipe-pane -t t");
     auto size = std::filesystem::file_size(sent);
-    std::filesystem::remove(sent);
     EXPECT_GT(size, 0u);
     // The two cells with their 256-colour codes ("\e[38;5;248m\e[48;5;16m")
     // and the moves make about 45 bytes.

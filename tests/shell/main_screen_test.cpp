@@ -72,7 +72,7 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
          with([](FrameFields& v) { v.digits = "0705000"; }),
          {{5, 42, "   7 . 0 5 0 0 0", CYAN}, {5, 60, "        DATE/TM ", CYAN},
           {8, 42, "vfoA", GREEN}, {11, 42, "USB ", GREEN}, {14, 42, "f2.4", GREEN},
-          {22, 67, "2.2 01/05", VERSION}}},
+          {22, 67, VERSION_TEXT, VERSION}}},
         {"14 MHz keeps its tens digit",
          FrameFields{},
          {{5, 42, " 1 4 . 2 0 0 5 0", CYAN}}},
@@ -194,7 +194,7 @@ TEST(PaintStatus, VersionFirstThenTheReadAndAFailedReadPaintsNoField) {
     ImageOverlay splitMark = makeSplitMark();
     EXPECT_THROW(paintStatus(screen, link, status, splitMark), platform::Failure);
     EXPECT_EQ(port.written, "\\\r");
-    expectField(screen, {22, 67, "2.2 01/05", VERSION});
+    expectField(screen, {22, 67, VERSION_TEXT, VERSION});
     EXPECT_EQ(screen.text(5, 42, 16), std::string(16, '~'));
     EXPECT_EQ(screen.text(8, 42, 4), "~~~~");
 }

@@ -13,12 +13,13 @@ TEST(Options, NoOptionKeepsTheFixedChoices) {
     EXPECT_EQ(o.pause.count(), 1000);
     EXPECT_EQ(o.replyTimeout.count(), 2000);
     EXPECT_FALSE(o.image.has_value());
+    EXPECT_FALSE(o.trace.has_value()) << "no trace unless asked for";
     EXPECT_EQ(o.drives, (std::array<std::string, 4>{".", ".", ".", "."}));
 }
 
 TEST(Options, ValuesInBothForms) {
     Options o = parseOptions({"--port", "/dev/ttyUSB0", "--pause=0", "--reply-timeout", "0", "--image=x.bsv",
-                              "--drive", "b=/tmp/mems", "--drive=D=/srv", "--simulate"});
+                              "--drive", "b=/tmp/mems", "--drive=D=/srv", "--simulate", "--trace", "wire.log"});
     EXPECT_EQ(o.port, "/dev/ttyUSB0");
     EXPECT_EQ(o.pause.count(), 0);
     EXPECT_EQ(o.replyTimeout.count(), 0);
@@ -27,13 +28,15 @@ TEST(Options, ValuesInBothForms) {
     EXPECT_EQ(o.drives[3], "/srv");
     EXPECT_EQ(o.drives[0], ".");
     EXPECT_TRUE(o.simulate);
+    EXPECT_EQ(o.trace.value(), "wire.log");
+    EXPECT_EQ(parseOptions({"--trace=/tmp/t"}).trace.value(), "/tmp/t");
 }
 
 TEST(Options, BadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
         {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
-        {"--simulate=yes"}, {"-x"}, {"--json=1"}, {"--since"},
+        {"--simulate=yes"}, {"-x"}, {"--json=1"}, {"--since"}, {"--trace"}, {"--trace="},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);

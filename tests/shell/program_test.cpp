@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "shell/program.h"
 #include "support/fakes.h"
+#include "support/program_harness.h"
 #include "ui/windows.h"
 
 namespace paragon {
@@ -50,43 +51,24 @@ private:
     bool failNext_ = false;
 };
 
-struct Instance {
-    test::ScriptedKeyboard keys;
+struct InstancePort {
     SwitchablePort port;
-    test::FixedClock clock;
-    test::CountingSpeaker speaker;
-    test::CountingPauser pauser;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
-    shell::Settings settings;
-    std::unique_ptr<shell::Program> program;
-    bool started = false;
+};
 
-    explicit Instance(std::uint8_t selection = SELECT_VFO_A, std::string image = "/nonexistent/paragon.bsv") {
+// The program on a SwitchablePort, its radio on VFO A (or the selection
+// given), with the screen image given (none by default).
+struct Instance : InstancePort, test::ProgramHarness {
+    explicit Instance(std::uint8_t selection = SELECT_VFO_A, std::string image = "/nonexistent/paragon.bsv",
+                      platform::TraceSink* trace = nullptr)
+        : test::ProgramHarness(port, settingsWithImage(std::move(image)), trace) {
         FrameFields fields;
         fields.selection = selection;
         port.radio.frame = makeFrame(fields);
-        settings.screenImagePath = std::move(image);
-        shell::Devices devices{keys, port, clock, speaker, pauser, files};
-        program = std::make_unique<shell::Program>(screen, devices, settings);
     }
-    shell::State& state() { return program->state(); }
-    // Runs until the scripted keys are used up; false when the program ended.
-    // The first call starts the program, later ones go on with its main loop.
-    bool run() {
-        try {
-            if (started) {
-                program->mainLoop();
-            } else {
-                started = true;
-                program->run();
-            }
-        } catch (const test::ScriptExhausted&) {
-            return true;
-        } catch (const platform::EndProgram&) {
-            return false;
-        }
-        return true;
+    static shell::Settings settingsWithImage(std::string image) {
+        shell::Settings settings;
+        settings.screenImagePath = std::move(image);
+        return settings;
     }
     std::vector<std::string> wire() const { return port.radio.commands(); }
 };
@@ -155,7 +137,9 @@ TEST(MainLoop, RateResetByRightArrowHoldsInVfoMode) {
     FrameFields vfo;
     app.port.radio.frame = makeFrame(vfo);
     app.port.radio.written.clear();
-    app.keys.add({extended(75)});
+    // The program still waits in the pass that read memory mode: Enter
+    // starts a pass that reads the radio back in VFO mode.
+    app.keys.add({ENTER, extended(75)});
     app.run();
     EXPECT_EQ(app.wire(), (std::vector<std::string>{S, "]", S}));
 }
@@ -291,6 +275,21 @@ TEST(ErrorTrap, NoticeGoesWithTheFirstGoodRead) {
     app.run();
     EXPECT_EQ(app.screen.rowText(shell::NOTICE_ROW), rowBefore);
     EXPECT_EQ(app.screen.text(5, 42, 16), " 1 4 . 2 0 0 5 0");
+}
+
+TEST(MainErrorTrap, EachFailureItCatchesGoesToTheTraceWithItsMessage) {
+    test::MemoryTrace trace;
+    Instance i(SELECT_VFO_A, "/nonexistent/paragon.bsv", &trace);
+    i.port.failReadAfter = "O";
+    i.keys.add({function(2), "u", ESC, "x"});  // USB from the mode menu: its acknowledgement fails
+    EXPECT_FALSE(i.run());
+    std::vector<std::string> caught;
+    for (const auto& line : trace.lines)
+        if (line.find("main error trap") != std::string::npos) caught.push_back(line);
+    ASSERT_EQ(caught.size(), 1u) << ::testing::PrintToString(trace.lines);
+    EXPECT_EQ(caught[0], platform::formatTraceLine(0, platform::TraceKind::FAILURE,
+                                                   "main error trap: error 57: framing error"));
+    EXPECT_EQ(i.speaker.beeps, 2) << "the image and the failure";
 }
 
 }  // namespace

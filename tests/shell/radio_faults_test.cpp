@@ -27,6 +27,8 @@
 #include "shell/program.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
+#include "support/program_harness.h"
+#include "support/temp_dir.h"
 
 namespace paragon {
 namespace {
@@ -34,15 +36,6 @@ namespace {
 using platform::key::function;
 const std::string ENTER(1, platform::key::ENTER);
 const std::string ESC(1, platform::key::ESC);
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/paragon-faults-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -73,46 +66,29 @@ struct Outcome {
 };
 
 Outcome runSession(const std::vector<sim::Fault>& faults) {
-    TempDir drive;
+    test::TempDir drive("faults");
     sim::InProcessRadio radio(sim::startingChannels(), faults);
-    test::ScriptedKeyboard keys;
-    test::FixedClock clock;
-    test::CountingSpeaker speaker;
-    test::CountingPauser pauser;
-    platform::DiskFiles files;
-    platform::TextScreen screen;
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
-    settings.screenImagePath = (drive.path / "no-such-image.bsv").string();
-    settings.drives.directory = {drive.path.string(), drive.path.string(), drive.path.string(), drive.path.string()};
-    shell::Devices devices{keys, radio.port, clock, speaker, pauser, files};
-    shell::Program program(screen, devices, settings);
+    settings.screenImagePath = (drive.path() / "no-such-image.bsv").string();
+    settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(), drive.path().string()};
+    test::ProgramHarness program(radio.port, settings);
     program.state().table = operatorsTable();
+    test::ScriptedKeyboard& keys = program.keys;
 
     for (const auto& k : SESSION) {
         if (k.size() > 1 && k[0] != '\0') keys.addText(k);
         else keys.add({k});
     }
     Outcome out;
-    bool started = false;
     // Whatever the faults did, the operator can still leave: Esc closes what
     // was left open, Enter ends an entry, X ends the program.
     for (int round = 0; round < 6 && !out.endedByX; ++round) {
         if (round > 0) keys.add({ESC, ESC, ESC, ENTER, "x"});
-        try {
-            if (started) {
-                program.mainLoop();
-            } else {
-                started = true;
-                program.run();
-            }
-        } catch (const test::ScriptExhausted&) {
-        } catch (const platform::EndProgram&) {
-            out.endedByX = true;
-        }
+        out.endedByX = !program.run();
     }
     out.table = program.state().table;
-    out.file = fileText(drive.path / "MEMS.TXT");
+    out.file = fileText(drive.path() / "MEMS.TXT");
     out.commands = radio.line.commands();
     out.requests = radio.line.statusRequests();
     return out;
@@ -159,24 +135,6 @@ TEST(RadioFaults, EveryFaultAtEveryExchangeLosesNothing) {
     RecordProperty("cases", tried);
 }
 
-// Keys for a program instance, each handed over only after the screen has
-// been checked against the radio as it is at that moment.
-class CheckingKeyboard : public platform::Keyboard {
-public:
-    CheckingKeyboard(test::ScriptedKeyboard& keys, std::function<void()> check)
-        : keys_(keys), check_(std::move(check)) {}
-    bool keyWaiting() override { return keys_.keyWaiting(); }
-    bool waitForKey(std::chrono::milliseconds limit) override { return keys_.waitForKey(limit); }
-    std::string readKey() override {
-        check_();
-        return keys_.readKey();
-    }
-
-private:
-    test::ScriptedKeyboard& keys_;
-    std::function<void()> check_;
-};
-
 // The status fields as a pass would paint them from the frame the radio
 // would send now: rows 5, 8, 11 and 14 from column 42 on.
 std::vector<std::string> fieldsOf(const platform::TextScreen& screen) {
@@ -217,31 +175,30 @@ TEST(RadioFaults, TheNextPassAfterABadByteShowsTheRadioAsItIs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sim::InProcessRadio radio(sim::startingChannels(), {c.fault});
-        platform::TextScreen screen;
-        test::ScriptedKeyboard script(c.keys);
-        int checked = 0;
-        auto check = [&] {
-            ++checked;
-            EXPECT_EQ(fieldsOf(screen), presentFields(radio.radio)) << "before key " << checked;
-            for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
-                EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
-        };
-        CheckingKeyboard keys(script, check);
-        test::FixedClock clock;
-        test::CountingSpeaker speaker;
-        test::CountingPauser pauser;
-        platform::DiskFiles files;
         shell::Settings settings;
         settings.pause = std::chrono::milliseconds(0);
         settings.screenImagePath = "/nonexistent/paragon.bsv";
-        shell::Devices devices{keys, radio.port, clock, speaker, pauser, files};
-        shell::Program program(screen, devices, settings);
-        EXPECT_THROW(program.run(), test::ScriptExhausted);
+        test::ProgramHarness app(radio.port, settings);
+        // Each key is handed over only after the screen has been checked
+        // against the radio as it is at that moment.
+        int checked = 0;
+        auto check = [&] {
+            ++checked;
+            EXPECT_EQ(fieldsOf(app.screen), presentFields(radio.radio)) << "before key " << checked;
+            for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
+                EXPECT_EQ(app.screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
+        };
+        for (const std::string& key : c.keys) {
+            ASSERT_TRUE(app.run());
+            check();
+            app.keys.add({key});
+        }
+        ASSERT_TRUE(app.run());
         check();  // the last pass, after the last key
         EXPECT_EQ(checked, static_cast<int>(c.keys.size()) + 1);
         // One status request for each pass: nothing old restarted a read.
         EXPECT_EQ(radio.line.statusRequests(), static_cast<int>(c.keys.size()) + 1);
-        EXPECT_EQ(speaker.beeps, 1 + c.beeps);
+        EXPECT_EQ(app.speaker.beeps, 1 + c.beeps);
     }
 }
 

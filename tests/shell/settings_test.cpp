@@ -38,6 +38,7 @@ TEST(Settings, FileUnderTheCommandLineAndWhereEachCameFrom) {
                                  "drive = B=/srv/mems  (" + FILE_NAME + ":5)\n" +
                                  "drive = C=.  (default)\n"
                                  "drive = D=.  (default)\n"
+                                 "trace =  (default)\n"
                                  "quiet = yes  (" + FILE_NAME + ":8)\n");
 }
 

@@ -92,9 +92,31 @@ TEST(ChannelFileTest, LineEndsAndShortFiles) {
     EXPECT_EQ(t.problems[0], "the file ends before channel 02; the rest are empty");
     EXPECT_FALSE(t.channels[2].filled);
 
+    EXPECT_FALSE(t.complete);
+
     ChannelTable none = parseChannelTable("");
     EXPECT_EQ(none.channels, ChannelSet{});
     EXPECT_EQ(none.problems.size(), 1u);
+    EXPECT_FALSE(none.complete);
+
+    // Cut short within the last channel, even right before its last field:
+    // the file ends too early, as the program reads it, and that channel
+    // is not made up of empty fields.
+    std::string sixtyThree;
+    for (int n = 0; n < 63; ++n) sixtyThree += "7,1,A,CW,.50\r\n";
+    for (const std::string lastLine : {"14,2", "14,2,NET,USB,", "14,2,NET,USB,   "}) {
+        ChannelTable cut = parseChannelTable(sixtyThree + lastLine);
+        EXPECT_FALSE(cut.complete) << lastLine;
+        EXPECT_FALSE(cut.channels[63].filled) << lastLine;
+        EXPECT_TRUE(cut.channels[62].filled) << lastLine;
+        ASSERT_EQ(cut.problems.size(), 1u) << lastLine;
+        EXPECT_EQ(cut.problems[0], "the file ends within channel 63; it and the rest are empty");
+    }
+    // A whole last line without its line end is a whole file.
+    ChannelTable whole = parseChannelTable(sixtyThree + "14,2,NET,USB,2.4");
+    EXPECT_TRUE(whole.complete);
+    EXPECT_TRUE(whole.problems.empty());
+    EXPECT_TRUE(whole.channels[63].filled);
 }
 
 TEST(ChannelFileTest, ThroughTheDisk) {

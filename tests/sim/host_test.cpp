@@ -68,6 +68,18 @@ public:
         }
         return out;
     }
+    // What has arrived by now, without waiting.
+    std::string available() {
+        std::string out;
+        char buffer[64];
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
     bool hungUp(milliseconds limit) {
         pollfd p{fd_, POLLIN, 0};
         return ::poll(&p, 1, static_cast<int>(limit.count())) > 0 && (p.revents & (POLLHUP | POLLERR));
@@ -287,9 +299,45 @@ TEST(SimProgramTest, FaultsFromTheCommandLine) {
     EXPECT_EQ(sim.wait(), 0);
 }
 
+// --reply-hold: the answer bytes come as a USB adapter without low latency
+// passes them on, each batch one hold after its first byte. Times are
+// bounded from below only: later is the machine.
+TEST(SimProgramTest, ReplyHoldPassesTheAnswerOnInBatchesOneHoldLate) {
+    const milliseconds hold{60};
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced at 1200 baud" : "unpaced");
+        std::string link = ::testing::TempDir() + "paragon_sim_hold_link_" + std::to_string(::getpid());
+        std::vector<std::string> args{"--link", link, "--reply-hold", std::to_string(hold.count())};
+        if (!paced) args.push_back("--no-pace");
+        SimProgram sim(args);
+        ASSERT_EQ(sim.firstLine().rfind("paragon-sim: radio on ", 0), 0u);
+        ProgramEnd line(link);
+        const std::chrono::microseconds byteTime{paced ? 8333 : 0};
+
+        auto start = Clock::now();
+        ASSERT_EQ(line.exchange("O", 1), "A");
+        EXPECT_GE(Clock::now() - start, hold + 3 * byteTime - milliseconds(1)) << "one hold late";
+
+        // The first batch is every byte that left the radio within one hold
+        // of the first: at 1200 baud 8 of them, unpaced the whole frame.
+        start = Clock::now();
+        std::string first = line.exchange("\\", 1);
+        EXPECT_GE(Clock::now() - start, hold + 3 * byteTime - milliseconds(1));
+        std::string batch = first + line.available();
+        if (paced)
+            EXPECT_EQ(batch.size(), 8u);
+        else
+            EXPECT_EQ(batch.size(), 36u);
+        EXPECT_EQ(batch.size() + line.read(36 - batch.size(), milliseconds(2000)).size(), 36u) << "the whole frame";
+        sim.signal(SIGTERM);
+        EXPECT_EQ(sim.wait(), 0);
+    }
+}
+
 TEST(SimProgramTest, BadOptionsEndWithStatus2) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--fault", "wrong-ack"}, {"--fault", "hum:1"}, {"--reaction", "-1"}, {"--channels"}, {"--what"}}) {
+             {"--fault", "wrong-ack"}, {"--fault", "hum:1"}, {"--reaction", "-1"}, {"--reply-hold", "16ms"},
+             {"--channels"}, {"--what"}}) {
         SimProgram sim(args);
         EXPECT_EQ(sim.wait(), 2) << ::testing::PrintToString(args);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/trace.h"
 
 namespace paragon::test {
 
@@ -85,6 +86,15 @@ public:
         ++pauses;
         total += length;
     }
+};
+
+// A wire trace kept in memory, on a clock the test moves.
+class MemoryTrace : public platform::TraceLog {
+public:
+    std::int64_t now = 0;
+    std::vector<std::string> lines;  // each with its line end
+    std::int64_t elapsedMs() override { return now; }
+    void append(std::string_view line) noexcept override { lines.emplace_back(line); }
 };
 
 // A 36-byte status frame from readable values (tests of decode and paint).

@@ -14,6 +14,9 @@
 #include "radio/status.h"
 #include "support/fakes.h"
 #include "support/status_values.h"
+#include "ui/fields.h"
+#include "ui/line_entry.h"
+#include "ui/menu.h"
 #include "ui/popups.h"
 #include "ui/windows.h"
 
