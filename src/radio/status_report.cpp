@@ -117,7 +117,9 @@ std::string statusLine(const Status& status) {
     line += " " + std::string(filterText(status.filter)) + " kHz ";
     line += selectionText(status);
     line += status.split ? " split on" : " split off";
-    line += " tag \"" + pcTextToUtf8(trimmedTag(status)) + "\"";
+    line += " tag \"";
+    line += pcTextToUtf8(trimmedTag(status));
+    line += '"';
     return line;
 }
 

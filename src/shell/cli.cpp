@@ -44,7 +44,13 @@ std::string commandList() {
 }
 
 std::string usageLine(const Command& c) {
-    return "paragon " + std::string(c.words) + (c.arguments.empty() ? "" : " " + std::string(c.arguments));
+    std::string line = "paragon ";
+    line += c.words;
+    if (!c.arguments.empty()) {
+        line += ' ';
+        line += c.arguments;
+    }
+    return line;
 }
 
 bool takes(const OptionRow& option, std::string_view mode) {
@@ -132,7 +138,8 @@ std::string helpText() {
         "Commands (no terminal needed; exit status 0 done, 1 the radio or a file\n"
         "failed, 2 bad usage):\n";
     for (const Command& c : COMMANDS) text += "  " + usageLine(c) + "\n      " + std::string(c.summary) + "\n";
-    text += "\n" + usageText();
+    text += '\n';
+    text += usageText();
     text += "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"
             "one 'option = value' a line; the command line wins over it.\n";
     return text;

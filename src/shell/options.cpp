@@ -164,7 +164,8 @@ std::string usageText() {
     constexpr std::size_t WIDTH = 79;
     std::string text = "Options (before or after the subcommand's words):\n";
     for (const OptionRow& option : OPTIONS) {
-        std::string line = "  --" + std::string(option.name);
+        std::string line = "  --";
+        line += option.name;
         if (!option.valueName.empty()) line += " " + std::string(option.valueName);
         line.resize(std::max(line.size() + 2, HELP_COLUMN), ' ');
         // The help text in words, carried over under its first line.
