@@ -47,6 +47,7 @@ int runMemoryRead(CommandContext& ctx) {
     RadioSession radio(ctx);
     memory::MemoryTable table;
     Progress progress(ctx, "memory read");
+    radio.beforeMessage([&progress] { progress.finish(); });
     // The read starts from where the radio stands, as on the full screen.
     radio::readCompleteStatus(radio.link(), radio.status());
     memory::recallAllChannels(radio.link(), radio.status(), radio.screen(), table, std::ref(progress));
@@ -72,6 +73,7 @@ int runMemoryLoad(CommandContext& ctx) {
 
     RadioSession radio(ctx);
     Progress progress(ctx, "memory load");
+    radio.beforeMessage([&progress] { progress.finish(); });
     memory::loadChannelsIntoRadio(radio.link(), radio.screen(), plan.toSend, std::ref(progress));
     progress.finish();
     if (radio.wrongAcks() > 0)

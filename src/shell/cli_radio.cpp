@@ -28,6 +28,7 @@ RadioSession::RadioSession(CommandContext& ctx)
     : radio_(openRadio(ctx)), pauser_(ctx.signals), link_(radio_->port(), screen_, pauser_, ctx.options.pause, radio_->trace()) {
     link_.reportWrongAckTo([this, &ctx](char ack) {
         ++wrongAcks_;
+        if (beforeMessage_) beforeMessage_();
         ctx.err << "paragon: radio: ERROR! " << ack << " is wrong ACK character\n";
     });
 }

@@ -11,6 +11,7 @@
 // nothing with --quiet.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -32,6 +33,9 @@ public:
     radio::Status& status() { return status_; }
     platform::TextScreen& screen() { return screen_; }
     int wrongAcks() const { return wrongAcks_; }
+    // Run before each message, so that a progress bar drawn in place makes
+    // room for it.
+    void beforeMessage(std::function<void()> f) { beforeMessage_ = std::move(f); }
 
 private:
     std::unique_ptr<RadioPort> radio_;
@@ -40,13 +44,14 @@ private:
     radio::Link link_;
     radio::Status status_;
     int wrongAcks_ = 0;
+    std::function<void()> beforeMessage_;
 };
 
 class Progress {
 public:
     Progress(CommandContext& ctx, std::string what);
     void operator()(int done, int total);
-    void finish();  // ends the bar's line
+    void finish();  // ends the bar's line; the next bar starts a new one
 
 private:
     CommandContext& ctx_;
