@@ -31,8 +31,10 @@ std::string progressScreenLine(const ProgressPoint& p) {
 std::string progressBar(const ProgressPoint& p, int barWidth) {
     const int width = std::max(1, barWidth);
     const int filled = p.total > 0 ? std::clamp(p.done * width / p.total, 0, width) : 0;
-    std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                      std::string(static_cast<std::size_t>(width - filled), '.') + "] ";
+    std::string bar = "[";
+    bar.append(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(width - filled), '.');
+    bar += "] ";
     bar += std::to_string(p.done) + "/" + std::to_string(p.total) + " channels  " + clockText(p.elapsed) +
            " elapsed";
     if (auto left = timeLeft(p)) bar += "  " + clockText(*left) + " left";

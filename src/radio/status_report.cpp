@@ -114,7 +114,9 @@ std::string jsonString(std::string_view pcText) {
 std::string statusLine(const Status& status) {
     std::string line = megahertzText(status.frequencyHz) + " MHz ";
     line += status.mode ? std::string(modeText(*status.mode)) : std::string("unknown");
-    line += " " + std::string(filterText(status.filter)) + " kHz ";
+    line += ' ';
+    line += filterText(status.filter);
+    line += " kHz ";
     line += selectionText(status);
     line += status.split ? " split on" : " split off";
     line += " tag \"";

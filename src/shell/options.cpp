@@ -166,7 +166,10 @@ std::string usageText() {
     for (const OptionRow& option : OPTIONS) {
         std::string line = "  --";
         line += option.name;
-        if (!option.valueName.empty()) line += " " + std::string(option.valueName);
+        if (!option.valueName.empty()) {
+            line += ' ';
+            line += option.valueName;
+        }
         line.resize(std::max(line.size() + 2, HELP_COLUMN), ' ');
         // The help text in words, carried over under its first line.
         std::string_view help = option.help;
