@@ -11,6 +11,8 @@
 #   ./build.sh bench               release build (build-release/), then the
 #                                  benchmarks: a table of figures, each with
 #                                  the command that measured it
+#   ./build.sh package             release build (build-package/), then the
+#                                  Debian package build-package/paragon_*.deb
 #
 # Missing Debian packages are installed when run as root with apt-get;
 # otherwise the exact apt-get line is printed and nothing else is done.
@@ -23,6 +25,9 @@ TEST_PACKAGES=(libgtest-dev tmux ncurses-term)
 # clang 14's runtime libraries are a package of their own).
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 BENCH_PACKAGES=(tmux bsdutils procps)
+# CPack's DEB generator: dpkg-shlibdeps (dpkg-dev) finds the library
+# dependencies; fakeroot gives the files root as owner.
+PACKAGE_PACKAGES=(dpkg-dev fakeroot)
 # Seconds each fuzz target runs; five targets make about a minute.
 FUZZ_SECONDS=${FUZZ_SECONDS:-12}
 
@@ -114,6 +119,42 @@ fuzz_targets() {
     done
 }
 
+# The .deb from the install rules, in build-package/; prints its path.
+make_package() {
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    cmake --build build-package -j "$(parallel_jobs)" >&2
+    rm -f build-package/paragon_*.deb
+    (cd build-package && cpack -G DEB >&2)
+    ls build-package/paragon_*.deb
+}
+
+# The package as a user gets it: installed with dpkg (as root; else
+# unpacked into a scratch root), its paragon asked for its version and for
+# one status read of the simulated radio, then removed again.
+package_check() {
+    local deb root bin
+    deb=$(make_package)
+    echo "package check: $deb"
+    if [ "$(id -u)" -eq 0 ]; then
+        dpkg -i "$deb" >/dev/null
+        bin=/usr/bin/paragon
+        root=""
+    else
+        root=$(mktemp -d)
+        dpkg -x "$deb" "$root"
+        bin=$root/usr/bin/paragon
+    fi
+    local ok=0
+    for f in usr/bin/paragon usr/bin/paragon-sim usr/share/paragon/paragon.bsv \
+             usr/share/man/man1/paragon.1 usr/share/doc/paragon/README.md; do
+        if [ ! -e "${root:-}/$f" ]; then echo "build.sh: the package lacks /$f" >&2; ok=1; fi
+    done
+    "$bin" --version && (cd / && env -u XDG_CONFIG_HOME HOME=/nonexistent "$bin" status --simulate) || ok=1
+    if [ -z "$root" ]; then dpkg -r paragon >/dev/null; else rm -rf "$root"; fi
+    [ "$ok" -eq 0 ] || { echo "build.sh: the installed package does not work" >&2; exit 1; }
+}
+
 case "${1:-}" in
     start)
         shift
@@ -130,8 +171,14 @@ case "${1:-}" in
         check_fuzzer_toolchain
         build -DBUILD_TESTING=ON
         ctest --test-dir build --output-on-failure -j "$(parallel_jobs)"
+        need_packages "${PACKAGE_PACKAGES[@]}"
+        package_check
         sanitizer_tests
         fuzz_targets
+        ;;
+    package)
+        need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+        make_package
         ;;
     bench)
         need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
@@ -140,7 +187,7 @@ case "${1:-}" in
         exec bench/run.sh build-release
         ;;
     *)
-        sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

@@ -343,6 +343,46 @@ bench_line() {
     efficiency_row "line efficiency, load a full table" $(( b1 - b0 )) $(( t1 - t0 )) "$cmd_load"
     tmux -L "$SOCKET" kill-session -t line >/dev/null 2>&1
 }
+# 4. The one-shot load: a --since load of two changed channels beside the
+# full load of the same table, on the paced line.
+bench_since() {
+    local cmd_since="paragon --port PTY --pause 0 --quiet memory load B.MEM --since A.MEM (A.MEM from memory read; B.MEM from its CSV export with channels 6 and 7 1 kHz higher), paragon-sim paced at $BAUD baud behind line_meter; wall time of the command"
+    local cmd_full="same line: paragon --port PTY --pause 0 --quiet memory load B.MEM (all 64 channels)"
+    local counts=$WORK/since.counts
+    start_sim || { row "memory load --since, 2 channels changed" "not measured: paragon-sim did not start" "$cmd_since"; return; }
+    start_meter "$PTY" "$counts" || { row "memory load --since, 2 channels changed" "not measured: line_meter did not start" "$cmd_since"; return; }
+    if ! "$PARAGON" --port "$LINE" --quiet memory read "$WORK/A.MEM" >/dev/null 2>"$WORK/since.err"; then
+        row "memory load --since, 2 channels changed" "not measured: memory read failed: $(head -c 200 "$WORK/since.err")" "$cmd_since"
+        return
+    fi
+    # Channels 6 and 7 one kHz higher, edited in CSV as a user would.
+    "$PARAGON" memory export --csv "$WORK/A.MEM" |
+        awk -F, 'BEGIN { OFS = "," } $1 == 6 || $1 == 7 { $3 = sprintf("%.6f", $3 + 0.001) } { print }' \
+        >"$WORK/B.CSV"
+    if ! "$PARAGON" memory import --csv "$WORK/B.CSV" "$WORK/B.MEM" >/dev/null 2>"$WORK/since.err"; then
+        row "memory load --since, 2 channels changed" "not measured: memory import failed: $(head -c 200 "$WORK/since.err")" "$cmd_since"
+        return
+    fi
+    local b0 t0 b1 t1 out
+    for kind in since full; do
+        b0=$(line_bytes "$counts"); t0=$(now_ns)
+        if [ "$kind" = since ]; then
+            out=$("$PARAGON" --port "$LINE" --pause 0 --quiet memory load "$WORK/B.MEM" --since "$WORK/A.MEM" 2>&1)
+        else
+            out=$("$PARAGON" --port "$LINE" --pause 0 --quiet memory load "$WORK/B.MEM" 2>&1)
+        fi
+        local status=$?
+        t1=$(now_ns); b1=$(line_bytes "$counts")
+        local what="memory load --since, 2 channels changed"
+        [ "$kind" = full ] && what="memory load, the full table"
+        if [ "$status" -ne 0 ]; then
+            row "$what" "not measured: $(echo "$out" | head -c 200)" "$cmd_since"
+            continue
+        fi
+        row "$what" "$(seconds $(( t1 - t0 ))) s, $(( b1 - b0 )) bytes on the line ($out)" \
+            "$([ "$kind" = since ] && echo "$cmd_since" || echo "$cmd_full")"
+    done
+}
 efficiency_row() {  # what bytes ns command
     local floor
     floor=$(awk -v b="$2" -v baud="$BAUD" 'BEGIN { printf "%.2f", b * 10 / baud }')
@@ -516,7 +556,7 @@ for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD"; do
     fi
 done
 
-# ONLY=net (or startup, passes, line, idle, adapter, trace) takes that group
+# ONLY=net (or startup, passes, line, since, idle, adapter, trace) takes that group
 # of figures alone.
 ONLY=${ONLY:-}
 wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
@@ -527,6 +567,7 @@ if wanted startup; then
 fi
 wanted passes && { note "passes"; bench_passes; }
 wanted line && { note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line; }
+wanted since && { note "one-shot load, --since against full (about a minute)"; bench_since; }
 wanted idle && { note "idle (${IDLE_SECONDS} s)"; bench_idle; }
 if wanted adapter; then
     note "a ${ADAPTER_HOLD_MS} ms USB adapter hold, and none (takes about two minutes)"

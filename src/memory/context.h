@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "table.h"
 #include "ui/popups.h"
@@ -23,6 +24,7 @@ struct MemoryContext {
     platform::FileSystem& files;
     const DriveMap& drives;
     std::string screenImagePath;  // loaded again after each full-screen memory screen
+    platform::Clock* clock = nullptr;  // times the read-all's progress line; none: the count alone
 };
 
 }  // namespace paragon::memory

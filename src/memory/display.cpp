@@ -57,12 +57,16 @@ void writeChannelLine(platform::TextScreen& screen, const MemoryTable& table, in
     screen.newLine();
 }
 
+void writePageHeadings(platform::TextScreen& screen) {
+    for (const Placed& heading : PAGE_HEADINGS) put(screen, heading);
+    screen.newLine();  // the channel lines start at row 4, column 1
+}
+
 void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
                      const MemoryTable& table) {
     for (const Page& page : PAGES) {
         screen.clear();
-        for (const Placed& heading : PAGE_HEADINGS) put(screen, heading);
-        screen.newLine();  // the channel lines start at row 4, column 1
+        writePageHeadings(screen);
         for (int n = page.first; n <= page.last; ++n) writeChannelLine(screen, table, n);
         put(screen, PAGE_PROMPT);
         waitForEnter(keyboard);

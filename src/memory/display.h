@@ -21,6 +21,10 @@ std::string numberForm(int n);
 // then tag, mode and filter each at the next print zone. Ends the line.
 void writeChannelLine(platform::TextScreen& screen, const MemoryTable& table, int n);
 
+// The title and the column headings of a page, from row 1; the cursor ends
+// at row 4, column 1, where the channel lines begin.
+void writePageHeadings(platform::TextScreen& screen);
+
 // The four pages of 20, 20, 20 and 4 channels, each until Enter is pressed.
 void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
                      const MemoryTable& table);

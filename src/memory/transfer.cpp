@@ -58,10 +58,17 @@ void sendChannelDigits(radio::Link& link, int n) {
     send(link, static_cast<char>('0' + n % 10));
 }
 
+const ModeCommands* modeCommands(std::string_view modeText) {
+    for (const ModeCommands& m : MODE_COMMANDS)
+        if (m.modeText == modeText) return &m;
+    return nullptr;
+}
+
+
 }  // namespace
 
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
-                       MemoryTable& table) {
+                       MemoryTable& table, const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence
     screen.clear();
     screen.locate(10, 20);
@@ -72,6 +79,9 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     send(link, '0');
     send(link, '0');
     bool stepped = false;
+    std::array<bool, CHANNELS> seen{};
+    int seenCount = 0;
+    if (progress) progress(0, CHANNELS);
     for (int steps = 0; steps < MAX_READ_STEPS; ++steps) {
         radio::readCompleteStatus(link, status);
         const std::optional<int> c = status.channel;
@@ -79,16 +89,40 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
         if (c) {
             table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC,
                                                status.ST_ALPHA_TAG, status.ST_MODE, status.ST_FILTER});
+            if (!seen[static_cast<std::size_t>(*c)]) {
+                seen[static_cast<std::size_t>(*c)] = true;
+                ++seenCount;
+                if (progress) progress(seenCount, CHANNELS);
+            }
         }
         send(link, TUNE_UP);
         stepped = true;
     }
 }
 
-void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
+bool loadableMode(std::string_view modeText) { return modeCommands(modeText) != nullptr; }
+
+std::optional<int> firstUnloadableChannel(const MemoryTable& table) {
+    for (int n = 0; n < CHANNELS; ++n)
+        if (!table.isEmpty(n) && !loadableMode(table.channel(n).modeText)) return n;
+    return std::nullopt;
+}
+
+int channelsToLoad(const MemoryTable& table) {
+    int count = 0;
+    for (int n = 0; n < CHANNELS; ++n)
+        if (!table.isEmpty(n)) ++count;
+    return count;
+}
+
+void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
+                           const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence, with pauses in it
     screen.clear();
     send(link, CLEAR);
+    const int total = channelsToLoad(table);
+    int done = 0;
+    if (progress) progress(0, total);
     for (int n = 0; n < CHANNELS; ++n) {
         if (table.isEmpty(n)) continue;
         const MemoryChannel& ch = table.channel(n);
@@ -102,9 +136,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         for (std::size_t p : FRACTION_DIGITS) send(link, digitAt(ch.fractionText, p));
         link.standardPause();
 
-        const ModeCommands* mode = nullptr;
-        for (const ModeCommands& m : MODE_COMMANDS)
-            if (m.modeText == ch.modeText) mode = &m;
+        const ModeCommands* mode = modeCommands(ch.modeText);
         if (mode == nullptr) {
             // A mode the load cannot select (TUNE, which the read brings in
             // from the radio, or any text from a file): stop here, with the
@@ -130,6 +162,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         link.standardPause();
 
         typeAlphaTag(link, ch.alphaTag, false);
+        if (progress) progress(++done, total);
     }
 }
 

@@ -3,6 +3,10 @@
 // radio channel by channel through its front-panel commands.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
@@ -14,16 +18,27 @@ namespace paragon::memory {
 // ever: 64 channels need 64 steps, so this leaves room for a slow start.
 inline constexpr int MAX_READ_STEPS = 100;
 
+// Told after each channel of a transfer: channels done and channels in all.
+using TransferProgress = std::function<void(int done, int total)>;
+
 // Steps the radio from channel 00 through its channels, storing what each
 // status reports into the table, until channel 00 comes back (or the step
 // bound). Whether the radio is already in memory mode is judged by the
 // status given, which must be the radio's state when the read begins.
 void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
-                       MemoryTable& table);
+                       MemoryTable& table, const TransferProgress& progress = {});
 
 // Types every channel that is not empty into the radio (frequency, mode,
 // filter and store, tag). A mode text the radio has no command for stops it
 // with a message; the table is never changed.
-void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table);
+void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
+                           const TransferProgress& progress = {});
+
+// Whether the load has commands for a mode text (TUNE and unknown texts it
+// has not), and the first channel that is not empty and has no such mode.
+bool loadableMode(std::string_view modeText);
+std::optional<int> firstUnloadableChannel(const MemoryTable& table);
+// The channels the load types in: those that are not empty.
+int channelsToLoad(const MemoryTable& table);
 
 }  // namespace paragon::memory

@@ -11,7 +11,6 @@ namespace paragon::net {
 
 namespace {
 
-using Clock = platform::Ticker;
 
 // Sets a flag for as long as the object lives, on every way out.
 class Raise {
@@ -46,7 +45,7 @@ struct Server::Client {
     std::string input;
     bool discarding = false;  // the rest of an over-long line is thrown away
     std::deque<Request> pending;
-    Clock::TimePoint frontSince{};  // when the first pending request began to wait
+    std::chrono::steady_clock::time_point frontSince{};  // when the first pending request began to wait
     std::string output;
     short revents = 0;        // of the last poll
     bool inFlight = false;    // its first request is on the line now
@@ -62,9 +61,9 @@ int clientTimeoutMs(const ServerSettings& settings) {
     return static_cast<int>((QUEUE_LIMIT + std::chrono::milliseconds(1500) + radio).count());
 }
 
-Server::Server(radio::Link& link, radio::Status& status, platform::Ticker& ticker, ServerSettings settings,
+Server::Server(radio::Link& link, radio::Status& status, platform::Clock& clock, ServerSettings settings,
                ServerEvents events)
-    : link_(link), status_(status), ticker_(ticker), settings_(settings), events_(std::move(events)) {}
+    : link_(link), status_(status), clock_(clock), settings_(settings), events_(std::move(events)) {}
 
 Server::~Server() = default;
 
@@ -89,7 +88,7 @@ Server::Line Server::lineAt(platform::WaitPlace place) const {
 }
 
 bool Server::fresh() {
-    const auto now = ticker_.now();
+    const auto now = clock_.steadyNow();
     if (status_.readAfterFrame != seenMark_) {
         // Read since the server last looked (by the program, or just now).
         seenMark_ = status_.readAfterFrame;
@@ -111,7 +110,7 @@ void Server::watch(std::vector<pollfd>& fds) {
 
 int Server::sleepLimitMs(platform::WaitPlace place) {
     const Line line = lineAt(place);
-    const auto now = ticker_.now();
+    const auto now = clock_.steadyNow();
     long long limit = -1;
     for (const auto& c : clients_) {
         if (c->closed || c->inFlight || c->pending.empty()) continue;
@@ -217,7 +216,7 @@ void Server::takeLines(Client& c) {
         std::string line = c.input.substr(0, end);
         c.input.erase(0, end + 1);
         for (auto& r : parseLine(line)) c.pending.push_back(std::move(r));
-        c.frontSince = ticker_.now();
+        c.frontSince = clock_.steadyNow();
     }
 }
 
@@ -231,7 +230,7 @@ void Server::respond(Client& c, const Reply& reply) {
         return;
     }
     c.pending.pop_front();
-    c.frontSince = ticker_.now();
+    c.frontSince = clock_.steadyNow();
 }
 
 bool Server::advance(Client& c, Line line) {
@@ -241,7 +240,7 @@ bool Server::advance(Client& c, Line line) {
         takeLines(c);
         if (c.closed || c.inFlight || c.pending.empty()) break;
         const Request& r = c.pending.front();
-        const bool late = ticker_.now() - c.frontSince >= QUEUE_LIMIT;
+        const bool late = clock_.steadyNow() - c.frontSince >= QUEUE_LIMIT;
         switch (needOf(r)) {
         case Need::NOTHING:
             respond(c, answer(r, status_, timeout));
@@ -249,7 +248,7 @@ bool Server::advance(Client& c, Line line) {
         case Need::STATUS:
             if (fresh()) {
                 respond(c, answer(r, status_, timeout));
-            } else if (readFailure_ && ticker_.now() - failedAt_ < settings_.statusAge) {
+            } else if (readFailure_ && clock_.steadyNow() - failedAt_ < settings_.statusAge) {
                 respond(c, failed(*readFailure_));
             } else if (line == Line::HELD || late) {
                 respond(c, status_.known() ? answer(r, status_, timeout) : failed(Error::BUS_BUSY));
@@ -302,7 +301,7 @@ bool Server::useLine() {
                 log(c.peer + ": " + f.what());
                 if (need == Need::STATUS) {
                     readFailure_ = e;
-                    failedAt_ = ticker_.now();
+                    failedAt_ = clock_.steadyNow();
                 } else {
                     c.inFlight = false;
                     respond(c, failed(e));

@@ -44,7 +44,7 @@
 
 #include "platform/signals.h"
 #include "platform/socket.h"
-#include "platform/ticker.h"
+#include "platform/devices.h"
 #include "protocol.h"
 #include "radio/link.h"
 #include "radio/status.h"
@@ -82,7 +82,7 @@ struct ServerEvents {
 
 class Server : public platform::WaitHook {
 public:
-    Server(radio::Link& link, radio::Status& status, platform::Ticker& ticker, ServerSettings settings,
+    Server(radio::Link& link, radio::Status& status, platform::Clock& clock, ServerSettings settings,
            ServerEvents events);
     ~Server() override;
     Server(const Server&) = delete;
@@ -119,7 +119,7 @@ private:
 
     radio::Link& link_;
     radio::Status& status_;
-    platform::Ticker& ticker_;
+    platform::Clock& clock_;
     ServerSettings settings_;
     ServerEvents events_;
     platform::TcpListener* listener_ = nullptr;
@@ -132,11 +132,11 @@ private:
     // The status as the server last saw it: the frame count it was read at,
     // and since when the server knows it.
     std::uint64_t seenMark_ = ~std::uint64_t{0};
-    platform::Ticker::TimePoint seenAt_{};
+    std::chrono::steady_clock::time_point seenAt_{};
     // A status read that failed is not tried again within the status age;
     // gets meanwhile get its error.
     std::optional<Error> readFailure_;
-    platform::Ticker::TimePoint failedAt_{};
+    std::chrono::steady_clock::time_point failedAt_{};
     std::uint64_t statusReads_ = 0;
     std::uint64_t operations_ = 0;
 };

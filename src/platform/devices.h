@@ -81,6 +81,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual TimeOfDay now() = 0;
+    // A time that only goes forward, for measuring how long work takes.
+    virtual std::chrono::steady_clock::time_point steadyNow() = 0;
 };
 
 class Speaker {

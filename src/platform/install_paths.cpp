@@ -2,6 +2,7 @@
 #include "install_paths.h"
 
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,20 @@ bool isRegularFile(const std::string& path) {
 std::string firstExisting(const std::vector<std::string>& candidates) {
     for (const auto& c : candidates)
         if (!c.empty() && isRegularFile(c)) return c;
+    return "";
+}
+
+}  // namespace paragon::platform
+
+namespace paragon::platform {
+
+std::string settingsFilePath() {
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory
+    // convention says: it would make the file depend on the current directory.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/paragon/paragon.conf";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/paragon/paragon.conf";
     return "";
 }
 

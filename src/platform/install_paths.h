@@ -19,3 +19,11 @@ bool isRegularFile(const std::string& path);
 std::string firstExisting(const std::vector<std::string>& candidates);
 
 }  // namespace paragon::platform
+
+namespace paragon::platform {
+
+// The user's settings file: $XDG_CONFIG_HOME/paragon/paragon.conf, else
+// ~/.config/paragon/paragon.conf; "" when neither variable says where home is.
+std::string settingsFilePath();
+
+}  // namespace paragon::platform

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <unistd.h>
+#include <algorithm>
 #include <string>
 
 #include "failure.h"
@@ -100,7 +102,7 @@ SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents, Wa
     }
 }
 
-void SignalPauser::pause(std::chrono::milliseconds length) {
+void WatchedPauser::pause(std::chrono::milliseconds length) {
     const auto deadline = std::chrono::steady_clock::now() + length;
     for (;;) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -108,9 +110,10 @@ void SignalPauser::pause(std::chrono::milliseconds length) {
             signals_.check();
             return;
         }
-        signals_.waitReadable(-1, static_cast<int>(std::min<long long>(left.count(), 3'600'000)),
-                              WaitPlace::MID_EXCHANGE);
+        signals_.waitReadable(-1, static_cast<int>(std::min<long long>(left.count(), 1'000'000)));
     }
 }
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace paragon::platform

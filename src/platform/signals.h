@@ -25,6 +25,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <vector>
 
 #include "devices.h"
@@ -73,8 +74,9 @@ public:
     Wake waitForScreenOrReadable(int fd, int timeoutMs, WaitPlace place) const;
 
     // The hook every later wait also serves; nullptr for none. The hook must
-    // outlive its setting (HookSetting below undoes it).
-    void setHook(WaitHook* hook) { hook_ = hook; }
+    // outlive its setting (HookSetting below undoes it). The watch is handed
+    // round as const, as its waits are; the hook is what they serve.
+    void setHook(WaitHook* hook) const { hook_ = hook; }
 
     // Whether a resize / a resume came since the last call; never throws.
     bool takeResized() const;
@@ -89,31 +91,36 @@ private:
     mutable int endingSignal_ = 0;
     mutable bool resized_ = false;
     mutable bool resumed_ = false;
-    WaitHook* hook_ = nullptr;
-};
-
-// The standard pause where there is no terminal (the network server run on
-// its own): sleeps, watching the signals and the hook.
-class SignalPauser : public Pauser {
-public:
-    explicit SignalPauser(const SignalWatch& signals) : signals_(signals) {}
-    void pause(std::chrono::milliseconds length) override;
-
-private:
-    const SignalWatch& signals_;
+    mutable WaitHook* hook_ = nullptr;
 };
 
 // Sets a hook for the life of the object, and takes it away again on every
 // way out.
 class HookSetting {
 public:
-    HookSetting(SignalWatch& signals, WaitHook& hook) : signals_(signals) { signals_.setHook(&hook); }
+    HookSetting(const SignalWatch& signals, WaitHook& hook) : signals_(signals) { signals_.setHook(&hook); }
     ~HookSetting() { signals_.setHook(nullptr); }
     HookSetting(const HookSetting&) = delete;
     HookSetting& operator=(const HookSetting&) = delete;
 
 private:
-    SignalWatch& signals_;
+    const SignalWatch& signals_;
 };
+
+// The standard pause of a program without a terminal (the one-shot
+// commands, the network server run alone): a sleep that a termination
+// signal ends, and that serves the hook (mid-exchange) meanwhile.
+class WatchedPauser : public Pauser {
+public:
+    explicit WatchedPauser(const SignalWatch& signals) : signals_(signals) {}
+    void pause(std::chrono::milliseconds length) override;
+
+private:
+    const SignalWatch& signals_;
+};
+
+// Whether the program's standard error goes to a terminal (a progress bar
+// then), or to a file or pipe (plain lines).
+bool standardErrorIsTerminal();
 
 }  // namespace paragon::platform

@@ -106,6 +106,13 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text) {
     return a;
 }
 
+std::string addressText(const ListenAddress& a) {
+    std::string out = a.host.find(':') == std::string::npos ? a.host : "[" + a.host + "]";
+    out += ":";
+    out += std::to_string(a.port);
+    return out;
+}
+
 TcpStream::~TcpStream() {
     if (fd_ >= 0) ::close(fd_);
 }

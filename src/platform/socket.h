@@ -26,6 +26,8 @@ struct ListenAddress {
 };
 // "[ADDR:]PORT", "[v6addr]:PORT"; none when it is not of that form.
 std::optional<ListenAddress> parseListenAddress(std::string_view text);
+// The other way: "127.0.0.1:4532", "[::1]:4532".
+std::string addressText(const ListenAddress& address);
 
 class TcpStream {
 public:

@@ -215,6 +215,7 @@ private:
 class SystemClock : public Clock {
 public:
     TimeOfDay now() override;  // local time of day
+    std::chrono::steady_clock::time_point steadyNow() override { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace paragon::platform

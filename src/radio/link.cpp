@@ -35,6 +35,10 @@ void Link::checkAck() {
     // Reported where the cursor stands and the exchange goes on: the command
     // is not sent again and nothing more is read; whatever else the radio
     // sends for it is discarded when the next exchange begins.
+    if (wrongAck_) {
+        wrongAck_(ACK_CHAR);
+        return;
+    }
     screen_.print("ERROR! ");
     screen_.print(std::string_view(&ACK_CHAR, 1));
     screen_.print(" is wrong ACK character");

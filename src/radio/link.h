@@ -31,7 +31,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/devices.h"
 #include "platform/screen.h"
@@ -57,6 +59,10 @@ public:
     // The wire trace's notes; none when the program runs without a trace.
     platform::TraceSink* trace() const { return trace_; }
 
+    // A program whose screen nobody sees (the one-shot commands) takes the
+    // wrong acknowledgements here instead of at the screen's cursor.
+    void reportWrongAckTo(std::function<void(char ack)> report) { wrongAck_ = std::move(report); }
+
     char ACK_CHAR = 0;
 
     // Command frames written so far, status requests included.
@@ -74,6 +80,7 @@ private:
     platform::Pauser& pauser_;
     std::chrono::milliseconds pauseLength_;
     platform::TraceSink* trace_;
+    std::function<void(char)> wrongAck_;
 };
 
 // Holds the line for a command sequence that waits for the operator or

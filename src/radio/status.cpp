@@ -217,7 +217,10 @@ std::string statusNote(const Status& status) {
     auto onOff = [](bool on) { return on ? "on" : "off"; };
     auto offsets = [](const OffsetRecord& r) {
         std::string text;
-        for (int v : r) text += (text.empty() ? "" : " ") + std::to_string(v);
+        for (int v : r) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(v);
+        }
         return text;
     };
     std::string text = "status: " + std::string(SELECTIONS[static_cast<int>(status.selection)]);

@@ -122,7 +122,7 @@ void Program::dispatchKey(const std::string& pressed) {
             case key::SCAN_F1 + 5: ui::openVfoPopup(popup); return;
             case key::SCAN_F1 + 6: {
                 memory::MemoryContext mem{popup, state_.table, devices_.files, settings_.drives,
-                                          settings_.screenImagePath};
+                                          settings_.screenImagePath, &devices_.clock};
                 memory::openMemoryPopup(mem);
                 return;
             }

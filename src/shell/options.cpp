@@ -3,7 +3,7 @@
 
 #include <cctype>
 #include <charconv>
-#include <limits>
+#include <algorithm>
 
 #include "paragon_version.h"
 
@@ -12,13 +12,14 @@ namespace paragon::shell {
 namespace {
 
 // Milliseconds: a whole number from 0 to one hour; anything else is refused.
-std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& value) {
+std::chrono::milliseconds parseMilliseconds(std::string_view option, const std::string& value) {
     long long ms = -1;
     const char* first = value.data();
     const char* last = first + value.size();
     auto [ptr, ec] = std::from_chars(first, last, ms);
     if (value.empty() || ec != std::errc() || ptr != last || ms < 0 || ms > 3'600'000)
-        throw UsageError(option + ": '" + value + "' is not a number of milliseconds from 0 to 3600000");
+        throw UsageError("--" + std::string(option) + ": '" + value +
+                         "' is not a number of milliseconds from 0 to 3600000");
     return std::chrono::milliseconds(ms);
 }
 
@@ -35,92 +36,172 @@ void parseDrive(const std::string& value, std::array<std::string, 4>& drives) {
 // no authentication.
 platform::ListenAddress parseListen(const std::string& value) {
     auto a = platform::parseListenAddress(value);
-    if (!a) throw UsageError("--listen: '" + value + "' is not [ADDRESS:]PORT with a numeric address and a port 0..65535");
+    if (!a)
+        throw UsageError("--listen: '" + value + "' is not [ADDRESS:]PORT with a numeric address and a port 0..65535");
     return *a;
 }
 
+std::string yesNo(bool b) { return b ? "yes" : "no"; }
+// A flag's value: "" on the command line, "1" or "0" from the settings file.
+bool flagValue(const std::string& value) { return value != "0"; }
+
+std::string nonEmpty(std::string_view option, const std::string& value, std::string_view what) {
+    if (value.empty()) throw UsageError("--" + std::string(option) + " needs " + std::string(what));
+    return value;
+}
+
+const OptionRow OPTIONS[] = {
+    {"port", "DEVICE", "serial device of the radio (default /dev/ttyS0)", true, "",
+     [](Options& o, const std::string& v) { o.port = nonEmpty("port", v, "a device name"); },
+     [](const Options& o) { return std::vector<std::string>{o.port}; }},
+    {"simulate", "", "talk to the built-in simulated radio instead", true, "",
+     [](Options& o, const std::string& v) { o.simulate = flagValue(v); },
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.simulate)}; }},
+    {"pause", "MS", "length of the standard pause (default 1000)", true, "-|memory load",
+     [](Options& o, const std::string& v) { o.pause = parseMilliseconds("pause", v); },
+     [](const Options& o) { return std::vector<std::string>{std::to_string(o.pause.count())}; }},
+    {"reply-timeout", "MS", "longest wait for a byte from the radio, 0 waits for ever (default 2000)", true, "",
+     [](Options& o, const std::string& v) { o.replyTimeout = parseMilliseconds("reply-timeout", v); },
+     [](const Options& o) { return std::vector<std::string>{std::to_string(o.replyTimeout.count())}; }},
+    {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true,
+     "-", [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
+     [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; }},
+    {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)",
+     true, "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
+     [](const Options& o) {
+         std::vector<std::string> lines;
+         for (int i = 0; i < 4; ++i) lines.push_back(std::string(1, static_cast<char>('A' + i)) + "=" + o.drives[i]);
+         return lines;
+     }},
+    {"trace", "FILE", "append every exchange with the radio to FILE (times in ms since the start; see the README)",
+     true, "", [](Options& o, const std::string& v) { o.trace = nonEmpty("trace", v, "a file name"); },
+     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; }},
+    {"listen", "[ADDR:]PORT",
+     "serve the radio-control network protocol there (default address 127.0.0.1; serve: 127.0.0.1:4532)", true,
+     "-|serve", [](Options& o, const std::string& v) { o.listen = parseListen(v); },
+     [](const Options& o) { return std::vector<std::string>{o.listen ? platform::addressText(*o.listen) : ""}; }},
+    {"status-age", "MS", "answer a network client's get from a status read younger than this (default 1000)", true,
+     "-|serve", [](Options& o, const std::string& v) { o.statusAge = parseMilliseconds("status-age", v); },
+     [](const Options& o) { return std::vector<std::string>{std::to_string(o.statusAge.count())}; }},
+    {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",
+     [](Options& o, const std::string& v) { o.quiet = flagValue(v); },
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }},
+    {"json", "", "status and set: the status as one JSON object instead of the line", false, "status|set",
+     [](Options& o, const std::string&) { o.json = true; }, nullptr},
+    {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false,
+     "memory load", [](Options& o, const std::string& v) { o.since = nonEmpty("since", v, "a file name"); },
+     nullptr},
+    {"csv", "", "memory export and import: the CSV form", false, "memory export|memory import",
+     [](Options& o, const std::string&) { o.csv = true; }, nullptr},
+    {"skip-bad", "", "memory import: write the good rows even when some are bad", false, "memory import",
+     [](Options& o, const std::string&) { o.skipBad = true; }, nullptr},
+    {"print-config", "", "show the settings in force and where each came from", false, "",
+     [](Options& o, const std::string&) { o.printConfig = true; }, nullptr},
+    {"help", "", "show this text", false, "", [](Options& o, const std::string&) { o.help = true; }, nullptr},
+    {"version", "", "show the version", false, "", [](Options& o, const std::string&) { o.version = true; },
+     nullptr},
+};
+
 }  // namespace
+
+std::span<const OptionRow> optionTable() { return OPTIONS; }
+
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& option : OPTIONS)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+std::string originKey(const OptionRow& option, const std::string& value) {
+    if (option.name == "drive" && !value.empty())
+        return "drive " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
+    return std::string(option.name);
+}
+
+void applyOption(Options& options, const OptionRow& option, const std::string& value, const std::string& source) {
+    option.apply(options, value);
+    options.origin[originKey(option, value)] = source;
+}
+
+void applyArguments(Options& o, const std::vector<std::string>& args) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.rfind("-", 0) != 0 || arg == "-") {
+            o.words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {  // every word after it is an argument, even one that begins with "-"
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg == "-h" ? "help" : arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionRow* option = name.empty() ? nullptr : findOption(name);
+        if (option == nullptr) throw UsageError("unknown option '" + arg + "' (try --help)");
+        if (option->valueName.empty()) {
+            if (inlineValue) throw UsageError("--" + name + " takes no value");
+        } else if (!inlineValue) {
+            if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
+            value = args[++i];
+        }
+        applyOption(o, *option, value, "command line");
+        o.given.push_back(name);
+    }
+}
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
-        }
-        auto needValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) throw UsageError(arg + " takes no value");
-        };
-        if (arg == "--port") {
-            o.port = needValue();
-            if (o.port.empty()) throw UsageError("--port needs a device name");
-        } else if (arg == "--simulate") {
-            noValue();
-            o.simulate = true;
-        } else if (arg == "--pause") {
-            o.pause = parseMilliseconds(arg, needValue());
-        } else if (arg == "--reply-timeout") {
-            o.replyTimeout = parseMilliseconds(arg, needValue());
-        } else if (arg == "--image") {
-            o.image = needValue();
-            if (o.image->empty()) throw UsageError("--image needs a file name");
-        } else if (arg == "--trace") {
-            o.trace = needValue();
-            if (o.trace->empty()) throw UsageError("--trace needs a file name");
-        } else if (arg == "--drive") {
-            parseDrive(needValue(), o.drives);
-        } else if (arg == "--listen") {
-            o.listen = parseListen(needValue());
-        } else if (arg == "--status-age") {
-            o.statusAge = parseMilliseconds(arg, needValue());
-        } else if (arg == "serve" && !o.serve) {
-            o.serve = true;
-        } else if (arg == "--help" || arg == "-h") {
-            noValue();
-            o.help = true;
-        } else if (arg == "--version") {
-            noValue();
-            o.version = true;
-        } else {
-            throw UsageError("unknown option '" + args[i] + "' (try --help)");
-        }
-    }
+    applyArguments(o, args);
     return o;
 }
 
+std::string configText(const Options& options) {
+    std::string text;
+    for (const OptionRow& option : OPTIONS) {
+        if (!option.inSettingsFile) continue;
+        for (const std::string& value : option.show(options)) {
+            auto from = options.origin.find(originKey(option, value));
+            text += std::string(option.name) + " =" + (value.empty() ? "" : " " + value) + "  (" +
+                    (from == options.origin.end() ? "default" : from->second) + ")\n";
+        }
+    }
+    return text;
+}
+
 std::string usageText() {
-    return "Usage: paragon [OPTION]...\n"
-           "       paragon serve [OPTION]...\n"
-           "Remote control for the PARAGON HF transceiver on a serial line.\n"
-           "serve: share the radio with the station's programs over the radio-control\n"
-           "network protocol (TCP port 4532), without a screen.\n"
-           "\n"
-           "  --port DEVICE         serial device of the radio (default /dev/ttyS0)\n"
-           "  --simulate            talk to the built-in simulated radio instead\n"
-           "  --pause MS            length of the standard pause (default 1000)\n"
-           "  --reply-timeout MS    longest wait for a byte from the radio,\n"
-           "                        0 waits for ever (default 2000)\n"
-           "  --image FILE          screen image of the main screen (default\n"
-           "                        paragon.bsv here, else the installed one)\n"
-           "  --drive L=DIR         drive letter A..D for memory-table files\n"
-           "                        (default: all four are the current directory)\n"
-           "  --trace FILE          append every exchange with the radio to FILE\n"
-           "                        (times in ms since the start; see the README)\n"
-           "  --listen [ADDR:]PORT  serve the network protocol there (default\n"
-           "                        address 127.0.0.1; serve: 127.0.0.1:4532)\n"
-           "  --status-age MS       answer a client's get from a status read\n"
-           "                        younger than this (default 1000)\n"
-           "  --help                show this text\n"
-           "  --version             show the version\n";
+    constexpr std::size_t HELP_COLUMN = 24;
+    constexpr std::size_t WIDTH = 79;
+    std::string text = "Options (before or after the subcommand's words):\n";
+    for (const OptionRow& option : OPTIONS) {
+        std::string line = "  --";
+        line += option.name;
+        if (!option.valueName.empty()) {
+            line += ' ';
+            line += option.valueName;
+        }
+        line.resize(std::max(line.size() + 2, HELP_COLUMN), ' ');
+        // The help text in words, carried over under its first line.
+        std::string_view help = option.help;
+        while (!help.empty()) {
+            std::size_t blank = help.find(' ');
+            std::string_view word = help.substr(0, blank);
+            help.remove_prefix(blank == std::string_view::npos ? help.size() : blank + 1);
+            if (line.size() + word.size() > WIDTH && line.size() > HELP_COLUMN) {
+                text += line.substr(0, line.size() - 1) + "\n";  // without the blank after the last word
+                line.assign(HELP_COLUMN, ' ');
+            }
+            line += std::string(word) + (help.empty() ? "" : " ");
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 std::string versionText() {

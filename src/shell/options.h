@@ -1,14 +1,24 @@
-// options.h - the command line. With no option the program behaves as the
-// radio's control program always has: COM1 (here /dev/ttyS0), the standard
-// pause, the screen image paragon.bsv, drives A to D in the current
-// directory. Each option changes one of those fixed choices.
+// options.h - the command line and the settings file share one table of
+// options. With no option the program behaves as the radio's control program
+// always has: COM1 (here /dev/ttyS0), the standard pause, the screen image
+// paragon.bsv, drives A to D in the current directory. Each option changes
+// one of those fixed choices.
+//
+// Every option is one row of OPTION_TABLE: its long name, its value, its help
+// line, whether the settings file may hold it, and which subcommands take it.
+// The words that are not options (the subcommand and its arguments) are kept
+// in order, so options may stand before, between or after them:
+// `paragon --port P status` and `paragon status --port P` are the same.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/socket.h"
@@ -25,11 +35,27 @@ struct Options {
     std::optional<std::string> trace;              // --trace FILE: the wire trace; none: no trace
     // The network server: `paragon serve` runs it alone, without a screen;
     // --listen adds it to the full screen.
-    bool serve = false;
     std::optional<platform::ListenAddress> listen;  // serve: 127.0.0.1:4532 if not given
     std::chrono::milliseconds statusAge{1000};      // a get is answered from a status younger than this
     bool help = false;
     bool version = false;
+    bool printConfig = false;
+
+    // One-shot commands.
+    bool json = false;                 // status: one JSON object
+    bool quiet = false;                // no progress output
+    std::optional<std::string> since;  // memory load: the table the radio holds now
+    bool skipBad = false;              // memory import: leave out the bad rows
+    bool csv = false;                  // memory export/import: the CSV form
+
+    // The subcommand and its arguments, in order.
+    std::vector<std::string> words;
+    // Where each setting came from ("command line", "FILE:LINE"); a setting
+    // not in the map has its default. Keyed by originKey().
+    std::map<std::string, std::string> origin;
+    // The options given on the command line, by name, for the subcommand's
+    // check that it takes them.
+    std::vector<std::string> given;
 };
 
 // A bad option or value; its text is the one-line error (exit status 2).
@@ -37,7 +63,38 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-Options parseOptions(const std::vector<std::string>& args);  // args without the program name
+struct OptionRow {
+    std::string_view name;       // the long name without "--"
+    std::string_view valueName;  // "" for an option without a value
+    std::string_view help;
+    bool inSettingsFile;         // may stand in paragon.conf
+    // The subcommands that take it, separated by "|"; "" for every mode
+    // (the full-screen program and every subcommand), "-" for the
+    // full-screen program alone.
+    std::string_view commands;
+    void (*apply)(Options& options, const std::string& value);
+    // The values in force, for --print-config (one per line of the listing).
+    std::vector<std::string> (*show)(const Options& options);
+};
+
+std::span<const OptionRow> optionTable();
+const OptionRow* findOption(std::string_view name);
+// The key of Options::origin for a value of an option: the option's name,
+// or "drive A" .. "drive D" for the drive letters, each its own setting.
+std::string originKey(const OptionRow& option, const std::string& value);
+
+// Applies one option by its name with its value ("" for a flag) and notes
+// where it came from.
+void applyOption(Options& options, const OptionRow& option, const std::string& value,
+                 const std::string& source);
+
+// The command line (without the program name) over the options given.
+void applyArguments(Options& options, const std::vector<std::string>& args);
+Options parseOptions(const std::vector<std::string>& args);
+
+// The settings in force, one "name = value  (origin)" line each.
+std::string configText(const Options& options);
+
 std::string usageText();
 std::string versionText();
 

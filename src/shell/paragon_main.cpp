@@ -1,45 +1,38 @@
-// paragon_main.cpp - the program: reads the options, opens the radio port
-// (or starts the simulated radio on a pseudo-terminal), takes the terminal
-// and runs one program instance until it ends.
+// paragon_main.cpp - the program: reads the settings file and the options;
+// with a subcommand runs that one-shot command (cli.h); without one opens
+// the radio port (or starts the simulated radio on a pseudo-terminal), takes
+// the terminal and runs one program instance until it ends.
 //
 // The order matters: the port is opened before the terminal is taken, so a
 // port that cannot be opened ends the program before anything is painted,
 // with a report that names the device and carries the error number 68. Every
 // device is owned by an object on this stack, so each way out (X, SIGINT,
 // SIGTERM, SIGHUP, an unexpected error) restores the port and the terminal.
-// The wire trace (--trace) is opened first of all, so a file that cannot be
-// opened ends the program before the port or the terminal is touched, and so
-// the port's opening is in the trace.
-//
-// With --listen the network server (net/server.h) shares the radio with the
-// station's other programs; `paragon serve` runs the server alone, without
-// a terminal.
+// The wire trace (--trace) is opened with the port, before it
+// (radio_port.h), so a file that cannot be opened ends the program before
+// the port or the terminal is touched, and the port's opening is in the
+// trace. With --listen the network server (network_service.h) shares the
+// radio with the station's other programs from the full screen's waits.
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "net/server.h"
+#include "cli.h"
 #include "options.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/install_paths.h"
 #include "platform/screen.h"
-#include "platform/serial.h"
 #include "platform/signals.h"
-#include "platform/socket.h"
 #include "platform/terminal.h"
-#include "platform/ticker.h"
-#include "platform/trace_file.h"
-#include "platform/tracing_port.h"
+#include "network_service.h"
 #include "program.h"
-#include "radio/link.h"
-#include "radio/status.h"
-#include "sim/child.h"
+#include "radio_port.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -57,89 +50,29 @@ std::string screenImagePath(const shell::Options& options) {
     return found.empty() ? name : found;
 }
 
-// The radio side of a run: the wire trace (--trace), the radio port or the
-// simulated radio's pseudo-terminal, and the tracing port over it. Made in
-// this order, so a trace file that cannot be opened ends the program before
-// the port is touched, and the port's opening is in the trace.
-struct RadioSide {
-    std::unique_ptr<platform::TraceFile> trace;
-    std::unique_ptr<sim::SimulatorChild> simulator;
-    std::unique_ptr<platform::SerialPort> port;
-    std::optional<platform::TracingPort> traced;
-    platform::Port& use() { return traced ? static_cast<platform::Port&>(*traced) : *port; }
-    platform::TraceSink* sink() { return traced ? &*traced : nullptr; }
-};
-
-bool openTrace(const shell::Options& options, RadioSide& radio) {
-    if (!options.trace) return true;
-    try {
-        radio.trace = std::make_unique<platform::TraceFile>(*options.trace);
-    } catch (const platform::Failure& f) {
-        std::cerr << "paragon: " << f.what() << "\n";
-        return false;
-    }
-    return true;
-}
-
-// False (with the report written) when the port cannot be opened.
-bool openRadio(const shell::Options& options, const platform::SignalWatch& signals,
-               std::function<void()> beforeWait, RadioSide& radio) {
-    std::string device = options.port;
-    if (options.simulate) {
-        radio.simulator = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
-        device = radio.simulator->slavePath();
-    }
-    auto* trace = radio.trace.get();
-    if (trace) trace->note("radio port " + device + (options.simulate ? " (the simulated radio)" : ""));
-    try {
-        platform::SerialOptions serial{device, options.replyTimeout};
-        serial.trace = trace;
-        radio.port = std::make_unique<platform::SerialPort>(serial, signals, std::move(beforeWait));
-    } catch (const platform::Failure& f) {
-        platform::traceFailure(trace, "open", f);
-        // The reason names the device and what the system said about it.
-        std::cerr << "paragon: cannot open the radio port " << f.what() << " (error "
-                  << platform::DEVICE_UNAVAILABLE << ", device unavailable)\n";
-        return false;
-    }
-    // Every byte to and from the radio passes the trace, when there is one.
-    if (trace) radio.traced.emplace(*radio.port, *trace);
-    return true;
-}
-
-// The listening socket of the network server, made before the terminal is
-// taken so that its report (and the port the system chose, for a port of 0)
-// can be read; none when it cannot listen.
-std::unique_ptr<platform::TcpListener> openListener(const platform::ListenAddress& address) {
-    std::unique_ptr<platform::TcpListener> listener;
-    try {
-        listener = std::make_unique<platform::TcpListener>(address);
-    } catch (const platform::Failure& f) {
-        std::cerr << "paragon: cannot listen on " << f.what() << "\n";
-        return nullptr;
-    }
-    std::cerr << "paragon: listening on " << address.host << ":" << listener->port() << "\n";
-    if (!address.loopback())
-        std::cerr << "paragon: warning: the network protocol has no authentication: anyone who can reach "
-                  << address.host << " can control the radio; listen on 127.0.0.1 and use an SSH tunnel\n";
-    return listener;
-}
-
-net::ServerSettings serverSettings(const shell::Options& options) {
-    return net::ServerSettings{options.statusAge, options.replyTimeout};
-}
-
 int runProgram(const shell::Options& options) {
-    RadioSide radio;
-    if (!openTrace(options, radio)) return 1;
     platform::SignalWatch signals;
 
     platform::Terminal* terminal = nullptr;
-    if (!openRadio(options, signals, [&terminal] { if (terminal) terminal->present(); }, radio)) return 1;
+    std::unique_ptr<shell::RadioPort> radio;
+    try {
+        radio = std::make_unique<shell::RadioPort>(options, signals, [&terminal] {
+            if (terminal) terminal->present();
+        });
+    } catch (const platform::Failure& f) {
+        std::cerr << "paragon: " << f.what() << "\n";
+        return 1;
+    }
+    // The network server's socket, made before the terminal is taken so that
+    // its report (the port chosen for a port of 0) can be read.
     std::unique_ptr<platform::TcpListener> listener;
     if (options.listen) {
-        listener = openListener(*options.listen);
-        if (!listener) return 1;
+        try {
+            listener = shell::listenFor(*options.listen, std::cerr);
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: cannot listen on " << f.what() << "\n";
+            return 1;
+        }
     }
 
     platform::TextScreen screen;
@@ -149,8 +82,8 @@ int runProgram(const shell::Options& options) {
     platform::SystemClock clock;
     platform::DiskFiles files;
 
-    shell::Devices devices{realTerminal, radio.use(), clock, realTerminal, pauser, files};
-    devices.trace = radio.sink();
+    shell::Devices devices{realTerminal, radio->port(), clock, realTerminal, pauser, files};
+    devices.trace = radio->trace();
     shell::Settings settings;
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
@@ -159,8 +92,7 @@ int runProgram(const shell::Options& options) {
     shell::Program program(screen, devices, settings);
     // The server shares the program's link and decoded status: one owner of
     // the line, one picture of the radio.
-    platform::SteadyTicker ticker;
-    net::Server server(program.state().link, program.state().status, ticker, serverSettings(options),
+    net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
                        net::ServerEvents{{}, [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
     std::optional<platform::HookSetting> hook;
@@ -177,59 +109,61 @@ int runProgram(const shell::Options& options) {
     return 0;
 }
 
-// `paragon serve`: the network server alone, with no terminal. One line on
-// standard error per connection and per failure; a termination signal ends
-// it cleanly (status 0, as a service manager expects of a stop).
-int runServer(const shell::Options& options) {
-    RadioSide radio;
-    if (!openTrace(options, radio)) return 1;
-    platform::SignalWatch signals;
-    if (!openRadio(options, signals, {}, radio)) return 1;
-    auto listener = openListener(options.listen.value_or(platform::ListenAddress{}));
-    if (!listener) return 1;
-
-    // Wrong acknowledgements are reported at a screen's cursor; this one is
-    // never shown (the wire trace has them).
-    platform::TextScreen screen;
-    platform::SignalPauser pauser(signals);
-    radio::Link link(radio.use(), screen, pauser, options.pause, radio.sink());
-    radio::Status status;
-    platform::SteadyTicker ticker;
-    auto log = [](const std::string& line) { std::cerr << "paragon: " << line << std::endl; };
-    net::Server server(link, status, ticker, serverSettings(options), net::ServerEvents{log, {}, {}});
-    server.listenOn(*listener);
-    platform::HookSetting hook(signals, server);
+// The settings file, if there is one, under the command line's options.
+void applySettingsFile(shell::Options& options, platform::FileSystem& files) {
+    const std::string path = platform::settingsFilePath();
+    if (path.empty()) return;
+    std::string text;
     try {
-        for (;;) signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
-    } catch (const platform::EndProgram& end) {
-        // The totals tell an operator how much the clients used the line.
-        log("ending on signal " + std::to_string(end.exitStatus - 128) + " after " +
-            std::to_string(server.statusReads()) + " status reads and " + std::to_string(server.operations()) +
-            " sets for the clients");
+        auto in = files.openForReading(path);
+        for (int c; (c = in->get()) >= 0 && text.size() < 1024 * 1024;) text += static_cast<char>(c);
+    } catch (const platform::Failure& f) {
+        if (f.number() == platform::FILE_NOT_FOUND) return;
+        throw shell::UsageError(std::string("settings file ") + f.what());
     }
-    return 0;
+    shell::applySettingsText(options, text, path);
+}
+
+int runOneShot(const shell::Command& command, shell::Options& options, std::vector<std::string> args,
+               platform::DiskFiles& files) {
+    platform::SignalWatch signals;
+    platform::SystemClock clock;
+    shell::CommandContext ctx{options, std::move(args), signals, files, clock,
+                              std::cout, std::cerr, platform::standardErrorIsTerminal()};
+    return shell::runCommand(command, ctx);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     shell::Options options;
+    platform::DiskFiles files;
+    const shell::Command* command = nullptr;
+    std::vector<std::string> args;
     try {
-        options = shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        applySettingsFile(options, files);
+        shell::applyArguments(options, std::vector<std::string>(argv + 1, argv + argc));
+        if (!options.help && !options.version && !options.printConfig && !options.words.empty())
+            command = &shell::findCommand(options.words, args);
+        shell::checkOptionsFor(command, options);
+        if (options.help) {
+            std::cout << shell::helpText();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << shell::versionText();
+            return 0;
+        }
+        if (options.printConfig) {
+            std::cout << shell::configText(options);
+            return 0;
+        }
+        if (command) return runOneShot(*command, options, std::move(args), files);
+        return runProgram(options);
     } catch (const shell::UsageError& e) {
-        std::cerr << "paragon: " << e.what() << "\n";
+        std::cerr << "paragon: " << e.what() << "\n"
+                  << "Try 'paragon --help' for the commands and options.\n";
         return 2;
-    }
-    if (options.help) {
-        std::cout << shell::usageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << shell::versionText();
-        return 0;
-    }
-    try {
-        return options.serve ? runServer(options) : runProgram(options);
     } catch (const platform::EndProgram& end) {
         // A signal before the main loop began.
         if (!end.message.empty()) std::cerr << "paragon: " << end.message << "\n";

@@ -6,9 +6,11 @@
 #include <map>
 
 #include "memory/manage_menus.h"
+#include "memory/manage_menus.h"
 #include "memory/transfer.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
+#include "platform/screen_image.h"
 #include "sim/sim_port.h"
 
 namespace paragon::test {
@@ -265,6 +267,64 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     EXPECT_EQ(again, table);
     for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
         EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
+}
+
+}  // namespace
+}  // namespace paragon::test
+
+namespace paragon::test {
+namespace {
+
+// In front of the stepping radio: at every status request the clock moves
+// on by one channel's line time, and the screen's rows under the read's two
+// texts are noted as they stand then.
+struct TimedPort : platform::Port {
+    TimedPort(SteppingRadio& radio, FixedClock& clock, const platform::TextScreen& screen)
+        : radio(radio), clock(clock), screen(screen) {}
+    void write(std::string_view bytes) override {
+        if (bytes == "\\\r") {
+            clock.steady += std::chrono::milliseconds(340);
+            progress.push_back(screen.text(14, 20, 34));
+            texts.push_back(screen.text(10, 20, 35) + "|" + screen.text(12, 27, 21));
+        }
+        radio.write(bytes);
+    }
+    void discardInput() override { radio.discardInput(); }
+    std::uint8_t readByte() override { return radio.readByte(); }
+    SteppingRadio& radio;
+    FixedClock& clock;
+    const platform::TextScreen& screen;
+    std::vector<std::string> progress;
+    std::vector<std::string> texts;
+};
+
+TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
+    FixedClock clock;
+    TimedPort timed(radio, clock, screen);
+    radio::Link timedLink{timed, screen, quiet, std::chrono::milliseconds(0)};
+    ui::PopupContext popup{screen, keyboard, *windows, timedLink, status};
+    writeBytes(dir / "paragon.bsv", platform::makeScreenImage(platform::TextScreen{}));
+    memory::MemoryContext mem{popup, table, disk, drives, (dir / "paragon.bsv").string(), &clock};
+    // Manage, "Save Memory to Disk", then M leaves the load/save menu.
+    ASSERT_TRUE(runWithKeys({"s", "M"}, [&] { memory::openManageMenu(mem); }));
+
+    ASSERT_EQ(timed.progress.size(), 65u);
+    EXPECT_EQ(timed.progress[0], "CHANNEL 0 OF 64                   ");
+    // After one channel in 0.34 s, 63 more take 21.4 s.
+    EXPECT_EQ(timed.progress[1], "CHANNEL 1 OF 64   0:21 LEFT       ");
+    EXPECT_EQ(timed.progress[32], "CHANNEL 32 OF 64   0:11 LEFT      ");
+    EXPECT_EQ(timed.progress[64], "CHANNEL 64 OF 64   0:00 LEFT      ");
+    for (const std::string& t : timed.texts) EXPECT_EQ(t, "RECALLING ALL MEMORIES FROM PARAGON|**** PLEASE WAIT ****");
+}
+
+TEST_F(ReadAll, ProgressIsToldAtTheStartAndForEachNewChannel) {
+    std::vector<std::pair<int, int>> told;
+    memory::recallAllChannels(radioLink, status, screen, table, [&](int done, int total) {
+        told.emplace_back(done, total);
+    });
+    ASSERT_EQ(told.size(), 65u);
+    EXPECT_EQ(told.front(), std::make_pair(0, 64));
+    EXPECT_EQ(told.back(), std::make_pair(64, 64));
 }
 
 }  // namespace

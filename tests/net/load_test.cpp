@@ -27,7 +27,7 @@ struct Loaded : Served {
     }
     void pumpFor(int turns) {
         for (int i = 0; i < turns; ++i) {
-            ticker.t += 10ms;
+            clock.steady += 10ms;
             pump();
         }
     }
@@ -108,7 +108,7 @@ TEST_F(Loaded, SixtyFourConnectionsOfEveryKindAndTheGoodClientIsAnsweredThrougho
         std::string reply;
         int turns = 0;
         while (reply.find('\n') == std::string::npos && turns < 50) {
-            ticker.t += 10ms;
+            clock.steady += 10ms;
             pump();
             ++turns;
             reply += heard(good);

@@ -15,7 +15,6 @@
 #include "net/server.h"
 #include "platform/failure.h"
 #include "platform/screen.h"
-#include "platform/ticker.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "sim/sim_port.h"
@@ -25,12 +24,6 @@ namespace paragon::net::test {
 
 using namespace std::chrono_literals;
 using platform::WaitPlace;
-
-class FakeTicker : public platform::Ticker {
-public:
-    TimePoint now() override { return t; }
-    TimePoint t{std::chrono::seconds(1000)};
-};
 
 // The simulated radio, and a port that can vanish like a device unplugged.
 class VanishingPort : public platform::Port {
@@ -60,10 +53,10 @@ struct Served : ::testing::Test {
     paragon::test::CountingPauser pauser;
     radio::Link link{port, screen, pauser, 0ms};
     radio::Status status;
-    FakeTicker ticker;
+    paragon::test::FixedClock clock;
     std::vector<std::string> logged;
     int repaints = 0;
-    Server server{link, status, ticker, ServerSettings{1000ms, 2000ms},
+    Server server{link, status, clock, ServerSettings{1000ms, 2000ms},
                   ServerEvents{[this](const std::string& l) { logged.push_back(l); },
                                [this] {
                                    ++repaints;
@@ -128,7 +121,7 @@ struct Served : ::testing::Test {
         return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
     }
     // The status older than any status age, so the next get reads the radio.
-    void age() { ticker.t += 5s; }
+    void age() { clock.steady += 5s; }
 };
 
 }  // namespace paragon::net::test

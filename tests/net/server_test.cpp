@@ -103,11 +103,11 @@ TEST_F(Served, GetsOfAllClientsShareOneStatusReadWithinTheStatusAge) {
     for (int c : eight) EXPECT_EQ(heard(c), "14200000\nUSB\n2400\n");
     EXPECT_EQ(wireSince(before).size(), 1u);
 
-    ticker.t += 900ms;
+    clock.steady += 900ms;
     for (int c : eight) EXPECT_EQ(ask(c, "v\n"), "VFOA\n");
     EXPECT_EQ(wireSince(before).size(), 1u) << "still young: no new read";
 
-    ticker.t += 200ms;
+    clock.steady += 200ms;
     for (int c : eight) say(c, "s\n");
     settle();
     for (int c : eight) EXPECT_EQ(heard(c), "0\nVFOA\n");
@@ -139,15 +139,15 @@ TEST_F(Served, InsideAnExchangeNothingIsSentAndNobodyWaitsPastTheQueueLimit) {
     EXPECT_GE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), 1) << "no busy loop inside an exchange";
     EXPECT_LE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), static_cast<int>(QUEUE_LIMIT.count()));
     // ...until the queue limit: the get from the latest status, the set refused.
-    ticker.t += QUEUE_LIMIT;
+    clock.steady += QUEUE_LIMIT;
     EXPECT_EQ(ask(c, "", WaitPlace::MID_EXCHANGE), "14200000\n");
-    ticker.t += QUEUE_LIMIT;
+    clock.steady += QUEUE_LIMIT;
     EXPECT_EQ(ask(c, "", WaitPlace::MID_EXCHANGE), "RPRT -14\n");
     EXPECT_EQ(wireSince(before), Wire{});
 
     // A set that waited for a short while is carried out at the next free turn.
     EXPECT_EQ(ask(c, "F 7000000\n", WaitPlace::MID_EXCHANGE), "");
-    ticker.t += 100ms;
+    clock.steady += 100ms;
     EXPECT_EQ(ask(c, ""), "RPRT 0\n");
 }
 

@@ -32,39 +32,41 @@ TEST(Options, ValuesInBothForms) {
     EXPECT_EQ(parseOptions({"--trace=/tmp/t"}).trace.value(), "/tmp/t");
 }
 
-TEST(Options, TheNetworkServer) {
+TEST(Options, TheNetworkServersAddressAndStatusAge) {
     Options o = parseOptions({});
-    EXPECT_FALSE(o.serve);
     EXPECT_FALSE(o.listen);
     EXPECT_EQ(o.statusAge.count(), 1000);
-
-    o = parseOptions({"serve", "--simulate", "--status-age", "250"});
-    EXPECT_TRUE(o.serve);
-    EXPECT_TRUE(o.simulate);
-    EXPECT_EQ(o.statusAge.count(), 250);
-
     // A port alone stays on loopback.
-    o = parseOptions({"--listen", "4533"});
-    EXPECT_FALSE(o.serve);
-    EXPECT_EQ(o.listen->host, "127.0.0.1");
-    EXPECT_EQ(o.listen->port, 4533);
-    o = parseOptions({"--port", "/dev/ttyUSB1", "serve", "--listen=[::1]:0"});
-    EXPECT_TRUE(o.serve);
-    EXPECT_EQ(o.listen->host, "::1");
-    EXPECT_EQ(o.listen->port, 0);
+    o = parseOptions({"--listen", "4533", "--status-age=250"});
+    EXPECT_EQ(platform::addressText(*o.listen), "127.0.0.1:4533");
+    EXPECT_EQ(o.statusAge.count(), 250);
+    o = parseOptions({"serve", "--listen=[::1]:0"});
+    EXPECT_EQ(o.words, std::vector<std::string>{"serve"});
+    EXPECT_EQ(platform::addressText(*o.listen), "[::1]:0");
 }
 
 TEST(Options, BadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
         {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
-        {"--simulate=yes"}, {"extra"}, {"--listen", "99999"}, {"--listen", "localhost:4532"},
-        {"--listen", "::1:4532"}, {"--listen", ""}, {"--status-age", "soon"}, {"serve", "serve"}, {"--trace"}, {"--trace="},
+        {"--simulate=yes"}, {"-x"}, {"--json=1"}, {"--since"}, {"--trace"}, {"--trace="},
+        {"--listen", "99999"}, {"--listen", "localhost:4532"}, {"--listen", "::1:4532"}, {"--listen", ""},
+        {"--status-age", "soon"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
         EXPECT_THROW(parseOptions(args), UsageError);
     }
+}
+
+TEST(Options, WordsKeepTheirOrderAmongTheOptions) {
+    Options o = parseOptions({"--port", "P", "memory", "--quiet", "load", "a.mem", "--since=old.mem", "--", "-b"});
+    EXPECT_EQ(o.words, (std::vector<std::string>{"memory", "load", "a.mem", "-b"}));
+    EXPECT_EQ(o.port, "P");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.since.value(), "old.mem");
+    EXPECT_EQ(o.given, (std::vector<std::string>{"port", "quiet", "since"}));
+    EXPECT_EQ(o.origin.at("port"), "command line");
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ class FixedClock : public platform::Clock {
 public:
     platform::TimeOfDay time{};
     platform::TimeOfDay now() override { return time; }
+    std::chrono::steady_clock::time_point steady{};
+    std::chrono::steady_clock::time_point steadyNow() override { return steady; }
 };
 
 class CountingSpeaker : public platform::Speaker {

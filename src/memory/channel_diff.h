@@ -1,0 +1,34 @@
+// channel_diff.h - which channels a load has to send when the radio already
+// holds a known table (`paragon memory load FILE --since OLD`).
+//
+// A full load types every channel that is not empty; typing a channel whose
+// radio copy is already what the load would leave there changes nothing. So
+// the channels to send are those of the full load whose result on the radio
+// differs from OLD's channel. Both sides are compared in the form the radio
+// keeps (radioForm): the digits the load keys in, the tag as the radio's tag
+// entry takes it (letters in upper case, a blank for anything else, padded
+// to 7), the mode and filter texts. Where the result of a load cannot be
+// told (a filter outside the five, which stores nothing; a tag longer than
+// 7; a digit position that is not a digit) the channel counts as different
+// and is sent, so the radio always ends as a full load would leave it.
+#pragma once
+
+#include <optional>
+
+#include "table.h"
+
+namespace paragon::memory {
+
+// What the radio holds after a load typed the channel in, in the texts a
+// read-back gives; none for an empty channel and where it cannot be told.
+std::optional<MemoryChannel> radioForm(const MemoryChannel& channel);
+
+struct LoadPlan {
+    MemoryTable toSend;  // the channels to send; every other one empty
+    int sent = 0;        // channels in toSend
+    int same = 0;        // channels the full load would send that OLD already holds
+};
+
+LoadPlan planLoadSince(const MemoryTable& wanted, const MemoryTable& old);
+
+}  // namespace paragon::memory

@@ -1,0 +1,287 @@
+// csv.cpp - see csv.h.
+#include "csv.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "radio/operations.h"
+#include "radio/status.h"
+#include "radio/status_report.h"
+
+namespace paragon::memory {
+
+namespace {
+
+using radio::Filter;
+using radio::Mode;
+
+// The columns this program fills; the rest of the header gets neutral values.
+constexpr std::string_view NEUTRAL_MIDDLE = ",,0.000000,,88.5,88.5,023,NN,";  // Duplex .. DtcsPolarity
+constexpr std::string_view NEUTRAL_STEP = ",5.00,,,";                       // TStep, Skip, Comment
+
+struct ModeName {
+    std::string_view name;
+    Mode mode;
+};
+// The editors' names the radio has a mode for; the narrow and reverse forms
+// are the same mode on this radio.
+constexpr std::array<ModeName, 10> MODE_NAMES = {{
+    {"USB", Mode::USB}, {"LSB", Mode::LSB}, {"CW", Mode::CW}, {"CWR", Mode::CW}, {"AM", Mode::AM},
+    {"NAM", Mode::AM}, {"FM", Mode::FM}, {"NFM", Mode::FM}, {"RTTY", Mode::RTTY}, {"RTTYR", Mode::RTTY},
+}};
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A field as CSV: in double quotes (inner quotes doubled) when it holds a
+// separator, a quote, a line end or blanks at its ends.
+std::string csvField(std::string_view text) {
+    bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+    if (!quote) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The hertz of a channel's spaced digit texts; none unless both are exactly
+// that form.
+std::optional<std::int64_t> channelHertz(const MemoryChannel& ch) {
+    if (ch.mhzText.size() != 4 || ch.fractionText.size() != 10) return std::nullopt;
+    std::int64_t tensOfHz = 0;
+    for (const std::string* text : {&ch.mhzText, &ch.fractionText}) {
+        for (std::size_t i = 0; i < text->size(); i += 2) {
+            char blank = (*text)[i], digit = (*text)[i + 1];
+            if (blank != ' ' || digit < '0' || digit > '9') return std::nullopt;
+            tensOfHz = tensOfHz * 10 + (digit - '0');
+        }
+    }
+    return tensOfHz * radio::STEP_HZ;
+}
+
+// The channel texts of a frequency on the radio's steps.
+void setFrequencyTexts(MemoryChannel& ch, std::int64_t hertz) {
+    std::string digits = std::to_string(hertz / radio::STEP_HZ);
+    digits.insert(0, 7 - digits.size(), '0');
+    ch.mhzText.clear();
+    ch.fractionText.clear();
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        std::string& text = i < 2 ? ch.mhzText : ch.fractionText;
+        text += ' ';
+        text += digits[i];
+    }
+}
+
+std::string radioTag(std::string_view name) {
+    std::string tag;
+    for (char c : name.substr(0, radio::TAG_LENGTH)) {
+        auto u = static_cast<unsigned char>(c);
+        tag += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
+    }
+    tag.resize(radio::TAG_LENGTH, ' ');
+    return tag;
+}
+
+// Splits CSV text into records of fields, with the line each begins on.
+struct Record {
+    int line;
+    std::vector<std::string> fields;
+};
+
+std::vector<Record> splitRecords(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+    std::vector<Record> records;
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        Record r{line, {}};
+        std::string field;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            field.clear();
+            if (i < text.size() && text[i] == '"') {
+                ++i;
+                while (i < text.size()) {
+                    char c = text[i++];
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            field += '"';
+                            ++i;
+                        } else {
+                            break;
+                        }
+                    } else {
+                        // CR LF, a lone LF and a lone CR each end a line.
+                        if (c == '\n' || (c == '\r' && (i >= text.size() || text[i] != '\n'))) ++line;
+                        field += c;
+                    }
+                }
+                // Anything between the closing quote and the separator
+                // belongs to the field, as the editors keep it.
+                while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field += text[i++];
+            } else {
+                while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field += text[i++];
+            }
+            r.fields.push_back(field);
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+            ++line;
+            endOfRecord = true;
+        }
+        const bool blank = r.fields.size() == 1 && trim(r.fields[0]).empty();
+        if (!blank) records.push_back(std::move(r));
+    }
+    return records;
+}
+
+struct Columns {
+    int location = -1, name = -1, frequency = -1, mode = -1, filter = -1;
+    std::size_t count = 0;
+};
+
+std::optional<int> parseLocation(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+CsvExport exportCsv(const MemoryTable& table) {
+    CsvExport out;
+    out.text = std::string(CSV_HEADER) + "\r\n";
+    for (int n = 0; n < CHANNELS; ++n) {
+        if (table.isEmpty(n)) continue;
+        const MemoryChannel& ch = table.channel(n);
+        auto hertz = channelHertz(ch);
+        auto mode = radio::modeFromText(ch.modeText);
+        auto filter = radio::filterFromText(ch.filterText);
+        if (!hertz || !mode || !filter) {
+            out.skipped.push_back({n, !hertz  ? "its frequency texts are not a frequency"
+                                      : !mode ? "its mode '" + ch.modeText + "' is none of the radio's"
+                                              : "its filter '" + ch.filterText + "' is none of the radio's"});
+            continue;
+        }
+        std::string name = ch.alphaTag;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        out.text += std::to_string(n) + "," + csvField(radio::pcTextToUtf8(name)) + "," +
+                    radio::megahertzText(*hertz) + std::string(NEUTRAL_MIDDLE) +
+                    std::string(radio::modeName(*mode)) + std::string(NEUTRAL_STEP) +
+                    std::string(radio::filterText(*filter)) + "\r\n";
+    }
+    return out;
+}
+
+CsvImport importCsv(std::string_view text) {
+    CsvImport in;
+    std::vector<Record> records = splitRecords(text);
+    if (records.empty()) {
+        in.problems.push_back({1, "the file is empty; it needs the header line " + std::string(CSV_HEADER)});
+        return in;
+    }
+    Columns col;
+    col.count = records[0].fields.size();
+    for (std::size_t i = 0; i < records[0].fields.size(); ++i) {
+        const std::string name = upper(trim(records[0].fields[i]));
+        int* slot = name == "LOCATION"    ? &col.location
+                    : name == "NAME"      ? &col.name
+                    : name == "FREQUENCY" ? &col.frequency
+                    : name == "MODE"      ? &col.mode
+                    : name == "FILTER"    ? &col.filter
+                                          : nullptr;
+        if (slot && *slot < 0) *slot = static_cast<int>(i);
+    }
+    if (col.location < 0 || col.frequency < 0 || col.mode < 0) {
+        in.problems.push_back({records[0].line, "the header line has no Location, Frequency or Mode column"});
+        return in;
+    }
+
+    std::array<int, CHANNELS> lineOf{};
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const Record& rec = records[r];
+        ++in.rows;
+        auto field = [&](int c) -> std::string_view {
+            return c >= 0 && static_cast<std::size_t>(c) < rec.fields.size() ? trim(rec.fields[c]) : "";
+        };
+        auto refuse = [&](std::string reason) { in.problems.push_back({rec.line, std::move(reason)}); };
+        const std::string_view location = field(col.location);
+        const std::string_view frequency = field(col.frequency);
+        const std::string_view modeName = field(col.mode);
+
+        auto n = parseLocation(location);
+        if (!n || *n >= CHANNELS) {
+            refuse("location '" + std::string(location) + "' is not a channel 0 to 63");
+            continue;
+        }
+        if (lineOf[*n] != 0) {
+            refuse("channel " + std::to_string(*n) + " is given again (first on line " + std::to_string(lineOf[*n]) + ")");
+            continue;
+        }
+        auto hertz = radio::parseMegahertz(frequency);
+        if (!hertz) {
+            refuse("frequency '" + std::string(frequency) + "' is not a number of MHz");
+            continue;
+        }
+        if (*hertz < radio::LOWEST_HZ || *hertz > radio::HIGHEST_HZ) {
+            refuse("frequency " + std::string(frequency) + " MHz is outside the radio's 0.1 to 29.99999 MHz");
+            continue;
+        }
+        if (*hertz % radio::STEP_HZ != 0) {
+            refuse("frequency " + std::string(frequency) + " MHz is not on the radio's 10 Hz steps");
+            continue;
+        }
+        std::optional<Mode> mode;
+        for (const ModeName& m : MODE_NAMES)
+            if (m.name == upper(modeName)) mode = m.mode;
+        if (!mode) {
+            refuse("mode '" + std::string(modeName) + "' is none the radio has (USB, LSB, CW, AM, FM, RTTY)");
+            continue;
+        }
+        Filter filter = radio::normalFilter(*mode);
+        if (const std::string_view f = field(col.filter); !f.empty()) {
+            auto chosen = radio::parseFilter(f);
+            if (!chosen) {
+                refuse("filter '" + std::string(f) + "' is none the radio has (6.0, 2.4, 1.8, .50, .25 kHz)");
+                continue;
+            }
+            filter = *chosen;
+        }
+        MemoryChannel ch;
+        setFrequencyTexts(ch, *hertz);
+        // The name untrimmed: a blank the tag begins with is the tag's own
+        // (export quotes such a name).
+        const std::string_view rawName =
+            col.name >= 0 && static_cast<std::size_t>(col.name) < rec.fields.size() ? std::string_view(rec.fields[col.name])
+                                                                                   : std::string_view{};
+        ch.alphaTag = radioTag(rawName);
+        ch.modeText = std::string(radio::modeText(*mode));
+        ch.filterText = std::string(radio::filterText(filter));
+        in.table.setChannel(*n, ch);
+        lineOf[*n] = rec.line;
+    }
+    return in;
+}
+
+}  // namespace paragon::memory

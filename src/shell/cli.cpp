@@ -1,0 +1,152 @@
+// cli.cpp - the command table and the one error trap of the one-shot
+// commands; see cli.h.
+#include "cli.h"
+
+#include <array>
+
+#include "platform/failure.h"
+
+namespace paragon::shell {
+
+namespace {
+
+const std::array<Command, 9> COMMANDS = {{
+    {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus},
+    {"set", "WHAT VALUE", 2, 2,
+     "freq MHZ | mode NAME | filter KHZ | vfo A|B | split on|off | channel N,\n"
+     "      then reads the status back",
+     runSet},
+    {"memory read", "FILE", 1, 1, "reads all channels from the radio into the table file FILE", runMemoryRead},
+    {"memory load", "FILE", 1, 1, "loads the table file FILE into the radio (--since OLD: only what changed)",
+     runMemoryLoad},
+    {"memory show", "FILE", 1, 1, "prints the table file FILE as the display screen's table", runMemoryShow},
+    {"memory export", "FILE", 1, 1, "--csv: prints the table file FILE as CSV", runMemoryExport},
+    {"memory import", "CSV OUT", 2, 2, "--csv: makes the table file OUT from the CSV file CSV", runMemoryImport},
+    {"ports", "", 0, 0, "lists the serial ports and whether each can be opened now", runPorts},
+    {"serve", "", 0, 0,
+     "shares the radio with the station's programs over the radio-control\n"
+     "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal",
+     runServe},
+}};
+
+// "memory load" into its words, "status|memory read" into its modes.
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> list;
+    while (!text.empty()) {
+        std::size_t at = text.find(separator);
+        list.push_back(text.substr(0, at));
+        text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
+    }
+    return list;
+}
+std::vector<std::string_view> wordsOf(std::string_view words) { return splitAt(words, ' '); }
+
+std::string commandList() {
+    std::string list;
+    for (const Command& c : COMMANDS) list += (list.empty() ? "" : ", ") + std::string(c.words);
+    return list;
+}
+
+std::string usageLine(const Command& c) {
+    std::string line = "paragon ";
+    line += c.words;
+    if (!c.arguments.empty()) {
+        line += ' ';
+        line += c.arguments;
+    }
+    return line;
+}
+
+bool takes(const OptionRow& option, std::string_view mode) {
+    if (option.commands.empty()) return true;
+    for (std::string_view m : splitAt(option.commands, '|'))
+        if (m == mode) return true;
+    return false;
+}
+
+std::string modesOf(const OptionRow& option) {
+    std::string modes(option.commands);
+    for (std::size_t at; (at = modes.find('|')) != std::string::npos;) modes.replace(at, 1, ", ");
+    for (std::size_t at; (at = modes.find('-')) != std::string::npos && (at == 0 || modes[at - 1] == ' ');)
+        modes.replace(at, 1, "the full-screen program");
+    return modes;
+}
+
+}  // namespace
+
+const Command& findCommand(const std::vector<std::string>& words, std::vector<std::string>& args) {
+    const Command* best = nullptr;
+    std::size_t bestLength = 0;
+    for (const Command& c : COMMANDS) {
+        auto own = wordsOf(c.words);
+        if (own.size() > words.size() || own.size() <= bestLength) continue;
+        bool match = true;
+        for (std::size_t i = 0; i < own.size(); ++i) match = match && words[i] == own[i];
+        if (match) {
+            best = &c;
+            bestLength = own.size();
+        }
+    }
+    if (best == nullptr) {
+        // A group word alone ("memory") or with an unknown second word.
+        std::string group = words.front();
+        std::string next;
+        for (const Command& c : COMMANDS) {
+            auto own = wordsOf(c.words);
+            if (own.size() > 1 && own[0] == group) next += (next.empty() ? "" : ", ") + std::string(own[1]);
+        }
+        if (!next.empty())
+            throw UsageError(words.size() > 1 ? "unknown command '" + group + " " + words[1] + "' (" + group +
+                                                    " takes " + next + ")"
+                                              : "'" + group + "' needs one of: " + next);
+        throw UsageError("unknown command '" + group + "' (the commands are " + commandList() + ")");
+    }
+    args.assign(words.begin() + static_cast<std::ptrdiff_t>(bestLength), words.end());
+    const int n = static_cast<int>(args.size());
+    if (n < best->minArgs || n > best->maxArgs)
+        throw UsageError(std::string(n < best->minArgs ? "too few" : "too many") + " arguments; usage: " +
+                         usageLine(*best));
+    return *best;
+}
+
+void checkOptionsFor(const Command* command, const Options& options) {
+    const std::string_view mode = command ? command->words : std::string_view("-");
+    for (const std::string& name : options.given) {
+        const OptionRow* option = findOption(name);
+        if (option && !takes(*option, mode))
+            throw UsageError("--" + name + " is for " + modesOf(*option) + ", not for " +
+                             (command ? "'" + std::string(command->words) + "'" : "the full-screen program"));
+    }
+}
+
+int runCommand(const Command& command, CommandContext& ctx) {
+    try {
+        return command.run(ctx);
+    } catch (const CommandFailed& f) {
+        ctx.err << "paragon: " << f.what() << "\n";
+    } catch (const platform::Failure& f) {
+        // Files are read and written through cli_files, which names them; a
+        // failure that reaches here came from the radio line.
+        ctx.err << "paragon: radio" << (ctx.options.simulate ? "" : " on " + ctx.options.port) << ": " << f.what()
+                << "\n";
+    }
+    return 1;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: paragon [OPTION]...              the full-screen program\n"
+        "       paragon COMMAND [ARGUMENT]... [OPTION]...\n"
+        "Remote control for the PARAGON HF transceiver on a serial line.\n"
+        "\n"
+        "Commands (no terminal needed; exit status 0 done, 1 the radio or a file\n"
+        "failed, 2 bad usage):\n";
+    for (const Command& c : COMMANDS) text += "  " + usageLine(c) + "\n      " + std::string(c.summary) + "\n";
+    text += '\n';
+    text += usageText();
+    text += "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"
+            "one 'option = value' a line; the command line wins over it.\n";
+    return text;
+}
+
+}  // namespace paragon::shell

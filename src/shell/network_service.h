@@ -1,0 +1,25 @@
+// network_service.h - the network server (net/server.h) as both modes start
+// it: the full-screen program with --listen, and `paragon serve`. The
+// listening socket is made and reported in one place, so the port the
+// system chose for a port of 0 and the warning for an address beyond
+// loopback read the same in both.
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "net/server.h"
+#include "options.h"
+#include "platform/socket.h"
+
+namespace paragon::shell {
+
+// Listens on the address and says so on err ("paragon: listening on
+// 127.0.0.1:4532"), with one warning when the address is not loopback: the
+// protocol has no authentication. Failure(DEVICE_UNAVAILABLE) naming the
+// address and the cause when it cannot listen.
+std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err);
+
+net::ServerSettings serverSettings(const Options& options);
+
+}  // namespace paragon::shell

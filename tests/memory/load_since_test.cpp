@@ -1,0 +1,60 @@
+// --since: the channels a load sends when the radio holds a known table, and
+// the progress texts of the transfers.
+#include <gtest/gtest.h>
+
+#include "memory/channel_diff.h"
+#include "memory/progress.h"
+
+namespace paragon::memory {
+namespace {
+
+using namespace std::chrono_literals;
+
+const MemoryChannel NET{" 1 4", " 2 5 0 0 0", "NET    ", "USB", "2.4"};
+
+TEST(LoadSince, SendsWhatTheRadioWouldNotAlreadyHold) {
+    MemoryTable old, wanted;
+    for (int n : {1, 2, 3, 4, 5, 6, 7}) old.setChannel(n, NET);
+    wanted = old;
+    wanted.setChannel(2, {" 1 4", " 2 5 0 0 0", "net", "USB", "2.4"});          // the radio's form: same
+    wanted.setChannel(3, {" 1 4", " 2 5 0 1 0", "NET    ", "USB", "2.4"});      // frequency differs
+    wanted.setChannel(4, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "1.8"});      // filter differs
+    wanted.setChannel(5, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "9.9"});      // stores nothing: result unknown
+    wanted.setChannel(6, {"", "", "", "", ""});                                 // empty: the full load skips it too
+    wanted.setChannel(9, NET);                                                  // the radio's copy unknown
+    wanted.setChannel(7, {" 1 4", " 2 5 0 0 0", "NETWORKS", "USB", "2.4"});     // longer than the tag
+
+    LoadPlan plan = planLoadSince(wanted, old);
+    EXPECT_EQ(plan.same, 2);  // channels 1 and 2
+    EXPECT_EQ(plan.sent, 5);
+    for (int n = 0; n < CHANNELS; ++n) {
+        const bool sent = n == 3 || n == 4 || n == 5 || n == 7 || n == 9;
+        EXPECT_EQ(!plan.toSend.isEmpty(n), sent) << n;
+        if (sent) {
+            EXPECT_EQ(plan.toSend.channel(n), wanted.channel(n)) << n;
+        }
+    }
+}
+
+TEST(LoadSince, RadioFormIsWhatAReadBackGives) {
+    EXPECT_EQ(radioForm({" 1 4", " 2 5 0 0 0", "n-1", "USB", "2.4"}),
+              (MemoryChannel{" 1 4", " 2 5 0 0 0", "N 1    ", "USB", "2.4"}));
+    // Missing digit positions are keyed as 0 by the load.
+    EXPECT_EQ(radioForm({"", "", "", "CW", ".50"}), (MemoryChannel{" 0 0", " 0 0 0 0 0", "       ", "CW", ".50"}));
+    EXPECT_FALSE(radioForm({" 1 4", " 2 5 0 0 0", "", "TUNE", "2.4"}));
+    EXPECT_FALSE(radioForm({" 1 X", " 2 5 0 0 0", "", "USB", "2.4"}));
+}
+
+TEST(Progress, TextsWithTimeLeftFromTheTimeSoFar) {
+    const ProgressPoint start{0, 64, 0ms};
+    const ProgressPoint quarter{16, 64, 5500ms};
+    EXPECT_EQ(progressBar(start, 8), "[........] 0/64 channels  0:00 elapsed");
+    EXPECT_EQ(progressBar(quarter, 8), "[##......] 16/64 channels  0:06 elapsed  0:17 left");
+    EXPECT_EQ(progressBar({64, 64, 90000ms}, 8), "[########] 64/64 channels  1:30 elapsed  0:00 left");
+    EXPECT_EQ(progressPlainLine("memory load", quarter), "memory load: channel 16 of 64, 0:06 elapsed, 0:17 left");
+    EXPECT_EQ(progressScreenLine({16, 64, 5500ms, false}), "CHANNEL 16 OF 64                  ");
+    EXPECT_EQ(progressBar({0, 0, 0ms}, 4), "[....] 0/0 channels  0:00 elapsed");  // a load of nothing
+}
+
+}  // namespace
+}  // namespace paragon::memory

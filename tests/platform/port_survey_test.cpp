@@ -1,0 +1,45 @@
+// paragon ports: which ports are listed, and what is said of each.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/port_survey.h"
+
+namespace paragon::platform {
+namespace {
+
+TEST(PortSurvey, ListedAndJudgedFromTheFacts) {
+    EXPECT_TRUE(worthListing("/dev/ttyUSB3", std::nullopt));
+    EXPECT_TRUE(worthListing("/dev/ttyACM0", std::nullopt));
+    EXPECT_TRUE(worthListing("/dev/ttyS0", 4));
+    EXPECT_FALSE(worthListing("/dev/ttyS5", 0));  // no UART behind the name
+    EXPECT_FALSE(worthListing("/dev/ttyS5", std::nullopt));
+    EXPECT_FALSE(worthListing("/dev/tty1", std::nullopt));
+
+    DeviceFacts usb{"/dev/ttyUSB0", {"/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"}, "FTDI", "FT232R USB UART",
+                    std::nullopt, true, "dialout", {}};
+    DeviceFacts held{"/dev/ttyS0", {}, "", "", 4, true, "dialout", {{812, "paragon"}, {900, ""}}};
+    DeviceFacts closed{"/dev/ttyACM0", {}, "", "", std::nullopt, false, "uucp", {}};
+    EXPECT_EQ(portState(usb), PortState::FREE);
+    EXPECT_EQ(portState(held), PortState::BUSY);
+    EXPECT_EQ(portState(closed), PortState::NOT_PERMITTED);
+    EXPECT_EQ(portListText({usb, held, closed}),
+              "/dev/ttyUSB0  FTDI FT232R USB UART: can be opened\n"
+              "    /dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0\n"
+              "/dev/ttyS0    16550A UART: busy: held by pid 812 (paragon), pid 900\n"
+              "/dev/ttyACM0  USB modem-class device: not permitted: join the group uucp "
+              "(sudo adduser $USER uucp), then log in again\n");
+    EXPECT_NE(portListText({}).find("no serial ports found"), std::string::npos);
+}
+
+TEST(PortSurvey, LockFilesInBothForms) {
+    EXPECT_EQ(lockFilePid("      4711\n"), 4711);
+    int binary = 812;
+    EXPECT_EQ(lockFilePid(std::string_view(reinterpret_cast<const char*>(&binary), sizeof binary)), 812);
+    EXPECT_FALSE(lockFilePid(""));
+    EXPECT_FALSE(lockFilePid("0\n"));
+    EXPECT_FALSE(lockFilePid("pid 12\n"));
+}
+
+}  // namespace
+}  // namespace paragon::platform
