@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/rig_client.h"
+#include "support/temp_dir.h"
 #include "support/tmux.h"
 
 namespace paragon {
@@ -21,16 +21,6 @@ namespace {
 using test::RigClient;
 using test::Tmux;
 
-// A directory of the test's own for the programs' logs, removed after.
-struct LogDir {
-    LogDir() {
-        char name[] = "/tmp/paragon-net-e2e.XXXXXX";
-        dir = ::mkdtemp(name);
-    }
-    ~LogDir() { std::filesystem::remove_all(dir); }
-    const std::string& path() const { return dir; }
-    std::string dir;
-};
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
@@ -76,8 +66,8 @@ void connectsAsTheCommonClientDoes(RigClient& c) {
 }
 
 TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
-    LogDir dir;
-    const std::string log = dir.path() + "/stderr";
+    test::TempDir dir("net-e2e");
+    const std::string log = dir.file("stderr");
     Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON +
            " --simulate --pause 0 --listen 127.0.0.1:0 2>" + log);
     const auto port = test::reportedPort(log);
@@ -156,8 +146,8 @@ struct Serve {
 
 TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSignal) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        LogDir dir;
-        Serve serve(dir.path());
+        test::TempDir dir("net-e2e");
+        Serve serve(dir.str());
         ASSERT_NE(serve.port, 0) << readFile(serve.log);
         {
             RigClient c(serve.port);
@@ -186,8 +176,8 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
 }
 
 TEST(NetworkEndToEnd, ListeningBeyondLoopbackWarnsOnce) {
-    LogDir dir;
-    Serve serve(dir.path(), "0.0.0.0:0");
+    test::TempDir dir("net-e2e");
+    Serve serve(dir.str(), "0.0.0.0:0");
     ASSERT_NE(serve.port, 0) << readFile(serve.log);
     EXPECT_EQ(serve.end(SIGTERM), 0);
     const std::string log = readFile(serve.log);
