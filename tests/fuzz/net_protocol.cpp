@@ -1,4 +1,4 @@
-// rigctl_protocol.cpp - fuzz target: the network protocol's parser and
+// net_protocol.cpp - fuzz target: the network protocol's parser and
 // reply formatter, and what each request does with the radio, fed lines of
 // any bytes. Gets are answered from the simulated radio's status, sets are
 // carried out on it.
