@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     int wake[2];
     if (pipe(wake) != 0) fail("pipe");
     wakeWrite = wake[1];
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onRequest;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);

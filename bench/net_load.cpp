@@ -131,7 +131,8 @@ int set(int port, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "poll") return poll(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "poll")
+        return poll(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 4 && std::string(argv[1]) == "set") return set(std::atoi(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr, "usage: net_load poll PORT CLIENTS SECONDS | net_load set PORT COUNT\n");
     return 2;

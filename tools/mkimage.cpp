@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
             fail("row " + std::to_string(r + 1) + " is not 80 columns wide");
         for (int c = 0; c < TextScreen::COLS; ++c) {
             auto g = toCp437.find(glyphs[c]);
-            if (g == toCp437.end()) fail("row " + std::to_string(r + 1) + ": a character without a code page 437 glyph");
+            if (g == toCp437.end())
+                fail("row " + std::to_string(r + 1) + ": a character without a code page 437 glyph");
             auto a = attrOf.find(colours[c]);
             if (a == attrOf.end()) fail("row " + std::to_string(r + 1) + ": undefined colour letter");
             screen.setCell(r + 1, c + 1, Cell{g->second, a->second});

@@ -44,10 +44,10 @@ std::string utf8(char32_t cp) {
 
 std::string xmlChar(std::uint8_t code) {
     switch (code) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        default: return utf8(platform::cp437ToUnicode(code));
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return utf8(platform::cp437ToUnicode(code));
     }
 }
 

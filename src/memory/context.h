@@ -23,7 +23,7 @@ struct MemoryContext {
     MemoryTable& table;
     platform::FileSystem& files;
     const DriveMap& drives;
-    std::string screenImagePath;  // loaded again after each full-screen memory screen
+    std::string screenImagePath;       // loaded again after each full-screen memory screen
     platform::Clock* clock = nullptr;  // times the read-all's progress line; none: the count alone
 };
 

@@ -18,7 +18,7 @@ using radio::Mode;
 
 // The columns this program fills; the rest of the header gets neutral values.
 constexpr std::string_view NEUTRAL_MIDDLE = ",,0.000000,,88.5,88.5,023,NN,";  // Duplex .. DtcsPolarity
-constexpr std::string_view NEUTRAL_STEP = ",5.00,,,";                       // TStep, Skip, Comment
+constexpr std::string_view NEUTRAL_STEP = ",5.00,,,";                         // TStep, Skip, Comment
 
 struct ModeName {
     std::string_view name;
@@ -27,8 +27,16 @@ struct ModeName {
 // The editors' names the radio has a mode for; the narrow and reverse forms
 // are the same mode on this radio.
 constexpr std::array<ModeName, 10> MODE_NAMES = {{
-    {"USB", Mode::USB}, {"LSB", Mode::LSB}, {"CW", Mode::CW}, {"CWR", Mode::CW}, {"AM", Mode::AM},
-    {"NAM", Mode::AM}, {"FM", Mode::FM}, {"NFM", Mode::FM}, {"RTTY", Mode::RTTY}, {"RTTYR", Mode::RTTY},
+    {"USB", Mode::USB},
+    {"LSB", Mode::LSB},
+    {"CW", Mode::CW},
+    {"CWR", Mode::CW},
+    {"AM", Mode::AM},
+    {"NAM", Mode::AM},
+    {"FM", Mode::FM},
+    {"NFM", Mode::FM},
+    {"RTTY", Mode::RTTY},
+    {"RTTYR", Mode::RTTY},
 }};
 
 std::string upper(std::string_view s) {
@@ -186,9 +194,8 @@ CsvExport exportCsv(const MemoryTable& table) {
         }
         std::string name = ch.alphaTag;
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        out.text += std::to_string(n) + "," + csvField(radio::pcTextToUtf8(name)) + "," +
-                    radio::megahertzText(*hertz) + std::string(NEUTRAL_MIDDLE) +
-                    std::string(radio::modeName(*mode)) + std::string(NEUTRAL_STEP) +
+        out.text += std::to_string(n) + "," + csvField(radio::pcTextToUtf8(name)) + "," + radio::megahertzText(*hertz) +
+                    std::string(NEUTRAL_MIDDLE) + std::string(radio::modeName(*mode)) + std::string(NEUTRAL_STEP) +
                     std::string(radio::filterText(*filter)) + "\r\n";
     }
     return out;
@@ -236,7 +243,8 @@ CsvImport importCsv(std::string_view text) {
             continue;
         }
         if (lineOf[*n] != 0) {
-            refuse("channel " + std::to_string(*n) + " is given again (first on line " + std::to_string(lineOf[*n]) + ")");
+            refuse("channel " + std::to_string(*n) + " is given again (first on line " + std::to_string(lineOf[*n]) +
+                   ")");
             continue;
         }
         auto hertz = radio::parseMegahertz(frequency);
@@ -272,9 +280,9 @@ CsvImport importCsv(std::string_view text) {
         setFrequencyTexts(ch, *hertz);
         // The name untrimmed: a blank the tag begins with is the tag's own
         // (export quotes such a name).
-        const std::string_view rawName =
-            col.name >= 0 && static_cast<std::size_t>(col.name) < rec.fields.size() ? std::string_view(rec.fields[col.name])
-                                                                                   : std::string_view{};
+        const std::string_view rawName = col.name >= 0 && static_cast<std::size_t>(col.name) < rec.fields.size()
+                                             ? std::string_view(rec.fields[col.name])
+                                             : std::string_view{};
         ch.alphaTag = radioTag(rawName);
         ch.modeText = std::string(radio::modeText(*mode));
         ch.filterText = std::string(radio::filterText(filter));

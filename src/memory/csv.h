@@ -40,7 +40,7 @@ inline constexpr std::string_view CSV_HEADER =
     "Comment,Filter";
 
 struct CsvProblem {
-    int line;            // where the row (or the header) begins, from 1
+    int line;  // where the row (or the header) begins, from 1
     std::string reason;
 };
 
@@ -56,9 +56,9 @@ struct CsvExport {
 CsvExport exportCsv(const MemoryTable& table);
 
 struct CsvImport {
-    MemoryTable table;                  // the rows that fit; every other channel empty
-    int rows = 0;                       // data rows read
-    std::vector<CsvProblem> problems;   // one per row that does not fit (or the header)
+    MemoryTable table;                 // the rows that fit; every other channel empty
+    int rows = 0;                      // data rows read
+    std::vector<CsvProblem> problems;  // one per row that does not fit (or the header)
 };
 CsvImport importCsv(std::string_view text);
 

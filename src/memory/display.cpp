@@ -62,8 +62,7 @@ void writePageHeadings(platform::TextScreen& screen) {
     screen.newLine();  // the channel lines start at row 4, column 1
 }
 
-void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
-                     const MemoryTable& table) {
+void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard, const MemoryTable& table) {
     for (const Page& page : PAGES) {
         screen.clear();
         writePageHeadings(screen);

@@ -26,7 +26,6 @@ void writeChannelLine(platform::TextScreen& screen, const MemoryTable& table, in
 void writePageHeadings(platform::TextScreen& screen);
 
 // The four pages of 20, 20, 20 and 4 channels, each until Enter is pressed.
-void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard,
-                     const MemoryTable& table);
+void showMemoryTable(platform::TextScreen& screen, platform::Keyboard& keyboard, const MemoryTable& table);
 
 }  // namespace paragon::memory

@@ -220,17 +220,17 @@ struct Editor {
                 const bool before = changed;
                 changed = true;
                 switch (key[0]) {
-                    case '1':
-                        if (!editFrequency()) changed = before;  // nothing new to show
-                        break;
-                    case '2': editTag(); break;
-                    case '3': chooseFromMenu(MODE_MENU, Field::modeText); break;
-                    case '4': chooseFromMenu(FILTER_MENU, Field::filterText); break;
-                    case 'M':
-                    case 'm': return EditorExit::toMainLoop;
-                    case 'P':
-                    case 'p': return EditorExit::toLoadSaveMenu;
-                    default: nextChannel = true; break;  // "N" or "n"
+                case '1':
+                    if (!editFrequency()) changed = before;  // nothing new to show
+                    break;
+                case '2': editTag(); break;
+                case '3': chooseFromMenu(MODE_MENU, Field::modeText); break;
+                case '4': chooseFromMenu(FILTER_MENU, Field::filterText); break;
+                case 'M':
+                case 'm': return EditorExit::toMainLoop;
+                case 'P':
+                case 'p': return EditorExit::toLoadSaveMenu;
+                default: nextChannel = true; break;  // "N" or "n"
                 }
             }
         }
@@ -252,9 +252,12 @@ bool frequencyTexts(std::string_view typed, std::string& mhzText, std::string& f
     }
     const std::size_t p = point + 1;  // counted from 1
     if (p > 3) return false;
-    if (p == 3) mhzText = spacedDigit(t[0]) + spacedDigit(t[1]);
-    else if (p == 2) mhzText = spacedDigit('0') + spacedDigit(t[0]);
-    else mhzText = spacedDigit('0') + spacedDigit('0');
+    if (p == 3)
+        mhzText = spacedDigit(t[0]) + spacedDigit(t[1]);
+    else if (p == 2)
+        mhzText = spacedDigit('0') + spacedDigit(t[0]);
+    else
+        mhzText = spacedDigit('0') + spacedDigit('0');
     fractionText.clear();
     for (std::size_t i = p; i < t.size() && i < p + FRACTION_DIGITS; ++i) fractionText += spacedDigit(t[i]);
     while (fractionText.size() < 2 * FRACTION_DIGITS) fractionText += spacedDigit('0');

@@ -17,8 +17,7 @@ enum class EditorExit { toMainLoop, toLoadSaveMenu };
 
 // Runs the editor until the operator leaves it; tells which of the two ways
 // out was taken ("M": back to the main loop, "P": to the load/save menu).
-EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link,
-                     MemoryTable& table);
+EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link, MemoryTable& table);
 
 // The two frequency texts of a typed frequency in MHz, in spaced digit form
 // (" 1 4", " 2 5 0 0 0"); false when the text is to be asked for again.

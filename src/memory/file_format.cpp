@@ -23,8 +23,10 @@ constexpr char LF = '\n';
 std::string safeText(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
-        if (c == QUOTE) c = '\'';
-        else if (c == CR || c == LF) c = ' ';
+        if (c == QUOTE)
+            c = '\'';
+        else if (c == CR || c == LF)
+            c = ' ';
     }
     return out;
 }
@@ -32,8 +34,8 @@ std::string safeText(const std::string& text) {
 }  // namespace
 
 std::string channelRecord(const MemoryChannel& ch) {
-    const std::array<const std::string*, FIELDS_PER_CHANNEL> fields = {
-        &ch.mhzText, &ch.fractionText, &ch.alphaTag, &ch.modeText, &ch.filterText};
+    const std::array<const std::string*, FIELDS_PER_CHANNEL> fields = {&ch.mhzText, &ch.fractionText, &ch.alphaTag,
+                                                                       &ch.modeText, &ch.filterText};
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += COMMA;

@@ -24,12 +24,24 @@ namespace {
 
 using namespace radio::cmd;
 
-constexpr ui::WindowLayout MEMORY_WINDOW = {.topRow = 11, .leftColumn = 7, .height = 10, .width = 20,
-                                            .textAttr = ui::colourAttr(11, 3), .frameAttr = ui::colourAttr(14, 3)};
-constexpr ui::WindowLayout LOCK_WINDOW = {.topRow = 13, .leftColumn = 9, .height = 7, .width = 25,
-                                          .textAttr = ui::colourAttr(11, 3), .frameAttr = ui::colourAttr(14, 3)};
-constexpr ui::WindowLayout ALPHA_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5, .width = 25,
-                                           .textAttr = ui::colourAttr(11, 2), .frameAttr = ui::colourAttr(15, 2)};
+constexpr ui::WindowLayout MEMORY_WINDOW = {.topRow = 11,
+                                            .leftColumn = 7,
+                                            .height = 10,
+                                            .width = 20,
+                                            .textAttr = ui::colourAttr(11, 3),
+                                            .frameAttr = ui::colourAttr(14, 3)};
+constexpr ui::WindowLayout LOCK_WINDOW = {.topRow = 13,
+                                          .leftColumn = 9,
+                                          .height = 7,
+                                          .width = 25,
+                                          .textAttr = ui::colourAttr(11, 3),
+                                          .frameAttr = ui::colourAttr(14, 3)};
+constexpr ui::WindowLayout ALPHA_WINDOW = {.topRow = 10,
+                                           .leftColumn = 5,
+                                           .height = 5,
+                                           .width = 25,
+                                           .textAttr = ui::colourAttr(11, 2),
+                                           .frameAttr = ui::colourAttr(15, 2)};
 
 // What each item does is the switch in openMemoryPopup: some stay in the
 // menu, the others leave the pop-up in their own ways.
@@ -43,8 +55,7 @@ constexpr ui::MenuPopup MEMORY_MENU = memoryMenu(MEMORY_WINDOW, MEMORY_ITEMS);
 // Each lock item sends its commands and stays; "Quit" closes the lock
 // window and the memory window under it.
 constexpr ui::PopupItem LOCK_ITEMS[] = {
-    {"Lock Selected Chan", {LOCK_OUT}},
-    {"Unlock selected   ", {UNLOCK}},
+    {"Lock Selected Chan", {LOCK_OUT}},         {"Unlock selected   ", {UNLOCK}},
     {"Global Mem Lock   ", {FUNCTION, STORE}},   // "X", "<": all channels locked out
     {"Clear All Locks   ", {FUNCTION, RECALL}},  // "X", ":": all unlocked
     {"Quit              ", {}, true},
@@ -168,23 +179,23 @@ void openMemoryPopup(MemoryContext& ctx) {
     ui::MenuSettings menu;  // menuChoice 0: the marker starts on the first item
     for (;;) {
         switch (showMenu(ctx, menu, MEMORY_MENU)) {
-            case STORE_MEM: storeMemory(ctx); return;
-            case RECALL_MEM: recallMemory(ctx); return;
-            case LOCKOUT_MEM: lockMenu(ctx); return;
-            case CLEAR_MEM:
-                if (inMemoryMode(ctx)) send(ctx, std::string{FUNCTION, LOCK_OUT});  // "X", "D"
-                break;
-            case TUNE_MEM:
-                send(ctx, std::string(1, MEMORY_TUNE));
-                // The tune takes the radio into memory mode (or out of it).
-                // The menu stays, and what is chosen next (Clear Mem, Store,
-                // Recall, the read of all channels behind Save) must judge by
-                // where the radio is now, not by the status read before F7.
-                radio::readCompleteStatus(ctx.ui.link, ctx.ui.status);
-                break;
-            case ALPHA: alphaTag(ctx); return;
-            case MANAGE_MEMS: openManageMenu(ctx); return;
-            default: closeWindow(ctx); return;  // Quit
+        case STORE_MEM: storeMemory(ctx); return;
+        case RECALL_MEM: recallMemory(ctx); return;
+        case LOCKOUT_MEM: lockMenu(ctx); return;
+        case CLEAR_MEM:
+            if (inMemoryMode(ctx)) send(ctx, std::string{FUNCTION, LOCK_OUT});  // "X", "D"
+            break;
+        case TUNE_MEM:
+            send(ctx, std::string(1, MEMORY_TUNE));
+            // The tune takes the radio into memory mode (or out of it).
+            // The menu stays, and what is chosen next (Clear Mem, Store,
+            // Recall, the read of all channels behind Save) must judge by
+            // where the radio is now, not by the status read before F7.
+            radio::readCompleteStatus(ctx.ui.link, ctx.ui.status);
+            break;
+        case ALPHA: alphaTag(ctx); return;
+        case MANAGE_MEMS: openManageMenu(ctx); return;
+        default: closeWindow(ctx); return;  // Quit
         }
     }
 }

@@ -35,15 +35,14 @@ std::string progressBar(const ProgressPoint& p, int barWidth) {
     bar.append(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(width - filled), '.');
     bar += "] ";
-    bar += std::to_string(p.done) + "/" + std::to_string(p.total) + " channels  " + clockText(p.elapsed) +
-           " elapsed";
+    bar += std::to_string(p.done) + "/" + std::to_string(p.total) + " channels  " + clockText(p.elapsed) + " elapsed";
     if (auto left = timeLeft(p)) bar += "  " + clockText(*left) + " left";
     return bar;
 }
 
 std::string progressPlainLine(std::string_view what, const ProgressPoint& p) {
-    std::string line = std::string(what) + ": channel " + std::to_string(p.done) + " of " +
-                       std::to_string(p.total) + ", " + clockText(p.elapsed) + " elapsed";
+    std::string line = std::string(what) + ": channel " + std::to_string(p.done) + " of " + std::to_string(p.total) +
+                       ", " + clockText(p.elapsed) + " elapsed";
     if (auto left = timeLeft(p)) line += ", " + clockText(*left) + " left";
     return line;
 }

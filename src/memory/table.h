@@ -28,7 +28,7 @@ enum class Field { mhzText, fractionText, alphaTag, modeText, filterText };
 class MemoryTable {
 public:
     void clear();
-    const MemoryChannel& channel(int n) const;   // n in 0..63
+    const MemoryChannel& channel(int n) const;  // n in 0..63
     void setChannel(int n, const MemoryChannel& values);
     void setField(int n, Field field, const std::string& text);
     bool isEmpty(int n) const;

@@ -24,7 +24,12 @@ struct ModeCommands {
 // RTTY goes in as CW, then the function form of the CW key. TUNE is not a
 // mode a channel is loaded with.
 constexpr std::array<ModeCommands, 6> MODE_COMMANDS = {{
-    {"FM", "L"}, {"AM", "M"}, {"LSB", "N"}, {"USB", "O"}, {"CW", "P"}, {"RTTY", "PXP"},
+    {"FM", "L"},
+    {"AM", "M"},
+    {"LSB", "N"},
+    {"USB", "O"},
+    {"CW", "P"},
+    {"RTTY", "PXP"},
 }};
 
 struct FilterCommand {
@@ -32,7 +37,11 @@ struct FilterCommand {
     char command;
 };
 constexpr std::array<FilterCommand, 5> FILTER_COMMANDS = {{
-    {"6.0", FILTER_6_0}, {"2.4", FILTER_2_4}, {"1.8", FILTER_1_8}, {".50", FILTER_0_50}, {".25", FILTER_0_25},
+    {"6.0", FILTER_6_0},
+    {"2.4", FILTER_2_4},
+    {"1.8", FILTER_1_8},
+    {".50", FILTER_0_50},
+    {".25", FILTER_0_25},
 }};
 
 // The digit positions (counted from 1) of the spaced digit forms.
@@ -64,11 +73,10 @@ const ModeCommands* modeCommands(std::string_view modeText) {
     return nullptr;
 }
 
-
 }  // namespace
 
-void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
-                       MemoryTable& table, const TransferProgress& progress) {
+void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen, MemoryTable& table,
+                       const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence
     screen.clear();
     screen.locate(10, 20);
@@ -87,8 +95,8 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
         const std::optional<int> c = status.channel;
         if (c == 0 && stepped) return;  // back at channel 00: every channel seen
         if (c) {
-            table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC,
-                                               status.ST_ALPHA_TAG, status.ST_MODE, status.ST_FILTER});
+            table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC, status.ST_ALPHA_TAG,
+                                               status.ST_MODE, status.ST_FILTER});
             if (!seen[static_cast<std::size_t>(*c)]) {
                 seen[static_cast<std::size_t>(*c)] = true;
                 ++seenCount;

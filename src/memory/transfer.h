@@ -25,8 +25,8 @@ using TransferProgress = std::function<void(int done, int total)>;
 // status reports into the table, until channel 00 comes back (or the step
 // bound). Whether the radio is already in memory mode is judged by the
 // status given, which must be the radio's state when the read begins.
-void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen,
-                       MemoryTable& table, const TransferProgress& progress = {});
+void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen, MemoryTable& table,
+                       const TransferProgress& progress = {});
 
 // Types every channel that is not empty into the radio (frequency, mode,
 // filter and store, tag). A mode text the radio has no command for stops it

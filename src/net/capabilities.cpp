@@ -15,9 +15,7 @@ std::string hex(unsigned value) {
 
 // A frequency range line: start, end, modes, low and high power (none
 // known), VFOs (A, B and memory), antennas. Seven fields, always.
-std::string rangeLine() {
-    return "100000.000000 29999990.000000 " + hex(MODE_BITS) + " -1 -1 0x10000003 0x0";
-}
+std::string rangeLine() { return "100000.000000 29999990.000000 " + hex(MODE_BITS) + " -1 -1 0x10000003 0x0"; }
 
 }  // namespace
 
@@ -26,23 +24,48 @@ std::vector<std::string> dumpStateLines(int clientTimeoutMs) {
         "1",  // protocol version
         "2",  // rig model: the network client reads and ignores it
         "0",  // ITU region
-        rangeLine(), "0 0 0 0 0 0 0",  // receive
-        rangeLine(), "0 0 0 0 0 0 0",  // transmit
-        hex(MODE_BITS) + " 10", "0 0",  // tuning steps
+        rangeLine(),
+        "0 0 0 0 0 0 0",  // receive
+        rangeLine(),
+        "0 0 0 0 0 0 0",  // transmit
+        hex(MODE_BITS) + " 10",
+        "0 0",  // tuning steps
         // Filters; the first entry that holds a mode is its normal passband.
-        "0xc 2400", "0x12 500", "0x21 6000",
-        "0x3f 6000", "0x3f 2400", "0x3f 1800", "0x3f 500", "0x3f 250", "0 0",
-        "0", "0", "0", "0",  // max RIT, max XIT, max IF shift, announces
-        "",  // preamplifiers: none
-        "",  // attenuators: none
-        "0x0", "0x0", "0x0", "0x0", "0x0", "0x0",  // functions, levels, parameters
+        "0xc 2400",
+        "0x12 500",
+        "0x21 6000",
+        "0x3f 6000",
+        "0x3f 2400",
+        "0x3f 1800",
+        "0x3f 500",
+        "0x3f 250",
+        "0 0",
+        "0",
+        "0",
+        "0",
+        "0",  // max RIT, max XIT, max IF shift, announces
+        "",   // preamplifiers: none
+        "",   // attenuators: none
+        "0x0",
+        "0x0",
+        "0x0",
+        "0x0",
+        "0x0",
+        "0x0",  // functions, levels, parameters
         "vfo_ops=" + hex(VFO_OP_BITS),
         "ptt_type=0",
         // The client selects a VFO with V before it reads or sets the other.
         "targetable_vfo=0",
-        "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1", "has_get_freq=1",
-        "has_set_conf=0", "has_get_conf=0", "has_get_ant=0", "has_set_ant=0",
-        "has_power2mW=0", "has_mW2power=0",
+        "has_set_vfo=1",
+        "has_get_vfo=1",
+        "has_set_freq=1",
+        "has_get_freq=1",
+        "has_set_conf=0",
+        "has_get_conf=0",
+        "has_get_ant=0",
+        "has_set_ant=0",
+        "has_power2mW=0",
+        "has_mW2power=0",
         "timeout=" + std::to_string(clientTimeoutMs),
         "rig_model=2",
         "rigctld_version=paragon 2.2",

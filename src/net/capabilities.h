@@ -15,7 +15,7 @@
 namespace paragon::net {
 
 // The protocol's numbers for the radio's modes and VFO functions.
-inline constexpr unsigned MODE_BITS = 0x3f;  // AM CW USB LSB RTTY FM
+inline constexpr unsigned MODE_BITS = 0x3f;     // AM CW USB LSB RTTY FM
 inline constexpr unsigned VFO_OP_BITS = 0x1e3;  // CPY XCHG UP DOWN BAND_UP BAND_DOWN
 
 // One item a line, ending with "done"; clientTimeoutMs is what the client

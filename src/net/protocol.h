@@ -62,9 +62,26 @@ enum class Error : int {
 std::string rprt(Error error);  // "RPRT 0", "RPRT -5"
 
 enum class Command {
-    GET_FREQ, SET_FREQ, GET_MODE, SET_MODE, GET_VFO, SET_VFO, GET_SPLIT, SET_SPLIT,
-    GET_PTT, SET_PTT, GET_MEM, SET_MEM, VFO_OP, GET_INFO, QUIT, CHK_VFO, DUMP_STATE,
-    DUMP_CAPS, GET_POWERSTAT, GET_VFO_INFO,
+    GET_FREQ,
+    SET_FREQ,
+    GET_MODE,
+    SET_MODE,
+    GET_VFO,
+    SET_VFO,
+    GET_SPLIT,
+    SET_SPLIT,
+    GET_PTT,
+    SET_PTT,
+    GET_MEM,
+    SET_MEM,
+    VFO_OP,
+    GET_INFO,
+    QUIT,
+    CHK_VFO,
+    DUMP_STATE,
+    DUMP_CAPS,
+    GET_POWERSTAT,
+    GET_VFO_INFO,
     // A command of the protocol that this radio has nothing for (transmit
     // keying is the radio's own, levels, functions, split transmit
     // frequency and mode, ...): answered "not available".
@@ -100,7 +117,7 @@ struct Request {
     std::string name;                   // as sent, for the unknown one
     std::vector<std::string> args;
     bool extended = false;
-    char separator = '\n';              // extended: between the reply's items
+    char separator = '\n';  // extended: between the reply's items
 };
 
 // Every request of one line (without its line end). Never fails: an unknown

@@ -77,8 +77,7 @@ Error checkSet(const Request& r) {
         if (!mode || *mode == radio::Mode::TUNE) return Error::INVALID_ARGUMENT;
         return passband(r, *mode).valid ? Error::OK : Error::INVALID_ARGUMENT;
     }
-    case Command::SET_VFO:
-        return vfoArgument(a[0]) ? Error::OK : Error::INVALID_ARGUMENT;
+    case Command::SET_VFO: return vfoArgument(a[0]) ? Error::OK : Error::INVALID_ARGUMENT;
     case Command::SET_SPLIT: {
         auto on = parseInteger(a[0]);
         if (!on || (*on != 0 && *on != 1)) return Error::INVALID_ARGUMENT;
@@ -98,8 +97,7 @@ Error checkSet(const Request& r) {
     case Command::VFO_OP:
         if (vfoOp(a[0])) return Error::OK;
         return knownVfoOp(a[0]) ? Error::NOT_AVAILABLE : Error::INVALID_ARGUMENT;
-    default:
-        return Error::OK;
+    default: return Error::OK;
     }
 }
 
@@ -130,17 +128,14 @@ Need needOf(const Request& r) {
     case Command::GET_VFO:
     case Command::GET_SPLIT:
     case Command::GET_MEM:
-    case Command::GET_VFO_INFO:
-        return Need::STATUS;
+    case Command::GET_VFO_INFO: return Need::STATUS;
     case Command::SET_FREQ:
     case Command::SET_MODE:
     case Command::SET_VFO:
     case Command::SET_SPLIT:
     case Command::SET_MEM:
-    case Command::VFO_OP:
-        return checkSet(r) == Error::OK ? Need::LINE : Need::NOTHING;
-    default:
-        return Need::NOTHING;
+    case Command::VFO_OP: return checkSet(r) == Error::OK ? Need::LINE : Need::NOTHING;
+    default: return Need::NOTHING;
     }
 }
 

@@ -11,7 +11,6 @@ namespace paragon::net {
 
 namespace {
 
-
 // Sets a flag for as long as the object lives, on every way out.
 class Raise {
 public:
@@ -47,11 +46,11 @@ struct Server::Client {
     std::deque<Request> pending;
     std::chrono::steady_clock::time_point frontSince{};  // when the first pending request began to wait
     std::string output;
-    short revents = 0;        // of the last poll
-    bool inFlight = false;    // its first request is on the line now
-    bool peerDone = false;    // the client sends no more
-    bool quitting = false;    // closes once its replies are out
-    bool closed = false;      // to be taken out of the table
+    short revents = 0;      // of the last poll
+    bool inFlight = false;  // its first request is on the line now
+    bool peerDone = false;  // the client sends no more
+    bool quitting = false;  // closes once its replies are out
+    bool closed = false;    // to be taken out of the table
 };
 
 int clientTimeoutMs(const ServerSettings& settings) {
@@ -242,9 +241,7 @@ bool Server::advance(Client& c, Line line) {
         const Request& r = c.pending.front();
         const bool late = clock_.steadyNow() - c.frontSince >= QUEUE_LIMIT;
         switch (needOf(r)) {
-        case Need::NOTHING:
-            respond(c, answer(r, status_, timeout));
-            break;
+        case Need::NOTHING: respond(c, answer(r, status_, timeout)); break;
         case Need::STATUS:
             if (fresh()) {
                 respond(c, answer(r, status_, timeout));

@@ -42,9 +42,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/signals.h"
 #include "platform/socket.h"
-#include "platform/devices.h"
 #include "protocol.h"
 #include "radio/link.h"
 #include "radio/status.h"
@@ -52,9 +52,9 @@
 namespace paragon::net {
 
 inline constexpr std::size_t MAX_CLIENTS = 64;
-inline constexpr std::size_t LINE_CAP = 1024;        // bytes of one request line
-inline constexpr std::size_t INPUT_CAP = 4096;       // unread input kept per client
-inline constexpr std::size_t OUTPUT_CAP = 64 * 1024; // unsent replies per client
+inline constexpr std::size_t LINE_CAP = 1024;         // bytes of one request line
+inline constexpr std::size_t INPUT_CAP = 4096;        // unread input kept per client
+inline constexpr std::size_t OUTPUT_CAP = 64 * 1024;  // unsent replies per client
 
 struct ServerSettings {
     // A get is answered from a status younger than this.
@@ -124,7 +124,7 @@ private:
     ServerEvents events_;
     platform::TcpListener* listener_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
-    std::size_t nextTurn_ = 0;   // round robin over the clients for the line
+    std::size_t nextTurn_ = 0;  // round robin over the clients for the line
     std::uint64_t nextId_ = 1;
     std::size_t shownCount_ = 0;
     int depth_ = 0;      // serve() calls under way (an operation's waits serve too)

@@ -43,14 +43,14 @@ constexpr std::array<char32_t, 128> HIGH_GLYPHS = {
 // characters by their shape (double lines drawn single), the shades and the
 // solid block, and a few symbols. A blank means nothing close.
 constexpr std::string_view LINE_DRAWING_HIGH =
-    "                "  // 80-8F letters
-    "            }   "  // 90-9F: 9C pound
-    "                "  // A0-AF
-    "aaaxuuukkuxkjjjk"  // B0-BF
-    "mvwtqnttmlvwtqnv"  // C0-CF
-    "vwwmmllnnjl0    "  // D0-DF: DB full block
-    "   {            "  // E0-EF: E3 pi
-    " gzy    f~~     "; // F0-FF: plus-minus, >=, <=, degree, dots
+    "                "   // 80-8F letters
+    "            }   "   // 90-9F: 9C pound
+    "                "   // A0-AF
+    "aaaxuuukkuxkjjjk"   // B0-BF
+    "mvwtqnttmlvwtqnv"   // C0-CF
+    "vwwmmllnnjl0    "   // D0-DF: DB full block
+    "   {            "   // E0-EF: E3 pi
+    " gzy    f~~     ";  // F0-FF: plus-minus, >=, <=, degree, dots
 static_assert(LINE_DRAWING_HIGH.size() == 128);
 
 // Printable ASCII stand-ins: accented letters lose their accents, lines

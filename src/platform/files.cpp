@@ -3,13 +3,13 @@
 // name.
 #include "files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "failure.h"
 
@@ -115,7 +115,7 @@ public:
         target_ = path;
         // A name that is a link stands for the file it points to: that file
         // is replaced, and the link stays a link.
-        struct stat link{};
+        struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             if (char* real = ::realpath(path.c_str(), nullptr)) {
                 target_ = real;
@@ -123,7 +123,7 @@ public:
             }
         }
         if (nameOf(target_).empty()) throw Failure(PATH_ERROR, path + ": names a directory, not a file");
-        struct stat old{};
+        struct stat old {};
         const bool exists = ::stat(target_.c_str(), &old) == 0;
         if (exists && S_ISDIR(old.st_mode)) throw Failure(PATH_ERROR, path + ": is a directory");
 
@@ -240,7 +240,7 @@ std::unique_ptr<InputFile> DiskFiles::openForReading(const std::string& path) {
     // writer cannot hold the program.
     int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fail(openReadError(errno), path, errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
@@ -261,7 +261,7 @@ std::unique_ptr<OutputFile> DiskFiles::openForReplacing(const std::string& path)
 
 std::string DiskFiles::pathInDirectory(const std::string& directory, const std::string& name) {
     const std::string exact = joined(directory, name);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
     // A name typed with its own directories looks for its last part in the
     // directory they name, the directories themselves taken as typed.

@@ -1,10 +1,10 @@
 // install_paths.cpp - see install_paths.h.
 #include "install_paths.h"
 
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
 
 namespace paragon::platform {
 

@@ -20,19 +20,15 @@ struct CodeScan {
 // Shift with an arrow or editing key does on the PC. Find and Select are the
 // VT220 keys in the places of Home and End.
 constexpr std::array<CodeScan, 25> EDITING_KEYS = {{
-    {curses_key::UP, key::SCAN_UP},         {curses_key::DOWN, key::SCAN_DOWN},
-    {curses_key::LEFT, key::SCAN_LEFT},     {curses_key::RIGHT, key::SCAN_RIGHT},
-    {curses_key::HOME, key::SCAN_HOME},     {curses_key::END, key::SCAN_END},
-    {curses_key::PPAGE, key::SCAN_PGUP},    {curses_key::NPAGE, key::SCAN_PGDN},
-    {curses_key::IC, key::SCAN_INS},        {curses_key::DC, key::SCAN_DEL},
-    {curses_key::A1, key::SCAN_HOME},       {curses_key::A3, key::SCAN_PGUP},
-    {curses_key::C1, key::SCAN_END},        {curses_key::C3, key::SCAN_PGDN},
-    {curses_key::SR, key::SCAN_UP},         {curses_key::SF, key::SCAN_DOWN},
-    {curses_key::SLEFT, key::SCAN_LEFT},    {curses_key::SRIGHT, key::SCAN_RIGHT},
-    {curses_key::SHOME, key::SCAN_HOME},    {curses_key::SEND, key::SCAN_END},
-    {curses_key::SPREVIOUS, key::SCAN_PGUP}, {curses_key::SNEXT, key::SCAN_PGDN},
-    {curses_key::SIC, key::SCAN_INS},
-    {curses_key::FIND, key::SCAN_HOME},     {curses_key::SELECT, key::SCAN_END},
+    {curses_key::UP, key::SCAN_UP},       {curses_key::DOWN, key::SCAN_DOWN},  {curses_key::LEFT, key::SCAN_LEFT},
+    {curses_key::RIGHT, key::SCAN_RIGHT}, {curses_key::HOME, key::SCAN_HOME},  {curses_key::END, key::SCAN_END},
+    {curses_key::PPAGE, key::SCAN_PGUP},  {curses_key::NPAGE, key::SCAN_PGDN}, {curses_key::IC, key::SCAN_INS},
+    {curses_key::DC, key::SCAN_DEL},      {curses_key::A1, key::SCAN_HOME},    {curses_key::A3, key::SCAN_PGUP},
+    {curses_key::C1, key::SCAN_END},      {curses_key::C3, key::SCAN_PGDN},    {curses_key::SR, key::SCAN_UP},
+    {curses_key::SF, key::SCAN_DOWN},     {curses_key::SLEFT, key::SCAN_LEFT}, {curses_key::SRIGHT, key::SCAN_RIGHT},
+    {curses_key::SHOME, key::SCAN_HOME},  {curses_key::SEND, key::SCAN_END},   {curses_key::SPREVIOUS, key::SCAN_PGUP},
+    {curses_key::SNEXT, key::SCAN_PGDN},  {curses_key::SIC, key::SCAN_INS},    {curses_key::FIND, key::SCAN_HOME},
+    {curses_key::SELECT, key::SCAN_END},
 }};
 
 // Function keys: curses numbers the modified forms F13.. in groups of twelve
@@ -62,15 +58,27 @@ std::string functionKey(int n) {
 
 // Terminfo extension names (without the modifier digit) of the keys above.
 constexpr std::array<std::pair<std::string_view, unsigned char>, 10> EXTENDED_NAMES = {{
-    {"kUP", key::SCAN_UP},   {"kDN", key::SCAN_DOWN}, {"kLFT", key::SCAN_LEFT},
-    {"kRIT", key::SCAN_RIGHT}, {"kHOM", key::SCAN_HOME}, {"kEND", key::SCAN_END},
-    {"kPRV", key::SCAN_PGUP}, {"kNXT", key::SCAN_PGDN}, {"kIC", key::SCAN_INS},
+    {"kUP", key::SCAN_UP},
+    {"kDN", key::SCAN_DOWN},
+    {"kLFT", key::SCAN_LEFT},
+    {"kRIT", key::SCAN_RIGHT},
+    {"kHOM", key::SCAN_HOME},
+    {"kEND", key::SCAN_END},
+    {"kPRV", key::SCAN_PGUP},
+    {"kNXT", key::SCAN_PGDN},
+    {"kIC", key::SCAN_INS},
     {"kDC", key::SCAN_DEL},
 }};
 
 // The keypad keys that terminfo names as extensions.
 constexpr std::array<std::pair<std::string_view, char>, 7> KEYPAD_NAMES = {{
-    {"kpZRO", '0'}, {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpDOT", '.'}, {"kpCMA", ','},
+    {"kpZRO", '0'},
+    {"kpADD", '+'},
+    {"kpSUB", '-'},
+    {"kpMUL", '*'},
+    {"kpDIV", '/'},
+    {"kpDOT", '.'},
+    {"kpCMA", ','},
 }};
 
 }  // namespace
@@ -112,21 +120,54 @@ const std::vector<KeySequence>& commonKeySequences() {
         using namespace curses_key;
         std::vector<KeySequence> list = {
             // Linux console F1..F5.
-            {"\033[[A", F(1)}, {"\033[[B", F(2)}, {"\033[[C", F(3)}, {"\033[[D", F(4)}, {"\033[[E", F(5)},
+            {"\033[[A", F(1)},
+            {"\033[[B", F(2)},
+            {"\033[[C", F(3)},
+            {"\033[[D", F(4)},
+            {"\033[[E", F(5)},
             // xterm and its descendants, in both cursor-key modes.
-            {"\033OP", F(1)}, {"\033OQ", F(2)}, {"\033OR", F(3)}, {"\033OS", F(4)},
-            {"\033[A", UP}, {"\033[B", DOWN}, {"\033[C", RIGHT}, {"\033[D", LEFT},
-            {"\033OA", UP}, {"\033OB", DOWN}, {"\033OC", RIGHT}, {"\033OD", LEFT},
-            {"\033[H", HOME}, {"\033[F", END}, {"\033OH", HOME}, {"\033OF", END},
-            {"\033OM", ENTER}, {"\033[Z", BTAB},
+            {"\033OP", F(1)},
+            {"\033OQ", F(2)},
+            {"\033OR", F(3)},
+            {"\033OS", F(4)},
+            {"\033[A", UP},
+            {"\033[B", DOWN},
+            {"\033[C", RIGHT},
+            {"\033[D", LEFT},
+            {"\033OA", UP},
+            {"\033OB", DOWN},
+            {"\033OC", RIGHT},
+            {"\033OD", LEFT},
+            {"\033[H", HOME},
+            {"\033[F", END},
+            {"\033OH", HOME},
+            {"\033OF", END},
+            {"\033OM", ENTER},
+            {"\033[Z", BTAB},
             // rxvt and the VT220: F1..F4 as ESC [ 11 ~ .., Home/End in two numberings.
-            {"\033[11~", F(1)}, {"\033[12~", F(2)}, {"\033[13~", F(3)}, {"\033[14~", F(4)},
-            {"\033[1~", HOME}, {"\033[4~", END}, {"\033[7~", HOME}, {"\033[8~", END},
+            {"\033[11~", F(1)},
+            {"\033[12~", F(2)},
+            {"\033[13~", F(3)},
+            {"\033[14~", F(4)},
+            {"\033[1~", HOME},
+            {"\033[4~", END},
+            {"\033[7~", HOME},
+            {"\033[8~", END},
         };
         // The numbered keys every one of them shares.
         const std::array<std::pair<int, int>, 12> numbered = {{
-            {2, IC}, {3, DC}, {5, PPAGE}, {6, NPAGE}, {15, F(5)}, {17, F(6)},
-            {18, F(7)}, {19, F(8)}, {20, F(9)}, {21, F(10)}, {23, F(11)}, {24, F(12)},
+            {2, IC},
+            {3, DC},
+            {5, PPAGE},
+            {6, NPAGE},
+            {15, F(5)},
+            {17, F(6)},
+            {18, F(7)},
+            {19, F(8)},
+            {20, F(9)},
+            {21, F(10)},
+            {23, F(11)},
+            {24, F(12)},
         }};
         for (auto [number, code] : numbered) list.push_back({"\033[" + std::to_string(number) + "~", code});
         // The xterm modifier forms (ESC [ 1 ; m A, ESC [ 15 ; m ~): the
@@ -145,15 +186,20 @@ const std::vector<KeySequence>& commonKeySequences() {
         for (int m = 2; m <= 8; ++m) {
             const std::string mod{';', static_cast<char>('0' + m)};
             const std::array<std::pair<char, int>, 6> lettered = {{
-                {'A', UP}, {'B', DOWN}, {'C', RIGHT}, {'D', LEFT}, {'H', HOME}, {'F', END},
+                {'A', UP},
+                {'B', DOWN},
+                {'C', RIGHT},
+                {'D', LEFT},
+                {'H', HOME},
+                {'F', END},
             }};
             for (auto [letter, code] : lettered) list.push_back({"\033[1" + mod + letter, code});
             for (int n = 1; n <= 4; ++n)
                 list.push_back({"\033[1" + mod + static_cast<char>('P' + n - 1), F(n + functionShift(m))});
             for (auto [number, code] : numbered) {
                 bool function = code > F0 && code < F(64);
-                list.push_back({"\033[" + std::to_string(number) + mod + "~",
-                                function ? code + functionShift(m) : code});
+                list.push_back(
+                    {"\033[" + std::to_string(number) + mod + "~", function ? code + functionShift(m) : code});
             }
         }
         return list;

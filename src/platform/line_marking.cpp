@@ -52,8 +52,7 @@ std::uint8_t ReceiveBuffer::take() {
         const bool isBreak = next.kind == Kind::BREAK;
         // The byte stays where it was, now as an ordinary byte.
         next.kind = Kind::BYTE;
-        throw Failure(DEVICE_IO_ERROR, isBreak ? "a break on the radio line"
-                                               : "a framing error on the radio line");
+        throw Failure(DEVICE_IO_ERROR, isBreak ? "a break on the radio line" : "a framing error on the radio line");
     }
     std::uint8_t b = next.byte;
     items_.pop_front();

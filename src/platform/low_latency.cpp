@@ -1,10 +1,10 @@
 // low_latency.cpp - see low_latency.h.
 #include "low_latency.h"
 
-#include <cerrno>
-#include <cstring>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <cerrno>
+#include <cstring>
 
 namespace paragon::platform {
 

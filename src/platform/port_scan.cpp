@@ -1,16 +1,16 @@
 // port_scan.cpp - see port_scan.h.
 #include "port_scan.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <cerrno>
-#include <csignal>
 #include <grp.h>
-#include <iterator>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace paragon::platform {
 
@@ -68,8 +68,7 @@ std::map<std::string, std::vector<Holder>> openDevices() {
             fs::path target = fs::read_symlink(fd.path(), linkEc);
             if (linkEc || target.string().rfind("/dev/tty", 0) != 0) continue;
             auto& holders = held[target.string()];
-            if (holders.empty() || holders.back().pid != pid)
-                holders.push_back({pid, firstLine(proc.path() / "comm")});
+            if (holders.empty() || holders.back().pid != pid) holders.push_back({pid, firstLine(proc.path() / "comm")});
         }
     }
     return held;

@@ -11,16 +11,17 @@ namespace {
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The kernel's serial port types (include/uapi/linux/serial.h) most often met.
-constexpr std::array<std::string_view, 9> UART_NAMES = {"unknown", "8250",    "16450",   "16550", "16550A",
-                                                        "Cirrus",  "16650",   "16650V2", "16750"};
+constexpr std::array<std::string_view, 9> UART_NAMES = {"unknown", "8250",  "16450",   "16550", "16550A",
+                                                        "Cirrus",  "16650", "16650V2", "16750"};
 
 std::string description(const DeviceFacts& f) {
     std::string d = f.manufacturer;
     if (!f.product.empty()) d += (d.empty() ? "" : " ") + f.product;
     if (d.empty() && f.uartType) {
         const int t = *f.uartType;
-        d = t >= 0 && t < static_cast<int>(UART_NAMES.size()) ? std::string(UART_NAMES[static_cast<std::size_t>(t)]) + " UART"
-                                                               : "UART type " + std::to_string(t);
+        d = t >= 0 && t < static_cast<int>(UART_NAMES.size())
+                ? std::string(UART_NAMES[static_cast<std::size_t>(t)]) + " UART"
+                : "UART type " + std::to_string(t);
     }
     if (d.empty()) d = startsWith(f.path, "/dev/ttyACM") ? "USB modem-class device" : "serial port";
     return d;
@@ -28,20 +29,19 @@ std::string description(const DeviceFacts& f) {
 
 std::string stateText(const DeviceFacts& f) {
     switch (portState(f)) {
-        case PortState::BUSY: {
-            std::string s = "busy: held by";
-            for (std::size_t i = 0; i < f.holders.size(); ++i) {
-                s += (i ? ", pid " : " pid ") + std::to_string(f.holders[i].pid);
-                if (!f.holders[i].command.empty()) s += " (" + f.holders[i].command + ")";
-            }
-            return s;
+    case PortState::BUSY: {
+        std::string s = "busy: held by";
+        for (std::size_t i = 0; i < f.holders.size(); ++i) {
+            s += (i ? ", pid " : " pid ") + std::to_string(f.holders[i].pid);
+            if (!f.holders[i].command.empty()) s += " (" + f.holders[i].command + ")";
         }
-        case PortState::NOT_PERMITTED: {
-            const std::string group = f.group.empty() ? "dialout" : f.group;
-            return "not permitted: join the group " + group + " (sudo adduser $USER " + group +
-                   "), then log in again";
-        }
-        case PortState::FREE: break;
+        return s;
+    }
+    case PortState::NOT_PERMITTED: {
+        const std::string group = f.group.empty() ? "dialout" : f.group;
+        return "not permitted: join the group " + group + " (sudo adduser $USER " + group + "), then log in again";
+    }
+    case PortState::FREE: break;
     }
     return "can be opened";
 }
@@ -62,8 +62,10 @@ std::optional<int> lockFilePid(std::string_view content) {
         long long pid = 0;
         bool allDigits = true;
         for (char c : digits) {
-            if (c < '0' || c > '9') allDigits = false;
-            else pid = pid * 10 + (c - '0');
+            if (c < '0' || c > '9')
+                allDigits = false;
+            else
+                pid = pid * 10 + (c - '0');
         }
         if (allDigits) return pid > 0 && pid <= 0x7fffffff ? std::optional<int>(static_cast<int>(pid)) : std::nullopt;
     }

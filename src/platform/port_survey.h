@@ -32,10 +32,10 @@ struct DeviceFacts {
     std::vector<std::string> byIdNames;  // /dev/serial/by-id/... leading to it
     std::string manufacturer;            // USB strings, "" when none
     std::string product;
-    std::optional<int> uartType;         // ttyS: /sys/class/tty/NAME/type
-    bool accessAllowed = true;           // read and write permitted to this user
-    std::string group;                   // the device's group ("dialout")
-    std::vector<Holder> holders;         // processes that hold it open
+    std::optional<int> uartType;  // ttyS: /sys/class/tty/NAME/type
+    bool accessAllowed = true;    // read and write permitted to this user
+    std::string group;            // the device's group ("dialout")
+    std::vector<Holder> holders;  // processes that hold it open
 };
 
 // ttyS without hardware behind it is left out of the list.

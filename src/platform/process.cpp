@@ -1,8 +1,8 @@
 // process.cpp - see process.h.
 #include "process.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -20,8 +20,8 @@ namespace paragon::platform {
 namespace {
 
 // Every signal a parent may have taken over; the child starts from the defaults.
-constexpr int RESET_IN_CHILD[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT,
-                                  SIGUSR1, SIGUSR2, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int RESET_IN_CHILD[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH, SIGCONT,
+                                  SIGUSR1, SIGUSR2, SIGPIPE, SIGTSTP, SIGTTIN,  SIGTTOU};
 
 int shellStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -46,8 +46,7 @@ void becomeChild(pid_t parent) {
 ChildProcess::ChildProcess(const std::function<int()>& body) {
     pid_t parent = getpid();
     pid_ = fork();
-    if (pid_ < 0)
-        throw Failure(DEVICE_UNAVAILABLE, std::string("cannot start a process: ") + std::strerror(errno));
+    if (pid_ < 0) throw Failure(DEVICE_UNAVAILABLE, std::string("cannot start a process: ") + std::strerror(errno));
     if (pid_ > 0) return;
     int result = 1;
     try {

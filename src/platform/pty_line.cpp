@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -95,7 +95,7 @@ void PtyLine::write(std::string_view bytes) const {
 PtyLine::TimePoint PtyLine::now() { return std::chrono::steady_clock::now(); }
 
 PathLink::PathLink(const std::string& target, const std::string& path) : target_(target), path_(path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             errno = EEXIST;

@@ -64,7 +64,7 @@ public:
     void setCell(int row, int col, Cell c);
 
     // Reading back (tests, the presenter).
-    std::string text(int row, int col, int length) const;  // characters only
+    std::string text(int row, int col, int length) const;   // characters only
     std::string rowText(int row) const;                     // all 80 characters
     std::uint64_t changeCount() const { return changes_; }  // bumped by every change
 
@@ -74,7 +74,7 @@ private:
 
     std::array<Cell, ROWS * COLS> cells_{};
     int row_ = 1;
-    int col_ = 1;             // 81 means: the next character wraps first
+    int col_ = 1;  // 81 means: the next character wraps first
     int fg_ = 7;
     int bg_ = 0;
     bool cursorVisible_ = false;

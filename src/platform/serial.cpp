@@ -1,14 +1,14 @@
 // serial.cpp - the radio port over termios; see serial.h.
 #include "serial.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "failure.h"
 
@@ -45,7 +45,8 @@ void SerialPort::openDevice() {
         int err = errno;
         if (err == EBUSY) openFailed(-1, device + " is busy: another program is using it");
         if (err == EACCES)
-            openFailed(-1, device + ": " + errorText(err) + " (the user needs to be in the device's group, usually dialout)");
+            openFailed(
+                -1, device + ": " + errorText(err) + " (the user needs to be in the device's group, usually dialout)");
         openFailed(-1, device + ": " + errorText(err));
     }
     // Another copy of this program, or any program that locks the port the
@@ -176,8 +177,8 @@ void SerialPort::traceDropped() {
     const std::string dropped = received_.drain();
     if (dropped.empty()) return;
     traceNote(options_.device + ": dropped " + std::to_string(dropped.size()) +
-              (dropped.size() == 1 ? " byte" : " bytes") + " that came unasked since the last exchange: " +
-              hexBytes(dropped));
+              (dropped.size() == 1 ? " byte" : " bytes") +
+              " that came unasked since the last exchange: " + hexBytes(dropped));
 }
 
 // --- writing ---------------------------------------------------------------

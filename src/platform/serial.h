@@ -39,12 +39,12 @@
 // the port works as before. What came of it goes to the trace, if any.
 #pragma once
 
+#include <termios.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <termios.h>
 
 #include "devices.h"
 #include "line_marking.h"
@@ -55,10 +55,10 @@
 namespace paragon::platform {
 
 struct SerialOptions {
-    std::string device = "/dev/ttyS0";  // the usual name of COM1
+    std::string device = "/dev/ttyS0";             // the usual name of COM1
     std::chrono::milliseconds replyTimeout{2000};  // 0: wait for ever
-    TraceSink* trace = nullptr;      // notes: low latency, bytes a discard drops; none: no notes
-    SerialDriver* driver = nullptr;  // the driver's serial flags; none: the real driver
+    TraceSink* trace = nullptr;                    // notes: low latency, bytes a discard drops; none: no notes
+    SerialDriver* driver = nullptr;                // the driver's serial flags; none: the real driver
 };
 
 class SerialPort : public Port {

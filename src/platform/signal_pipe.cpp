@@ -1,12 +1,12 @@
 // signal_pipe.cpp - see signal_pipe.h.
 #include "signal_pipe.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "failure.h"
 
@@ -38,7 +38,7 @@ SignalPipe::SignalPipe(std::initializer_list<int> signals) : signals_(signals), 
     readFd_ = fds[0];
     writeFd_ = fds[1];
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     // Restart the calls that allow it; poll() still returns EINTR, and every
     // wait looks at the pipe.

@@ -1,13 +1,12 @@
 // signals.cpp - the program's waits on its signal pipe; see signals.h.
 #include "signals.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
-#include <algorithm>
 #include <string>
 
 #include "failure.h"

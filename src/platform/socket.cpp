@@ -2,14 +2,14 @@
 #include "socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 
 #include "failure.h"
 
@@ -77,8 +77,7 @@ bool ListenAddress::loopback() const {
     sockaddr_storage s{};
     socklen_t length = 0;
     if (!toSockaddr(*this, s, length)) return false;
-    if (s.ss_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(&s)->sin_addr.s_addr) >> 24) == 127;
+    if (s.ss_family == AF_INET) return (ntohl(reinterpret_cast<const sockaddr_in*>(&s)->sin_addr.s_addr) >> 24) == 127;
     return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(&s)->sin6_addr);
 }
 

@@ -2,9 +2,14 @@
 // through ncursesw; see terminal.h. The only file that includes curses.h.
 #include "terminal.h"
 
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -12,11 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "cp437.h"
 #include "failure.h"
@@ -37,16 +37,17 @@ constexpr int GRID_COLS = paragon::platform::TextScreen::COLS;
 namespace paragon::platform {
 
 static_assert(curses_key::DOWN == KEY_DOWN && curses_key::UP == KEY_UP && curses_key::LEFT == KEY_LEFT &&
-              curses_key::RIGHT == KEY_RIGHT && curses_key::HOME == KEY_HOME &&
-              curses_key::BACKSPACE == KEY_BACKSPACE && curses_key::F0 == KEY_F0 && curses_key::DC == KEY_DC &&
-              curses_key::IC == KEY_IC && curses_key::SF == KEY_SF && curses_key::SR == KEY_SR &&
-              curses_key::NPAGE == KEY_NPAGE && curses_key::PPAGE == KEY_PPAGE &&
-              curses_key::ENTER == KEY_ENTER && curses_key::A1 == KEY_A1 && curses_key::A3 == KEY_A3 &&
-              curses_key::C1 == KEY_C1 && curses_key::C3 == KEY_C3 && curses_key::BTAB == KEY_BTAB &&
-              curses_key::END == KEY_END && curses_key::FIND == KEY_FIND && curses_key::SELECT == KEY_SELECT && curses_key::SDC == KEY_SDC && curses_key::SEND == KEY_SEND &&
-              curses_key::SHOME == KEY_SHOME && curses_key::SIC == KEY_SIC && curses_key::SLEFT == KEY_SLEFT &&
-              curses_key::SNEXT == KEY_SNEXT && curses_key::SPREVIOUS == KEY_SPREVIOUS &&
-              curses_key::SRIGHT == KEY_SRIGHT && curses_key::MAX == KEY_MAX,
+                  curses_key::RIGHT == KEY_RIGHT && curses_key::HOME == KEY_HOME &&
+                  curses_key::BACKSPACE == KEY_BACKSPACE && curses_key::F0 == KEY_F0 && curses_key::DC == KEY_DC &&
+                  curses_key::IC == KEY_IC && curses_key::SF == KEY_SF && curses_key::SR == KEY_SR &&
+                  curses_key::NPAGE == KEY_NPAGE && curses_key::PPAGE == KEY_PPAGE && curses_key::ENTER == KEY_ENTER &&
+                  curses_key::A1 == KEY_A1 && curses_key::A3 == KEY_A3 && curses_key::C1 == KEY_C1 &&
+                  curses_key::C3 == KEY_C3 && curses_key::BTAB == KEY_BTAB && curses_key::END == KEY_END &&
+                  curses_key::FIND == KEY_FIND && curses_key::SELECT == KEY_SELECT && curses_key::SDC == KEY_SDC &&
+                  curses_key::SEND == KEY_SEND && curses_key::SHOME == KEY_SHOME && curses_key::SIC == KEY_SIC &&
+                  curses_key::SLEFT == KEY_SLEFT && curses_key::SNEXT == KEY_SNEXT &&
+                  curses_key::SPREVIOUS == KEY_SPREVIOUS && curses_key::SRIGHT == KEY_SRIGHT &&
+                  curses_key::MAX == KEY_MAX,
               "keymap.h must carry the curses key codes");
 
 namespace {
@@ -226,8 +227,7 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
         throw EndProgram{1, std::string("the terminal type \"") + type + "\" (TERM) cannot place the cursor"};
 
     curses_ = newterm(nullptr, stdout, stdin);
-    if (curses_ == nullptr)
-        throw EndProgram{1, std::string("cannot take the terminal \"") + type + "\""};
+    if (curses_ == nullptr) throw EndProgram{1, std::string("cannot take the terminal \"") + type + "\""};
     try {
         // Back to the normal screen at once, and never to the alternate one
         // again (not on resuming after Ctrl-Z, not at the end): the last
@@ -250,7 +250,7 @@ Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(scr
 
         cbreak();  // not raw: Ctrl-C is SIGINT, Ctrl-Z suspends
         noecho();
-        nonl();    // Enter arrives as CR
+        nonl();  // Enter arrives as CR
         keysAsOnThePc();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
@@ -453,8 +453,8 @@ void Terminal::drawCell(int row, int col, Cell cell) {
         mvwadd_wch(stdscr, row, col, &glyph);
     } else {
         const char lineKey = cp437ToLineDrawing(ch);
-        const chtype glyph = lineKey != 0 ? NCURSES_ACS(lineKey)
-                                          : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
+        const chtype glyph =
+            lineKey != 0 ? NCURSES_ACS(lineKey) : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
         mvwaddch(stdscr, row, col, glyph | attrs | COLOR_PAIR(look.pair));
     }
 }
@@ -529,12 +529,8 @@ bool Terminal::waitUntil(std::optional<TimePoint> deadline) {
             timeoutMs = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
         }
         switch (signals_.waitForScreenOrReadable(STDIN_FILENO, timeoutMs, WaitPlace::BETWEEN_EXCHANGES)) {
-        case SignalWatch::Wake::SCREEN_EVENT:
-            present();
-            break;
-        case SignalWatch::Wake::TIMED_OUT:
-            takeTypedKeys();
-            return !typed_.empty();
+        case SignalWatch::Wake::SCREEN_EVENT: present(); break;
+        case SignalWatch::Wake::TIMED_OUT: takeTypedKeys(); return !typed_.empty();
         case SignalWatch::Wake::READABLE: {
             takeTypedKeys();
             if (!typed_.empty()) return true;

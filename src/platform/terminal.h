@@ -78,9 +78,9 @@ ColourMode colourModeFor(int colours, int pairs, bool directColour, bool noColou
 bool noColourAsked(const char* value);
 
 // The 16 PC text colours as the VGA shows them, 0xRRGGBB.
-inline constexpr std::array<std::uint32_t, 16> VGA_RGB = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+inline constexpr std::array<std::uint32_t, 16> VGA_RGB = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // How one cell's attribute is drawn. fg and bg are the terminal's colour
 // numbers in the mode's own terms (ANSI 0..15, an xterm-256 index, or a

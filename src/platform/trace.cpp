@@ -15,10 +15,10 @@ bool printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
 
 std::string_view label(TraceKind kind) {
     switch (kind) {
-        case TraceKind::SEND: return "send";
-        case TraceKind::RECEIVE: return "recv";
-        case TraceKind::NOTE: return "note";
-        case TraceKind::FAILURE: return "fail";
+    case TraceKind::SEND: return "send";
+    case TraceKind::RECEIVE: return "recv";
+    case TraceKind::NOTE: return "note";
+    case TraceKind::FAILURE: return "fail";
     }
     return "?";
 }

@@ -1,11 +1,11 @@
 // trace_file.cpp - see trace_file.h.
 #include "trace_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "failure.h"
 
@@ -30,13 +30,15 @@ TraceFile::TraceFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd_ < 0) {
         int err = errno;
-        throw Failure(err == ENOENT ? PATH_ERROR : err == EACCES ? PERMISSION_DENIED : BAD_FILE_NAME,
+        throw Failure(err == ENOENT   ? PATH_ERROR
+                      : err == EACCES ? PERMISSION_DENIED
+                                      : BAD_FILE_NAME,
                       "cannot open the trace file " + path + ": " + std::strerror(err));
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     start_ = std::chrono::steady_clock::now();
-    std::string header = "# paragon wire trace, started " + utcNow() +
-                         "; times are milliseconds since then (monotonic clock)\n";
+    std::string header =
+        "# paragon wire trace, started " + utcNow() + "; times are milliseconds since then (monotonic clock)\n";
     append(header);
 }
 

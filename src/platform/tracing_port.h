@@ -46,7 +46,7 @@ private:
 
     Port& port_;
     TraceLog& log_;
-    std::string received_;           // read since the last line was written
+    std::string received_;            // read since the last line was written
     std::int64_t firstReceived_ = 0;  // when the first of them was read
 };
 

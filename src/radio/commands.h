@@ -15,15 +15,15 @@
 
 namespace paragon::radio::cmd {
 
-inline constexpr char RECALL = ':';          // X: unlock all channels
-inline constexpr char UNLOCK = ';';          // X: start alpha tag entry
-inline constexpr char STORE = '<';           // X: lock out all channels
+inline constexpr char RECALL = ':';  // X: unlock all channels
+inline constexpr char UNLOCK = ';';  // X: start alpha tag entry
+inline constexpr char STORE = '<';   // X: lock out all channels
 inline constexpr char CLEAR = '=';
-inline constexpr char VOICE = '>';           // X: extra voice swap
-inline constexpr char FREQUENCY = '@';       // begins/ends a keyed frequency; ends a short alpha tag
+inline constexpr char VOICE = '>';      // X: extra voice swap
+inline constexpr char FREQUENCY = '@';  // begins/ends a keyed frequency; ends a short alpha tag
 inline constexpr char MEMORY_TUNE = 'A';
-inline constexpr char AUX_DISPLAY = 'B';     // tag -> date -> time -> tag
-inline constexpr char LOCK_OUT = 'D';        // X: clear the selected channel
+inline constexpr char AUX_DISPLAY = 'B';  // tag -> date -> time -> tag
+inline constexpr char LOCK_OUT = 'D';     // X: clear the selected channel
 inline constexpr char VFO_EQUAL = 'E';
 inline constexpr char CHANGE_VFO = 'F';
 inline constexpr char FAST_TUNE = 'G';
@@ -34,19 +34,19 @@ inline constexpr char MODE_FM = 'L';
 inline constexpr char MODE_AM = 'M';
 inline constexpr char MODE_LSB = 'N';
 inline constexpr char MODE_USB = 'O';
-inline constexpr char MODE_CW = 'P';         // X: mode RTTY
+inline constexpr char MODE_CW = 'P';  // X: mode RTTY
 inline constexpr char MODE_TUNE = 'Q';
 inline constexpr char FILTER_6_0 = 'R';
 inline constexpr char FILTER_2_4 = 'S';
 inline constexpr char FILTER_1_8 = 'T';
 inline constexpr char FILTER_0_50 = 'U';
 inline constexpr char FILTER_0_25 = 'V';
-inline constexpr char DECIMAL_POINT = 'W';   // X: tuning step size
+inline constexpr char DECIMAL_POINT = 'W';  // X: tuning step size
 inline constexpr char FUNCTION = 'X';
-inline constexpr char STEP_DOWN = 'Y';       // X: down one amateur band
-inline constexpr char STEP_UP = 'Z';         // X: up one amateur band
-inline constexpr char TUNE_UP = '[';         // memory mode: next channel
-inline constexpr char TUNE_DOWN = ']';       // memory mode: previous channel
+inline constexpr char STEP_DOWN = 'Y';  // X: down one amateur band
+inline constexpr char STEP_UP = 'Z';    // X: up one amateur band
+inline constexpr char TUNE_UP = '[';    // memory mode: next channel
+inline constexpr char TUNE_DOWN = ']';  // memory mode: previous channel
 
 }  // namespace paragon::radio::cmd
 
@@ -54,9 +54,8 @@ namespace paragon::radio {
 
 // TAG_CODE: letter A..Z (index 1..26, kept at 0..25) to the code of the
 // command character that types it into an alpha tag on the radio.
-inline constexpr std::array<int, 26> TAG_CODE = {76, 77, 78, 79, 80, 81, 82, 83, 84,
-                                                  85, 86, 72, 73, 66, 62, 67, 63, 68,
-                                                  59, 69, 60, 58, 70, 65, 75, 74};
+inline constexpr std::array<int, 26> TAG_CODE = {76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 72, 73,
+                                                 66, 62, 67, 63, 68, 59, 69, 60, 58, 70, 65, 75, 74};
 
 // Keys in a typed frequency: at most its first seven characters, a point as
 // "W", between two "@"; "=" first when the radio is on a memory channel.

@@ -52,10 +52,10 @@ public:
 
     void sendCommand(std::string_view text);   // writeCommand, then checkAck
     void writeCommand(std::string_view text);  // the text and the line end; reads nothing
-    void discardInput();                        // drops what came since the last exchange
-    std::uint8_t readByte();                    // the next received byte
-    void checkAck();                            // reads ACK_CHAR and judges it
-    void standardPause();                       // the fixed pause between radio steps
+    void discardInput();                       // drops what came since the last exchange
+    std::uint8_t readByte();                   // the next received byte
+    void checkAck();                           // reads ACK_CHAR and judges it
+    void standardPause();                      // the fixed pause between radio steps
     // The wire trace's notes; none when the program runs without a trace.
     platform::TraceSink* trace() const { return trace_; }
 

@@ -21,9 +21,8 @@ struct ModeName {
 };
 // Names first found win when a mode is named back.
 constexpr ModeName MODE_NAMES[] = {
-    {"USB", Mode::USB},    {"LSB", Mode::LSB},    {"CW", Mode::CW},   {"AM", Mode::AM},
-    {"FM", Mode::FM},      {"RTTY", Mode::RTTY},  {"TUNE", Mode::TUNE},
-    {"PKTUSB", Mode::USB}, {"PKTLSB", Mode::LSB}, {"PKTFM", Mode::FM},
+    {"USB", Mode::USB},   {"LSB", Mode::LSB},   {"CW", Mode::CW},      {"AM", Mode::AM},      {"FM", Mode::FM},
+    {"RTTY", Mode::RTTY}, {"TUNE", Mode::TUNE}, {"PKTUSB", Mode::USB}, {"PKTLSB", Mode::LSB}, {"PKTFM", Mode::FM},
 };
 
 // The mode keys, as the mode menu sends them.
@@ -32,7 +31,7 @@ struct ModeKeys {
     std::string_view commands;  // one command per character
 };
 constexpr ModeKeys MODE_KEYS[] = {
-    {Mode::TUNE, "Q"}, {Mode::CW, "P"}, {Mode::USB, "O"},  {Mode::LSB, "N"},
+    {Mode::TUNE, "Q"}, {Mode::CW, "P"}, {Mode::USB, "O"},   {Mode::LSB, "N"},
     {Mode::AM, "M"},   {Mode::FM, "L"}, {Mode::RTTY, "XP"},
 };
 
@@ -41,9 +40,8 @@ struct FilterKey {
     char command;
 };
 constexpr FilterKey FILTER_KEYS[] = {
-    {Filter::KHZ_6_0, cmd::FILTER_6_0},   {Filter::KHZ_2_4, cmd::FILTER_2_4},
-    {Filter::KHZ_1_8, cmd::FILTER_1_8},   {Filter::KHZ_0_50, cmd::FILTER_0_50},
-    {Filter::KHZ_0_25, cmd::FILTER_0_25},
+    {Filter::KHZ_6_0, cmd::FILTER_6_0},   {Filter::KHZ_2_4, cmd::FILTER_2_4},   {Filter::KHZ_1_8, cmd::FILTER_1_8},
+    {Filter::KHZ_0_50, cmd::FILTER_0_50}, {Filter::KHZ_0_25, cmd::FILTER_0_25},
 };
 
 // Voice modes on the speech filter, the narrow modes on the .50 (the usual
@@ -53,8 +51,8 @@ struct NormalFilter {
     Filter filter;
 };
 constexpr NormalFilter NORMAL_FILTERS[] = {
-    {Mode::USB, Filter::KHZ_2_4}, {Mode::LSB, Filter::KHZ_2_4},  {Mode::CW, Filter::KHZ_0_50},
-    {Mode::RTTY, Filter::KHZ_0_50}, {Mode::AM, Filter::KHZ_6_0}, {Mode::FM, Filter::KHZ_6_0},
+    {Mode::USB, Filter::KHZ_2_4},   {Mode::LSB, Filter::KHZ_2_4}, {Mode::CW, Filter::KHZ_0_50},
+    {Mode::RTTY, Filter::KHZ_0_50}, {Mode::AM, Filter::KHZ_6_0},  {Mode::FM, Filter::KHZ_6_0},
     {Mode::TUNE, Filter::KHZ_6_0},
 };
 
@@ -80,8 +78,7 @@ void sendAll(Link& link, std::string_view commands) {
 }
 
 [[noreturn]] void notShown(const std::string& wanted, const std::string& shown) {
-    throw platform::Failure(platform::DEVICE_FAULT,
-                            "the radio did not take " + wanted + ": its status shows " + shown);
+    throw platform::Failure(platform::DEVICE_FAULT, "the radio did not take " + wanted + ": its status shows " + shown);
 }
 
 std::string megahertz(std::int64_t hertz) {
@@ -92,10 +89,10 @@ std::string megahertz(std::int64_t hertz) {
 
 std::string selectionText(Selection s) {
     switch (s) {
-        case Selection::VFO_A: return "VFO A";
-        case Selection::VFO_B: return "VFO B";
-        case Selection::MEMORY: return "memory operation";
-        case Selection::NONE: break;
+    case Selection::VFO_A: return "VFO A";
+    case Selection::VFO_B: return "VFO B";
+    case Selection::MEMORY: return "memory operation";
+    case Selection::NONE: break;
     }
     return "nothing";
 }
@@ -180,8 +177,7 @@ void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter
         for (const auto& entry : FILTER_KEYS)
             if (entry.filter == *filter) send(link, entry.command);
     readCompleteStatus(link, status);
-    if (status.mode != mode)
-        notShown("mode " + std::string(modeText(mode)), "mode " + status.ST_MODE);
+    if (status.mode != mode) notShown("mode " + std::string(modeText(mode)), "mode " + status.ST_MODE);
     if (filter && status.filter != *filter)
         notShown("filter " + std::string(filterText(*filter)), "filter " + status.ST_FILTER);
 }
@@ -190,8 +186,7 @@ void setFilter(Link& link, Status& status, Filter filter) {
     for (const auto& entry : FILTER_KEYS)
         if (entry.filter == filter) send(link, entry.command);
     readCompleteStatus(link, status);
-    if (status.filter != filter)
-        notShown("filter " + std::string(filterText(filter)), "filter " + status.ST_FILTER);
+    if (status.filter != filter) notShown("filter " + std::string(filterText(filter)), "filter " + status.ST_FILTER);
 }
 
 void selectVfo(Link& link, Status& status, Selection wanted) {

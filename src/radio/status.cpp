@@ -13,13 +13,13 @@ namespace {
 constexpr int FREQUENCY_DIGITS = 7;  // bytes 1..7; an "A" among them restarts the read
 
 // Frame positions (0-based indices of bytes 1..36).
-constexpr int MODE_BYTE = 7;          // byte 8
-constexpr int FILTER_BYTE = 8;        // byte 9
-constexpr int SELECTION_BYTE = 9;     // byte 10
-constexpr int MEMCH_BYTE = 11;        // byte 12
-constexpr int OFSA_FIRST = 13;        // bytes 14..18
-constexpr int OFSB_FIRST = 18;        // bytes 19..23
-constexpr int TAG_FIRST = 23;         // bytes 24..30
+constexpr int MODE_BYTE = 7;       // byte 8
+constexpr int FILTER_BYTE = 8;     // byte 9
+constexpr int SELECTION_BYTE = 9;  // byte 10
+constexpr int MEMCH_BYTE = 11;     // byte 12
+constexpr int OFSA_FIRST = 13;     // bytes 14..18
+constexpr int OFSB_FIRST = 18;     // bytes 19..23
+constexpr int TAG_FIRST = 23;      // bytes 24..30
 
 // Mode byte, low seven bits; the top bit only says fast tuning is on.
 struct ModeEntry {
@@ -28,9 +28,8 @@ struct ModeEntry {
     std::string_view text;
 };
 constexpr ModeEntry MODES[] = {
-    {0x01, Mode::TUNE, "TUNE"}, {0x02, Mode::CW, "CW"}, {0x04, Mode::USB, "USB"},
-    {0x08, Mode::LSB, "LSB"},   {0x10, Mode::AM, "AM"}, {0x20, Mode::FM, "FM"},
-    {0x40, Mode::RTTY, "RTTY"},
+    {0x01, Mode::TUNE, "TUNE"}, {0x02, Mode::CW, "CW"}, {0x04, Mode::USB, "USB"},   {0x08, Mode::LSB, "LSB"},
+    {0x10, Mode::AM, "AM"},     {0x20, Mode::FM, "FM"}, {0x40, Mode::RTTY, "RTTY"},
 };
 constexpr std::uint8_t FAST_TUNE_FLAG = 0x80;
 
@@ -43,9 +42,8 @@ struct FilterEntry {
     int hertz;
 };
 constexpr FilterEntry FILTERS[] = {
-    {8, Filter::KHZ_6_0, "6.0", 6000},  {4, Filter::KHZ_2_4, "2.4", 2400},
-    {2, Filter::KHZ_1_8, "1.8", 1800},  {1, Filter::KHZ_0_50, ".50", 500},
-    {-1, Filter::KHZ_0_25, ".25", 250},
+    {8, Filter::KHZ_6_0, "6.0", 6000}, {4, Filter::KHZ_2_4, "2.4", 2400},  {2, Filter::KHZ_1_8, "1.8", 1800},
+    {1, Filter::KHZ_0_50, ".50", 500}, {-1, Filter::KHZ_0_25, ".25", 250},
 };
 
 constexpr std::string_view AUX_TEXTS[AUX_DISPLAY_COUNT] = {" TAG", " DATE", " TIME"};
@@ -54,8 +52,7 @@ constexpr std::string_view AUX_TEXTS[AUX_DISPLAY_COUNT] = {" TAG", " DATE", " TI
 // mode), bit 1 split. The tag is on the radio's display for the digits below.
 constexpr std::string_view TAG_SHOWN_DIGITS = "1579B";
 // Weights of the seven frequency digits, tens of MHz down to tens of Hz.
-constexpr std::int64_t DIGIT_HERTZ[FREQUENCY_DIGITS] = {10'000'000, 1'000'000, 100'000, 10'000,
-                                                        1'000,      100,       10};
+constexpr std::int64_t DIGIT_HERTZ[FREQUENCY_DIGITS] = {10'000'000, 1'000'000, 100'000, 10'000, 1'000, 100, 10};
 
 bool oneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -235,7 +232,8 @@ std::string statusNote(const Status& status) {
             (status.auxDisplay ? std::string(auxDisplayText(*status.auxDisplay).substr(1)) : std::string("unknown"));
     text += ", tag shown " + std::string(onOff(status.tagShown));
     text += ", channel " + (status.channel ? std::to_string(*status.channel) : std::string("none"));
-    text += ", tag \"" + std::string(status.frame.begin() + TAG_FIRST, status.frame.begin() + TAG_FIRST + TAG_LENGTH) + "\"";
+    text += ", tag \"" + std::string(status.frame.begin() + TAG_FIRST, status.frame.begin() + TAG_FIRST + TAG_LENGTH) +
+            "\"";
     text += ", offsets A " + offsets(status.OFSA) + " B " + offsets(status.OFSB);
     return text;
 }
@@ -248,9 +246,7 @@ void deriveTexts(Status& status) {
     if (status.selection == Selection::NONE) return;  // nothing decoded yet: the rest stays empty
 
     status.ST_F3_LO = std::string(1, hexDigit(f[SELECTION_BYTE]));
-    status.ST_VFO = status.selection == Selection::VFO_A   ? "A"
-                    : status.selection == Selection::VFO_B ? "B"
-                                                           : "MEM";
+    status.ST_VFO = status.selection == Selection::VFO_A ? "A" : status.selection == Selection::VFO_B ? "B" : "MEM";
     status.ST_OFFSET = status.offsetOn ? "ON " : "OFF";
 
     status.ST_FREQ_MHZ = spacedDigit(f[0]) + spacedDigit(f[1]);

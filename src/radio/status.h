@@ -59,9 +59,9 @@ enum class Mode : std::uint8_t { TUNE, CW, USB, LSB, AM, FM, RTTY };
 enum class Filter : std::uint8_t { KHZ_6_0, KHZ_2_4, KHZ_1_8, KHZ_0_50, KHZ_0_25 };
 
 // The names the screens and the memory table use for them.
-std::string_view modeText(Mode mode);            // "USB", "RTTY"
-std::string_view filterText(Filter filter);      // "6.0", ".50"
-std::string_view auxDisplayText(AuxDisplay aux); // " TAG", " DATE", " TIME"
+std::string_view modeText(Mode mode);             // "USB", "RTTY"
+std::string_view filterText(Filter filter);       // "6.0", ".50"
+std::string_view auxDisplayText(AuxDisplay aux);  // " TAG", " DATE", " TIME"
 // The other way, for texts read from a table or typed; none when unknown.
 std::optional<Mode> modeFromText(std::string_view text);
 std::optional<Filter> filterFromText(std::string_view text);
@@ -73,15 +73,15 @@ struct Status {
 
     // Typed values: what decisions read.
     Selection selection = Selection::NONE;
-    bool split = false;                 // low digit 6, 7, A or B
+    bool split = false;  // low digit 6, 7, A or B
     bool offsetOn = false;
     bool fastTune = false;
     std::optional<AuxDisplay> auxDisplay;  // none until known
-    bool tagShown = false;              // the radio's display shows the alpha tag
-    std::optional<Mode> mode;           // kept from an earlier frame when the byte is unknown
+    bool tagShown = false;                 // the radio's display shows the alpha tag
+    std::optional<Mode> mode;              // kept from an earlier frame when the byte is unknown
     Filter filter = Filter::KHZ_0_25;
-    std::int64_t frequencyHz = 0;       // 10 Hz resolution
-    std::optional<int> channel;         // byte 12 when it is a channel number 0..63
+    std::int64_t frequencyHz = 0;            // 10 Hz resolution
+    std::optional<int> channel;              // byte 12 when it is a channel number 0..63
     std::optional<std::uint8_t> offsetSide;  // low digit of byte 9, kept while the offset is off
     // The link's frame count when this frame was read: while nothing else
     // has been written since, the status still shows the radio's state.

@@ -30,11 +30,11 @@ std::string trimmedTag(const Status& status) {
 
 std::string selectionText(const Status& status) {
     switch (status.selection) {
-        case Selection::VFO_A: return "VFO A";
-        case Selection::VFO_B: return "VFO B";
-        case Selection::MEMORY:
-            return status.channel ? "CHANNEL " + std::to_string(*status.channel) : std::string("CHANNEL ?");
-        case Selection::NONE: break;
+    case Selection::VFO_A: return "VFO A";
+    case Selection::VFO_B: return "VFO B";
+    case Selection::MEMORY:
+        return status.channel ? "CHANNEL " + std::to_string(*status.channel) : std::string("CHANNEL ?");
+    case Selection::NONE: break;
     }
     return "unknown";
 }
@@ -45,8 +45,10 @@ std::string pcTextToUtf8(std::string_view text) {
     std::string out;
     for (char c : text) {
         auto code = static_cast<std::uint8_t>(c);
-        if (code >= 32 && code < 127) out += c;
-        else appendUtf8(out, platform::cp437ToUnicode(code));
+        if (code >= 32 && code < 127)
+            out += c;
+        else
+            appendUtf8(out, platform::cp437ToUnicode(code));
     }
     return out;
 }
@@ -135,8 +137,8 @@ std::string statusJson(const Status& status) {
                             : status.inMemoryMode()                ? "\"MEMORY\""
                                                                    : "null";
     json += ",\"selection\":" + std::string(selection);
-    json += ",\"channel\":" + (status.inMemoryMode() && status.channel ? std::to_string(*status.channel)
-                                                                         : std::string("null"));
+    json += ",\"channel\":" +
+            (status.inMemoryMode() && status.channel ? std::to_string(*status.channel) : std::string("null"));
     json += std::string(",\"split\":") + (status.split ? "true" : "false");
     json += ",\"tag\":" + jsonString(trimmedTag(status)) + "}";
     return json;

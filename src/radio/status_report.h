@@ -29,8 +29,8 @@ std::string megahertzText(std::int64_t hertz);
 // a seventh decimal, more than 9 whole digits).
 std::optional<std::int64_t> parseMegahertz(std::string_view text);
 
-std::string statusLine(const Status& status);   // without a line end
-std::string statusJson(const Status& status);   // without a line end
+std::string statusLine(const Status& status);  // without a line end
+std::string statusJson(const Status& status);  // without a line end
 
 // PC characters (a tag, a table text) for a UTF-8 terminal or file:
 // printable ASCII as itself, every other byte as its PC glyph.

@@ -96,16 +96,16 @@ const Command& findCommand(const std::vector<std::string>& words, std::vector<st
             if (own.size() > 1 && own[0] == group) next += (next.empty() ? "" : ", ") + std::string(own[1]);
         }
         if (!next.empty())
-            throw UsageError(words.size() > 1 ? "unknown command '" + group + " " + words[1] + "' (" + group +
-                                                    " takes " + next + ")"
-                                              : "'" + group + "' needs one of: " + next);
+            throw UsageError(words.size() > 1
+                                 ? "unknown command '" + group + " " + words[1] + "' (" + group + " takes " + next + ")"
+                                 : "'" + group + "' needs one of: " + next);
         throw UsageError("unknown command '" + group + "' (the commands are " + commandList() + ")");
     }
     args.assign(words.begin() + static_cast<std::ptrdiff_t>(bestLength), words.end());
     const int n = static_cast<int>(args.size());
     if (n < best->minArgs || n > best->maxArgs)
-        throw UsageError(std::string(n < best->minArgs ? "too few" : "too many") + " arguments; usage: " +
-                         usageLine(*best));
+        throw UsageError(std::string(n < best->minArgs ? "too few" : "too many") +
+                         " arguments; usage: " + usageLine(*best));
     return *best;
 }
 
@@ -144,8 +144,9 @@ std::string helpText() {
     for (const Command& c : COMMANDS) text += "  " + usageLine(c) + "\n      " + std::string(c.summary) + "\n";
     text += '\n';
     text += usageText();
-    text += "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"
-            "one 'option = value' a line; the command line wins over it.\n";
+    text +=
+        "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"
+        "one 'option = value' a line; the command line wins over it.\n";
     return text;
 }
 

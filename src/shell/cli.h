@@ -29,10 +29,10 @@ struct CommandContext {
     std::vector<std::string> args;  // the words after the command's own
     const platform::SignalWatch& signals;
     platform::FileSystem& files;
-    platform::Clock& clock;         // times the progress output
+    platform::Clock& clock;  // times the progress output
     std::ostream& out;
     std::ostream& err;
-    bool errIsTerminal;             // progress as a bar (else plain lines)
+    bool errIsTerminal;  // progress as a bar (else plain lines)
 };
 
 // A failure the command has already put into words that name the radio or

@@ -114,7 +114,8 @@ int runMemoryImport(CommandContext& ctx) {
                             " cannot be taken; " + outPath + " was not written (--skip-bad writes the others)");
     TableFileWriter(ctx.files, outPath).write(csv.table);
     ctx.out << "wrote " << plural(taken, "channel", "channels") << " to " << outPath;
-    if (!csv.problems.empty()) ctx.out << " (" << plural(static_cast<int>(csv.problems.size()), "row", "rows") << " left out)";
+    if (!csv.problems.empty())
+        ctx.out << " (" << plural(static_cast<int>(csv.problems.size()), "row", "rows") << " left out)";
     ctx.out << "\n";
     return 0;
 }

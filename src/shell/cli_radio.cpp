@@ -25,7 +25,9 @@ std::unique_ptr<RadioPort> openRadio(const CommandContext& ctx) {
 }  // namespace
 
 RadioSession::RadioSession(CommandContext& ctx)
-    : radio_(openRadio(ctx)), pauser_(ctx.signals), link_(radio_->port(), screen_, pauser_, ctx.options.pause, radio_->trace()) {
+    : radio_(openRadio(ctx)),
+      pauser_(ctx.signals),
+      link_(radio_->port(), screen_, pauser_, ctx.options.pause, radio_->trace()) {
     link_.reportWrongAckTo([this, &ctx](char ack) {
         ++wrongAcks_;
         if (beforeMessage_) beforeMessage_();

@@ -22,7 +22,7 @@ using Apply = void (*)(radio::Link&, radio::Status&, const std::string& value);
 
 struct Setter {
     std::string_view what;
-    std::string_view values;  // for the usage error
+    std::string_view values;                  // for the usage error
     void (*check)(const std::string& value);  // UsageError before anything is sent
     Apply apply;
 };

@@ -114,29 +114,29 @@ void Program::dispatchKey(const std::string& pressed) {
 
     if (pressed.size() == 2 && pressed[0] == '\0') {
         switch (static_cast<unsigned char>(pressed[1])) {
-            case key::SCAN_F1 + 0: ui::openFrequencyPopup(popup); return;
-            case key::SCAN_F1 + 1: ui::openModePopup(popup); return;
-            case key::SCAN_F1 + 2: ui::openFilterPopup(popup); return;
-            case key::SCAN_F1 + 3: ui::openRatePopup(popup, state_.VFO_RATE); return;
-            case key::SCAN_F1 + 4: ui::openAuxDisplayPopup(popup); return;
-            case key::SCAN_F1 + 5: ui::openVfoPopup(popup); return;
-            case key::SCAN_F1 + 6: {
-                memory::MemoryContext mem{popup, state_.table, devices_.files, settings_.drives,
-                                          settings_.screenImagePath, &devices_.clock};
-                memory::openMemoryPopup(mem);
-                return;
-            }
-            case key::SCAN_F1 + 7: ui::openAuxFunctionsPopup(popup); return;
-            case key::SCAN_LEFT: repeat(radio::cmd::TUNE_DOWN, state_.VFO_RATE); return;
-            case key::SCAN_RIGHT:
-                // In memory mode the arrow steps channels, one at a time: the
-                // rate goes back to 1 and stays so until F4 sets another.
-                if (state_.status.inMemoryMode()) state_.VFO_RATE = 1;
-                repeat(radio::cmd::TUNE_UP, state_.VFO_RATE);
-                return;
-            case key::SCAN_UP: repeat(radio::cmd::STEP_UP, 1); return;
-            case key::SCAN_DOWN: repeat(radio::cmd::STEP_DOWN, 1); return;
-            default: return;  // F9, F10, Home, PgUp, ...: a refresh
+        case key::SCAN_F1 + 0: ui::openFrequencyPopup(popup); return;
+        case key::SCAN_F1 + 1: ui::openModePopup(popup); return;
+        case key::SCAN_F1 + 2: ui::openFilterPopup(popup); return;
+        case key::SCAN_F1 + 3: ui::openRatePopup(popup, state_.VFO_RATE); return;
+        case key::SCAN_F1 + 4: ui::openAuxDisplayPopup(popup); return;
+        case key::SCAN_F1 + 5: ui::openVfoPopup(popup); return;
+        case key::SCAN_F1 + 6: {
+            memory::MemoryContext mem{
+                popup, state_.table, devices_.files, settings_.drives, settings_.screenImagePath, &devices_.clock};
+            memory::openMemoryPopup(mem);
+            return;
+        }
+        case key::SCAN_F1 + 7: ui::openAuxFunctionsPopup(popup); return;
+        case key::SCAN_LEFT: repeat(radio::cmd::TUNE_DOWN, state_.VFO_RATE); return;
+        case key::SCAN_RIGHT:
+            // In memory mode the arrow steps channels, one at a time: the
+            // rate goes back to 1 and stays so until F4 sets another.
+            if (state_.status.inMemoryMode()) state_.VFO_RATE = 1;
+            repeat(radio::cmd::TUNE_UP, state_.VFO_RATE);
+            return;
+        case key::SCAN_UP: repeat(radio::cmd::STEP_UP, 1); return;
+        case key::SCAN_DOWN: repeat(radio::cmd::STEP_DOWN, 1); return;
+        default: return;  // F9, F10, Home, PgUp, ...: a refresh
         }
     }
     if (pressed.size() == 1 && pressed[0] >= '0' && pressed[0] <= '9') {

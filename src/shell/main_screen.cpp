@@ -30,7 +30,7 @@ using ui::STATUS_FIELDS;
 using ui::VERSION_FIELD;
 using ui::VFO_FIELD;
 
-constexpr int CLOCK_FOREGROUND = 12;      // light red over the background the fields left
+constexpr int CLOCK_FOREGROUND = 12;  // light red over the background the fields left
 
 constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
 
@@ -156,13 +156,13 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status, Imag
     writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
     writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
     if (status.split)
-        splitMark.show(screen, SPLIT_TEXT, static_cast<std::uint8_t>(ui::SPLIT_FIELD.colour.bg << 4 | ui::SPLIT_FIELD.colour.fg));
+        splitMark.show(screen, SPLIT_TEXT,
+                       static_cast<std::uint8_t>(ui::SPLIT_FIELD.colour.bg << 4 | ui::SPLIT_FIELD.colour.fg));
     else
         splitMark.hide(screen);
 }
 
-void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status,
-                 ImageOverlay& splitMark) {
+void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status, ImageOverlay& splitMark) {
     writeVersion(screen);
     radio::readCompleteStatus(link, status);
     paintFields(screen, status, splitMark);

@@ -64,8 +64,7 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status, Imag
 
 // writeVersion, the complete status read, paintFields. A failure of the read
 // leaves the fields as the last pass painted them.
-void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status,
-                 ImageOverlay& splitMark);
+void paintStatus(platform::TextScreen& screen, radio::Link& link, radio::Status& status, ImageOverlay& splitMark);
 
 // The time of day in large digits on rows 4..6 from column 8, on a 12-hour
 // dial, in light red over the current background.

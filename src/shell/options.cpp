@@ -1,9 +1,9 @@
 // options.cpp - see options.h.
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <algorithm>
 
 #include "paragon_version.h"
 
@@ -63,11 +63,11 @@ const OptionRow OPTIONS[] = {
     {"reply-timeout", "MS", "longest wait for a byte from the radio, 0 waits for ever (default 2000)", true, "",
      [](Options& o, const std::string& v) { o.replyTimeout = parseMilliseconds("reply-timeout", v); },
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.replyTimeout.count())}; }},
-    {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true,
-     "-", [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
+    {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true, "-",
+     [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
      [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; }},
-    {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)",
-     true, "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
+    {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)", true,
+     "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
      [](const Options& o) {
          std::vector<std::string> lines;
          for (int i = 0; i < 4; ++i) lines.push_back(std::string(1, static_cast<char>('A' + i)) + "=" + o.drives[i]);
@@ -88,9 +88,8 @@ const OptionRow OPTIONS[] = {
      [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }},
     {"json", "", "status and set: the status as one JSON object instead of the line", false, "status|set",
      [](Options& o, const std::string&) { o.json = true; }, nullptr},
-    {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false,
-     "memory load", [](Options& o, const std::string& v) { o.since = nonEmpty("since", v, "a file name"); },
-     nullptr},
+    {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false, "memory load",
+     [](Options& o, const std::string& v) { o.since = nonEmpty("since", v, "a file name"); }, nullptr},
     {"csv", "", "memory export and import: the CSV form", false, "memory export|memory import",
      [](Options& o, const std::string&) { o.csv = true; }, nullptr},
     {"skip-bad", "", "memory import: write the good rows even when some are bad", false, "memory import",
@@ -98,8 +97,7 @@ const OptionRow OPTIONS[] = {
     {"print-config", "", "show the settings in force and where each came from", false, "",
      [](Options& o, const std::string&) { o.printConfig = true; }, nullptr},
     {"help", "", "show this text", false, "", [](Options& o, const std::string&) { o.help = true; }, nullptr},
-    {"version", "", "show the version", false, "", [](Options& o, const std::string&) { o.version = true; },
-     nullptr},
+    {"version", "", "show the version", false, "", [](Options& o, const std::string&) { o.version = true; }, nullptr},
 };
 
 }  // namespace

@@ -29,10 +29,10 @@ struct Options {
     std::string port = "/dev/ttyS0";  // the usual name of COM1
     bool simulate = false;
     std::chrono::milliseconds pause{1000};
-    std::chrono::milliseconds replyTimeout{2000};  // 0 waits for ever
-    std::optional<std::string> image;              // default: see main program
+    std::chrono::milliseconds replyTimeout{2000};           // 0 waits for ever
+    std::optional<std::string> image;                       // default: see main program
     std::array<std::string, 4> drives{".", ".", ".", "."};  // A..D
-    std::optional<std::string> trace;              // --trace FILE: the wire trace; none: no trace
+    std::optional<std::string> trace;                       // --trace FILE: the wire trace; none: no trace
     // The network server: `paragon serve` runs it alone, without a screen;
     // --listen adds it to the full screen.
     std::optional<platform::ListenAddress> listen;  // serve: 127.0.0.1:4532 if not given
@@ -67,7 +67,7 @@ struct OptionRow {
     std::string_view name;       // the long name without "--"
     std::string_view valueName;  // "" for an option without a value
     std::string_view help;
-    bool inSettingsFile;         // may stand in paragon.conf
+    bool inSettingsFile;  // may stand in paragon.conf
     // The subcommands that take it, separated by "|"; "" for every mode
     // (the full-screen program and every subcommand), "-" for the
     // full-screen program alone.
@@ -85,8 +85,7 @@ std::string originKey(const OptionRow& option, const std::string& value);
 
 // Applies one option by its name with its value ("" for a flag) and notes
 // where it came from.
-void applyOption(Options& options, const OptionRow& option, const std::string& value,
-                 const std::string& source);
+void applyOption(Options& options, const OptionRow& option, const std::string& value, const std::string& source);
 
 // The command line (without the program name) over the options given.
 void applyArguments(Options& options, const std::vector<std::string>& args);

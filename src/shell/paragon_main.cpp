@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "network_service.h"
 #include "options.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -29,7 +30,6 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
-#include "network_service.h"
 #include "program.h"
 #include "radio_port.h"
 #include "settings_file.h"
@@ -93,7 +93,8 @@ int runProgram(const shell::Options& options) {
     // The server shares the program's link and decoded status: one owner of
     // the line, one picture of the radio.
     net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
-                       net::ServerEvents{{}, [&program] { return program.showNewStatus(); },
+                       net::ServerEvents{{},
+                                         [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
     std::optional<platform::HookSetting> hook;
     if (listener) {
@@ -128,8 +129,8 @@ int runOneShot(const shell::Command& command, shell::Options& options, std::vect
                platform::DiskFiles& files) {
     platform::SignalWatch signals;
     platform::SystemClock clock;
-    shell::CommandContext ctx{options, std::move(args), signals, files, clock,
-                              std::cout, std::cerr, platform::standardErrorIsTerminal()};
+    shell::CommandContext ctx{options, std::move(args), signals,   files,
+                              clock,   std::cout,       std::cerr, platform::standardErrorIsTerminal()};
     return shell::runCommand(command, ctx);
 }
 

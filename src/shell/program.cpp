@@ -63,8 +63,7 @@ void Program::recoverFromFailure(const platform::Failure& failure, bool atTopSta
     // file that cannot be written): the message stays on the notice row
     // until the next key, written straight into the cells so that the
     // cursor and the colour of the teletype output stay as they are.
-    std::string text = failureNotice(failure.what(), state_.radioSilent,
-                                     failure.number() == platform::DEVICE_TIMEOUT);
+    std::string text = failureNotice(failure.what(), state_.radioSilent, failure.number() == platform::DEVICE_TIMEOUT);
     if (text.empty()) return;
     const int lead = std::max(0, (platform::TextScreen::COLS - static_cast<int>(text.size())) / 2);
     state_.notice.show(screen_, std::string(static_cast<std::size_t>(lead), ' ') + text, NOTICE_ATTR);

@@ -25,8 +25,8 @@ class Program {
 public:
     Program(platform::TextScreen& screen, const Devices& devices, const Settings& settings);
 
-    void run();          // startUp, then the main loop; leaves only by EndProgram
-    void mainLoop();     // the passes, each failure caught by the main error trap
+    void run();       // startUp, then the main loop; leaves only by EndProgram
+    void mainLoop();  // the passes, each failure caught by the main error trap
     std::string waitForKey();
     [[noreturn]] void shutDown();
 
@@ -42,8 +42,8 @@ public:
 
 private:
     bool atMainScreen() const { return waitingAtMain_ && state_.windows.windowCount == 0; }
-    void startUp();      // everything before the first pass
-    void mainPass();     // paint the status, wait for a key, act on it
+    void startUp();   // everything before the first pass
+    void mainPass();  // paint the status, wait for a key, act on it
     void dispatchKey(const std::string& key);
     void recoverFromFailure(const platform::Failure& failure, bool atTopStatusRead);
     void paintTop();

@@ -8,8 +8,7 @@
 
 namespace paragon::shell {
 
-RadioPort::RadioPort(const Options& options, const platform::SignalWatch& signals,
-                     std::function<void()> beforeWait) {
+RadioPort::RadioPort(const Options& options, const platform::SignalWatch& signals, std::function<void()> beforeWait) {
     // The trace first, so that a file that cannot be opened ends the program
     // before anything else, and the port's opening is in the trace.
     if (options.trace) traceFile_ = std::make_unique<platform::TraceFile>(*options.trace);

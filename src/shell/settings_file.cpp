@@ -18,8 +18,14 @@ struct BooleanWord {
     bool value;
 };
 constexpr std::array<BooleanWord, 8> BOOLEAN_WORDS = {{
-    {"yes", true}, {"no", false}, {"true", true}, {"false", false},
-    {"on", true}, {"off", false}, {"1", true}, {"0", false},
+    {"yes", true},
+    {"no", false},
+    {"true", true},
+    {"false", false},
+    {"on", true},
+    {"off", false},
+    {"1", true},
+    {"0", false},
 }};
 
 // A setting's value as the option's apply() takes it: a flag becomes "1" or
@@ -49,15 +55,17 @@ void applySettingsText(Options& options, std::string_view text, const std::strin
             throw UsageError(where + "'" + std::string(line) + "' is not of the form key = value");
         std::string key(trim(line.substr(0, eq)));
         std::string_view value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         else if (!value.empty() && value.front() == '"')
             throw UsageError(where + "the value's closing double quote is missing");
 
         const OptionRow* option = findOption(key);
         if (option == nullptr || !option->inSettingsFile) {
             throw UsageError(where + (key.empty() ? std::string("a key is missing before '='")
-                                                  : "'" + key + "' is not a setting (the settings are the long "
-                                                    "options of --print-config)"));
+                                                  : "'" + key +
+                                                        "' is not a setting (the settings are the long "
+                                                        "options of --print-config)"));
         }
         try {
             applyOption(options, *option, optionValue(*option, value), fileName + ":" + std::to_string(lineNumber));

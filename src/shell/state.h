@@ -46,15 +46,14 @@ struct Settings {
 
 struct State {
     explicit State(platform::TextScreen& screen, const Devices& devices, const Settings& settings)
-        : screen(screen),
-          link(devices.port, screen, devices.pauser, settings.pause, devices.trace) {}
+        : screen(screen), link(devices.port, screen, devices.pauser, settings.pause, devices.trace) {}
 
     platform::TextScreen& screen;
-    radio::Link link;              // the radio port and ACK_CHAR
-    radio::Status status;          // the decoded status values
-    ui::WindowStack windows;       // windowCount 0: no window open
-    memory::MemoryTable table;     // all 64 channels empty
-    std::int16_t VFO_RATE = 1;     // tuning steps per arrow press, 1..100
+    radio::Link link;           // the radio port and ACK_CHAR
+    radio::Status status;       // the decoded status values
+    ui::WindowStack windows;    // windowCount 0: no window open
+    memory::MemoryTable table;  // all 64 channels empty
+    std::int16_t VFO_RATE = 1;  // tuning steps per arrow press, 1..100
     ImageOverlay splitMark = makeSplitMark();
     ImageOverlay clientsField = makeClientsField();
     std::size_t networkClients = 0;  // as the network server last told

@@ -26,8 +26,8 @@ class ChildProcess;
 namespace paragon::sim {
 
 struct SimulatorOptions {
-    bool pace = true;                        // the real line rate (off: as fast as the pty goes)
-    std::chrono::microseconds reaction{0};   // between a command and its reply, when paced
+    bool pace = true;                       // the real line rate (off: as fast as the pty goes)
+    std::chrono::microseconds reaction{0};  // between a command and its reply, when paced
     ChannelSet channels = startingChannels();
     std::vector<Fault> faults;
 };

@@ -13,7 +13,7 @@ struct ModeName {
     Mode mode;
     std::string_view text;
 };
-constexpr ModeName MODE_NAMES[] = {{Mode::TUNE, "TUNE"}, {Mode::CW, "CW"}, {Mode::USB, "USB"}, {Mode::LSB, "LSB"},
+constexpr ModeName MODE_NAMES[] = {{Mode::TUNE, "TUNE"}, {Mode::CW, "CW"}, {Mode::USB, "USB"},  {Mode::LSB, "LSB"},
                                    {Mode::AM, "AM"},     {Mode::FM, "FM"}, {Mode::RTTY, "RTTY"}};
 
 struct FilterName {
@@ -48,10 +48,10 @@ struct TagKey {
     char key;
     char letter;
 };
-constexpr TagKey TAG_KEYS[] = {
-    {'L', 'A'}, {'M', 'B'}, {'N', 'C'}, {'O', 'D'}, {'P', 'E'}, {'Q', 'F'}, {'R', 'G'}, {'S', 'H'}, {'T', 'I'},
-    {'U', 'J'}, {'V', 'K'}, {'H', 'L'}, {'I', 'M'}, {'B', 'N'}, {'>', 'O'}, {'C', 'P'}, {'?', 'Q'}, {'D', 'R'},
-    {';', 'S'}, {'E', 'T'}, {'<', 'U'}, {':', 'V'}, {'F', 'W'}, {'A', 'X'}, {'K', 'Y'}, {'J', 'Z'}, {'G', ' '}};
+constexpr TagKey TAG_KEYS[] = {{'L', 'A'}, {'M', 'B'}, {'N', 'C'}, {'O', 'D'}, {'P', 'E'}, {'Q', 'F'}, {'R', 'G'},
+                               {'S', 'H'}, {'T', 'I'}, {'U', 'J'}, {'V', 'K'}, {'H', 'L'}, {'I', 'M'}, {'B', 'N'},
+                               {'>', 'O'}, {'C', 'P'}, {'?', 'Q'}, {'D', 'R'}, {';', 'S'}, {'E', 'T'}, {'<', 'U'},
+                               {':', 'V'}, {'F', 'W'}, {'A', 'X'}, {'K', 'Y'}, {'J', 'Z'}, {'G', ' '}};
 
 // Tuning steps, index 0..4, in units of 10 Hz.
 constexpr Frequency STEPS[] = {1, 10, 100, 500, 1000};
@@ -336,7 +336,9 @@ void Radio::plainKey(char key) {
         }
         return;
     case 'B':
-        aux_ = aux_ == AuxDisplay::TAG ? AuxDisplay::DATE : aux_ == AuxDisplay::DATE ? AuxDisplay::TIME : AuxDisplay::TAG;
+        aux_ = aux_ == AuxDisplay::TAG    ? AuxDisplay::DATE
+               : aux_ == AuxDisplay::DATE ? AuxDisplay::TIME
+                                          : AuxDisplay::TAG;
         return;
     case 'D': channels_[selected_].locked = true; return;
     case ';': channels_[selected_].locked = false; return;

@@ -176,7 +176,7 @@ public:
     const Setting& vfo(int which) const { return vfo_[which]; }
     bool memoryMode() const { return memoryMode_; }
     int selectedChannel() const { return selected_; }
-    Setting shown() const;        // what the display shows
+    Setting shown() const;         // what the display shows
     std::string shownTag() const;  // 7 characters
     bool split() const { return split_; }
     bool fastTuning() const { return fast_; }
@@ -227,7 +227,7 @@ private:
     std::string entryWhole_;     // frequency: MHz digits
     std::string entryFraction_;  // frequency: digits after the point
     bool entryPoint_ = false;
-    std::string entryDigits_;    // store, recall, channel choice
+    std::string entryDigits_;  // store, recall, channel choice
     std::string entryTag_;
     int tagChannel_ = 0;
     bool closingKeyDue_ = false;  // an entry ended by itself; "@" may still come

@@ -13,12 +13,10 @@ struct FaultName {
     int defaultCount;
 };
 // Silence lasts until the radio is switched off and on again, unless counted.
-constexpr FaultName FAULT_NAMES[] = {{"wrong-ack", FaultKind::WRONG_ACK, 1},
-                                     {"extra-ack", FaultKind::EXTRA_ACK, 1},
-                                     {"silent", FaultKind::SILENCE, 0},
-                                     {"garble", FaultKind::GARBLED_FRAME, 1},
-                                     {"short-frame", FaultKind::SHORT_FRAME, 1},
-                                     {"noise", FaultKind::NOISE, 1}};
+constexpr FaultName FAULT_NAMES[] = {
+    {"wrong-ack", FaultKind::WRONG_ACK, 1},     {"extra-ack", FaultKind::EXTRA_ACK, 1},
+    {"silent", FaultKind::SILENCE, 0},          {"garble", FaultKind::GARBLED_FRAME, 1},
+    {"short-frame", FaultKind::SHORT_FRAME, 1}, {"noise", FaultKind::NOISE, 1}};
 
 std::vector<std::string_view> split(std::string_view s, char by) {
     std::vector<std::string_view> parts;
@@ -47,8 +45,10 @@ Fault parseFault(std::string_view text) {
     for (const FaultName& n : FAULT_NAMES)
         if (n.name == parts[0]) name = &n;
     if (!name || parts.size() < 2 || parts.size() > 4)
-        throw SimUsageError("--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
-                            "garble, short-frame, noise: \"" + std::string(text) + "\"");
+        throw SimUsageError(
+            "--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
+            "garble, short-frame, noise: \"" +
+            std::string(text) + "\"");
     Fault f;
     f.kind = name->kind;
     f.at = number(parts[1], 1, "the exchange of a fault");

@@ -31,8 +31,8 @@ public:
     // Bytes the line delivers unasked (noise), after whatever waits.
     void inject(std::string_view bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 
-    std::string written;  // every byte written, in order
-    std::string read;     // every byte taken by readByte, in order
+    std::string written;    // every byte written, in order
+    std::string read;       // every byte taken by readByte, in order
     std::string discarded;  // every byte dropped by discardInput, in order
     // The command texts written, split at each carriage return (the status
     // request is "\"); a text not yet ended is not among them.

@@ -24,8 +24,12 @@ constexpr std::array<radio::AuxDisplay, 3> WANTED = {radio::AuxDisplay::TIME, ra
                                                      radio::AuxDisplay::DATE};
 
 constexpr MenuPopup AUX_DISPLAY_POPUP = {
-    .window = {.topRow = 10, .leftColumn = 12, .height = 6, .width = 15,
-               .textAttr = colourAttr(0, 14), .frameAttr = colourAttr(4, 14)},
+    .window = {.topRow = 10,
+               .leftColumn = 12,
+               .height = 6,
+               .width = 15,
+               .textAttr = colourAttr(0, 14),
+               .frameAttr = colourAttr(4, 14)},
     .items = AUX_DISPLAY_ITEMS,
     .firstChoice = 0,
     .menuPreselect = 1,

@@ -24,8 +24,12 @@ constexpr PopupItem AUX_FUNCTION_ITEMS[] = {
 };
 
 constexpr MenuPopup AUX_FUNCTIONS_POPUP = {
-    .window = {.topRow = 10, .leftColumn = 9, .height = 10, .width = 24,
-               .textAttr = colourAttr(14, 4), .frameAttr = colourAttr(11, 4)},
+    .window = {.topRow = 10,
+               .leftColumn = 9,
+               .height = 10,
+               .width = 24,
+               .textAttr = colourAttr(14, 4),
+               .frameAttr = colourAttr(11, 4)},
     .items = AUX_FUNCTION_ITEMS,
     .firstChoice = 0,
     .menuPreselect = 1,

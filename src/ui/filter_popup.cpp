@@ -11,17 +11,17 @@ namespace {
 namespace cmd = radio::cmd;
 
 constexpr PopupItem FILTER_ITEMS[] = {
-    {"1 6.0 kHz", {cmd::FILTER_6_0}},
-    {"2 2.4 kHz", {cmd::FILTER_2_4}},
-    {"3 1.8 kHz", {cmd::FILTER_1_8}},
-    {"4 .50 kHz", {cmd::FILTER_0_50}},
-    {"5 .25 kHz", {cmd::FILTER_0_25}},
-    {"Quit     ", {}, true},
+    {"1 6.0 kHz", {cmd::FILTER_6_0}},  {"2 2.4 kHz", {cmd::FILTER_2_4}},  {"3 1.8 kHz", {cmd::FILTER_1_8}},
+    {"4 .50 kHz", {cmd::FILTER_0_50}}, {"5 .25 kHz", {cmd::FILTER_0_25}}, {"Quit     ", {}, true},
 };
 
 constexpr MenuPopup FILTER_POPUP = {
-    .window = {.topRow = 10, .leftColumn = 6, .height = 8, .width = 15,
-               .textAttr = colourAttr(11, 5), .frameAttr = colourAttr(14, 5)},
+    .window = {.topRow = 10,
+               .leftColumn = 6,
+               .height = 8,
+               .width = 15,
+               .textAttr = colourAttr(11, 5),
+               .frameAttr = colourAttr(14, 5)},
     .items = FILTER_ITEMS,
     .firstChoice = 1,
     .menuPreselect = 1,

@@ -14,9 +14,12 @@ namespace paragon::ui {
 
 namespace {
 
-constexpr WindowLayout FREQUENCY_WINDOW = {.topRow = 9, .leftColumn = 5, .height = 5, .width = 28,
-                                         .textAttr = colourAttr(14, 4),
-                                         .frameAttr = colourAttr(11, 4)};
+constexpr WindowLayout FREQUENCY_WINDOW = {.topRow = 9,
+                                           .leftColumn = 5,
+                                           .height = 5,
+                                           .width = 28,
+                                           .textAttr = colourAttr(14, 4),
+                                           .frameAttr = colourAttr(11, 4)};
 constexpr std::string_view PROMPT = "Enter Frequency in MHz";
 // Typed over the frequency field; its length is underlined so the operator
 // sees where to type, though the line itself may run on past it.

@@ -18,9 +18,7 @@ struct FrameGlyphs {
 constexpr FrameGlyphs SINGLE_LINE = {218, 191, 192, 217, 196, 179};  // frame type 1
 constexpr FrameGlyphs DOUBLE_LINE = {201, 187, 200, 188, 205, 186};  // frame type 2
 
-bool onScreen(int row, int col) {
-    return row >= 1 && row <= TextScreen::ROWS && col >= 1 && col <= TextScreen::COLS;
-}
+bool onScreen(int row, int col) { return row >= 1 && row <= TextScreen::ROWS && col >= 1 && col <= TextScreen::COLS; }
 
 std::uint8_t attrByte(int attr) { return static_cast<std::uint8_t>(attr & 0xFF); }
 

@@ -47,13 +47,12 @@ struct WindowLayout {
 // with blanks in textAttr and recolours the shadow cells to shadowAttr
 // (their characters stay). Frame type 1 is the single line, 2 the double
 // line. The window appears at once.
-void drawWindow(platform::TextScreen& screen, const WindowLayout& layout,
-                std::span<platform::Cell> saveArea);
+void drawWindow(platform::TextScreen& screen, const WindowLayout& layout, std::span<platform::Cell> saveArea);
 
 // Puts back the cells saved by the matching drawWindow of a window of the
 // given height and width.
-void restoreArea(platform::TextScreen& screen, int top, int left, int height, int width,
-                 int shadowType, std::span<const platform::Cell> saveArea);
+void restoreArea(platform::TextScreen& screen, int top, int left, int height, int width, int shadowType,
+                 std::span<const platform::Cell> saveArea);
 
 // Writes the characters of text into consecutive cells of one row from the
 // given column, each in attr; nothing wraps past column 80.

@@ -43,8 +43,8 @@ void takeBack(platform::TextScreen& screen, EntryCursor& at) {
 
 }  // namespace
 
-std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
-                      std::string_view prompt, bool questionMark) {
+std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard, std::string_view prompt,
+                      bool questionMark) {
     std::string shown(prompt);
     if (questionMark) shown += QUESTION_MARK;
     const int startCol = screen.cursorCol();

@@ -14,7 +14,7 @@ namespace paragon::ui {
 // Reads a typed line at the cursor in the current colour: Enter ends it,
 // Backspace and Left arrow take back the last character, Esc all of them;
 // at most 255 characters are held. The cursor ends at the next line.
-std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard,
-                      std::string_view prompt, bool questionMark);
+std::string lineEntry(platform::TextScreen& screen, platform::Keyboard& keyboard, std::string_view prompt,
+                      bool questionMark);
 
 }  // namespace paragon::ui

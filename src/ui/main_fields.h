@@ -36,8 +36,8 @@ inline constexpr FieldLayout SPLIT_FIELD{9, 42, 5, SETTINGS_COLOUR};
 // clients, else the picture.
 inline constexpr FieldLayout CLIENTS_FIELD{23, 51, 18, VERSION_COLOUR};
 // In the order the main screen paints them.
-inline constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {
-    FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD, VFO_FIELD, MODE_FIELD, FILTER_FIELD};
+inline constexpr std::array<FieldLayout, 6> STATUS_FIELDS = {FREQUENCY_FIELD, AUX_DISPLAY_FIELD, MEMORY_CHANNEL_FIELD,
+                                                             VFO_FIELD,       MODE_FIELD,        FILTER_FIELD};
 
 // Typed entries are made on the row of the frequency, channel and tag, in
 // their colour.

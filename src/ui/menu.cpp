@@ -32,8 +32,7 @@ int itemColumn(const WindowRecord& w, const std::string& item) {
 }
 
 bool isExtendedOneOf(const std::string& k, std::span<const unsigned char> scans) {
-    return std::any_of(scans.begin(), scans.end(),
-                       [&](unsigned char s) { return key::isExtended(k, s); });
+    return std::any_of(scans.begin(), scans.end(), [&](unsigned char s) { return key::isExtended(k, s); });
 }
 
 char upper(char c) {

@@ -27,7 +27,6 @@ struct MenuSettings {
 // Shows the menu in the newest window and returns with the choice in
 // menuChoice. With no window open there is nowhere to show it: it returns
 // the last item (the "Quit" of every menu) at once, reading no key.
-int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const WindowStack& windows,
-            MenuSettings& menu);
+int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const WindowStack& windows, MenuSettings& menu);
 
 }  // namespace paragon::ui

@@ -20,9 +20,9 @@
 namespace paragon::ui {
 
 struct PopupItem {
-    std::string_view text;             // exact, trailing blanks included
-    std::array<char, 3> commands{};    // sent in order; '\0' ends the list
-    bool endsPopup = false;            // close the window after acting
+    std::string_view text;           // exact, trailing blanks included
+    std::array<char, 3> commands{};  // sent in order; '\0' ends the list
+    bool endsPopup = false;          // close the window after acting
 };
 
 struct MenuPopup {

@@ -22,8 +22,12 @@ constexpr PopupItem MODE_ITEMS[] = {
 };
 
 constexpr MenuPopup MODE_POPUP = {
-    .window = {.topRow = 10, .leftColumn = 6, .height = 10, .width = 15,
-               .textAttr = colourAttr(11, 1), .frameAttr = colourAttr(15, 1)},
+    .window = {.topRow = 10,
+               .leftColumn = 6,
+               .height = 10,
+               .width = 15,
+               .textAttr = colourAttr(11, 1),
+               .frameAttr = colourAttr(15, 1)},
     .items = MODE_ITEMS,
     .firstChoice = 2,
     .menuPreselect = 2,

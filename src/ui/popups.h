@@ -24,12 +24,12 @@ struct PopupContext {
     radio::Status& status;
 };
 
-void openFrequencyPopup(PopupContext& ctx);                          // F1
-void openModePopup(PopupContext& ctx);                               // F2
-void openFilterPopup(PopupContext& ctx);                             // F3
-void openRatePopup(PopupContext& ctx, std::int16_t& VFO_RATE);       // F4
-void openAuxDisplayPopup(PopupContext& ctx);                         // F5
-void openVfoPopup(PopupContext& ctx);                                // F6
-void openAuxFunctionsPopup(PopupContext& ctx);                       // F8
+void openFrequencyPopup(PopupContext& ctx);                     // F1
+void openModePopup(PopupContext& ctx);                          // F2
+void openFilterPopup(PopupContext& ctx);                        // F3
+void openRatePopup(PopupContext& ctx, std::int16_t& VFO_RATE);  // F4
+void openAuxDisplayPopup(PopupContext& ctx);                    // F5
+void openVfoPopup(PopupContext& ctx);                           // F6
+void openAuxFunctionsPopup(PopupContext& ctx);                  // F8
 
 }  // namespace paragon::ui

@@ -13,12 +13,15 @@ namespace paragon::ui {
 
 namespace {
 
-constexpr WindowLayout RATE_WINDOW = {.topRow = 10, .leftColumn = 5, .height = 5, .width = 25,
-                                    .textAttr = colourAttr(11, 2),
-                                    .frameAttr = colourAttr(15, 2)};
+constexpr WindowLayout RATE_WINDOW = {.topRow = 10,
+                                      .leftColumn = 5,
+                                      .height = 5,
+                                      .width = 25,
+                                      .textAttr = colourAttr(11, 2),
+                                      .frameAttr = colourAttr(15, 2)};
 constexpr std::string_view TITLE = "Enter VFO rate 1-100";
 constexpr std::string_view PROMPT = "VFO rate=";
-constexpr int ENTRY_COLUMN = FREQUENCY_FIELD.col;  // typed over the frequency
+constexpr int ENTRY_COLUMN = FREQUENCY_FIELD.col;               // typed over the frequency
 constexpr std::string_view ENTRY_BLANKS = "                 ";  // 17: columns 42..58
 constexpr long long LOWEST_RATE = 1;
 constexpr long long HIGHEST_RATE = 100;
@@ -40,8 +43,7 @@ void openRatePopup(PopupContext& ctx, std::int16_t& VFO_RATE) {
 
     // Judged before it is stored, so a value beyond 16 bits cannot wrap
     // round into the range.
-    VFO_RATE = (typed < LOWEST_RATE || typed > HIGHEST_RATE) ? FALLBACK_RATE
-                                                             : static_cast<std::int16_t>(typed);
+    VFO_RATE = (typed < LOWEST_RATE || typed > HIGHEST_RATE) ? FALLBACK_RATE : static_cast<std::int16_t>(typed);
     closeWindow(ctx.screen, ctx.windows);
 }
 

@@ -17,8 +17,12 @@ constexpr PopupItem VFO_ITEMS[] = {
 };
 
 constexpr MenuPopup VFO_POPUP = {
-    .window = {.topRow = 10, .leftColumn = 5, .height = 6, .width = 20,
-               .textAttr = colourAttr(15, 6), .frameAttr = colourAttr(11, 6)},
+    .window = {.topRow = 10,
+               .leftColumn = 5,
+               .height = 6,
+               .width = 20,
+               .textAttr = colourAttr(15, 6),
+               .frameAttr = colourAttr(11, 6)},
     .items = VFO_ITEMS,
     .firstChoice = 0,
     .menuPreselect = 1,

@@ -21,9 +21,7 @@ void reportAtCursor(platform::TextScreen& screen, std::string_view text) {
 
 }  // namespace
 
-int saveReservation(int height, int width) {
-    return (std::max(width, 0) + 2) * (std::max(height, 0) + 1) * 2 + 1;
-}
+int saveReservation(int height, int width) { return (std::max(width, 0) + 2) * (std::max(height, 0) + 1) * 2 + 1; }
 
 bool openWindow(platform::TextScreen& screen, WindowStack& windows, const WindowLayout& layout) {
     int start = 0;
@@ -61,20 +59,18 @@ void closeWindow(platform::TextScreen& screen, WindowStack& windows) {
         return;
     }
     const WindowRecord& record = windows.records[windows.windowCount];
-    restoreArea(screen, record.topRow, record.leftColumn, record.height, record.width,
-                record.shadowType,
+    restoreArea(screen, record.topRow, record.leftColumn, record.height, record.width, record.shadowType,
                 std::span<const platform::Cell>(windows.saveArea)
                     .subspan(record.saveStart, saveReservation(record.height, record.width)));
     --windows.windowCount;
     screen.locate(record.cursorRow, record.cursorColumn);
 }
 
-void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset,
-                   int columnOffset, std::string_view text) {
+void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset, int columnOffset,
+                   std::string_view text) {
     if (windows.windowCount <= 0) return;  // no window of the caller's to write into
     const WindowRecord& record = windows.records[windows.windowCount];
-    fastWrite(screen, record.topRow + rowOffset, record.leftColumn + columnOffset, text,
-              record.textAttr);
+    fastWrite(screen, record.topRow + rowOffset, record.leftColumn + columnOffset, text, record.textAttr);
 }
 
 }  // namespace paragon::ui

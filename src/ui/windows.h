@@ -54,7 +54,7 @@ bool openWindow(platform::TextScreen& screen, WindowStack& windows, const Window
 void closeWindow(platform::TextScreen& screen, WindowStack& windows);
 // Writes text at (top + rowOffset, left + columnOffset) of the newest window
 // in its text attribute; the cursor does not move.
-void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset,
-                   int columnOffset, std::string_view text);
+void writeInWindow(platform::TextScreen& screen, const WindowStack& windows, int rowOffset, int columnOffset,
+                   std::string_view text);
 
 }  // namespace paragon::ui

@@ -52,9 +52,9 @@ struct Cli : ::testing::Test {
 
     // `paragon ARGS` in the scratch directory, stdin from /dev/null.
     Result paragon(const std::string& args) {
-        const std::string cmd = "cd " + shellQuote(dir.string()) + " && env -u XDG_CONFIG_HOME HOME=" +
-                                shellQuote(dir.string()) + " " + BUILD + "/paragon " + args +
-                                " </dev/null >out.txt 2>err.txt";
+        const std::string cmd = "cd " + shellQuote(dir.string()) +
+                                " && env -u XDG_CONFIG_HOME HOME=" + shellQuote(dir.string()) + " " + BUILD +
+                                "/paragon " + args + " </dev/null >out.txt 2>err.txt";
         Result r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -94,8 +94,9 @@ TEST_F(Cli, StatusAsALineOrAsJsonWithOptionsBeforeOrAfter) {
     EXPECT_EQ(line.err, "");
     Result json = paragon("--simulate --reply-timeout 3000 status --json");
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out, "{\"frequency_hz\":14200000,\"mode\":\"USB\",\"filter\":\"2.4\",\"passband_hz\":2400,"
-                        "\"selection\":\"VFO A\",\"channel\":null,\"split\":false,\"tag\":\"\"}\n");
+    EXPECT_EQ(json.out,
+              "{\"frequency_hz\":14200000,\"mode\":\"USB\",\"filter\":\"2.4\",\"passband_hz\":2400,"
+              "\"selection\":\"VFO A\",\"channel\":null,\"split\":false,\"tag\":\"\"}\n");
 }
 
 TEST_F(Cli, SetDoesItAndPrintsTheStatusReadBack) {

@@ -21,7 +21,6 @@ namespace {
 using test::RigClient;
 using test::Tmux;
 
-
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
 std::string cells(const std::string& line, int col, int len) {
@@ -68,8 +67,8 @@ void connectsAsTheCommonClientDoes(RigClient& c) {
 TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
     test::TempDir dir("net-e2e");
     const std::string log = dir.file("stderr");
-    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON +
-           " --simulate --pause 0 --listen 127.0.0.1:0 2>" + log);
+    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON + " --simulate --pause 0 --listen 127.0.0.1:0 2>" +
+           log);
     const auto port = test::reportedPort(log);
     ASSERT_NE(port, 0) << readFile(log);
     ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();
@@ -94,7 +93,8 @@ TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(23), 51, 18) == "NETWORK CLIENTS 2 "; }))
             << t.screen();
-        for (int i = 0; i < 20 && poller.ask("m\n", 2) != "LSB\n2400\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 20 && poller.ask("m\n", 2) != "LSB\n2400\n"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(poller.ask("m\n", 2), "LSB\n2400\n");
         EXPECT_EQ(c.ask("M USB -1\n"), "RPRT 0\n");
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "USB "; })) << t.screen();
@@ -104,7 +104,8 @@ TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == "   3 . 5 0 0 0 0"; }))
             << t.screen();
-        for (int i = 0; i < 20 && c.ask("f\n") != "3500000\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 20 && c.ask("f\n") != "3500000\n"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(c.ask("f\n"), "3500000\n");
         EXPECT_EQ(c.ask("q\n"), "");
     }

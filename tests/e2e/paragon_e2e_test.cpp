@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "paragon_version.h"
-#include "support/tmux.h"
 #include "support/temp_dir.h"
+#include "support/tmux.h"
 
 namespace paragon {
 namespace {
@@ -43,8 +43,9 @@ std::string simulated(const std::string& extra = "") {
 }
 
 bool statusShown(Tmux& t) {
-    return t.waitFor([](const std::string& s) { return s.find(paragon::VERSION_TEXT) != std::string::npos &&
-                                                       s.find(" . ") != std::string::npos; });
+    return t.waitFor([](const std::string& s) {
+        return s.find(paragon::VERSION_TEXT) != std::string::npos && s.find(" . ") != std::string::npos;
+    });
 }
 
 TEST(EndToEnd, StartsPaintsTheStatusAndEndsOnX) {
@@ -57,7 +58,8 @@ TEST(EndToEnd, StartsPaintsTheStatusAndEndsOnX) {
     ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
     // The terminal is given back, and the last picture stays on it (the
     // shell's output below it may scroll the top row away).
-    EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos)
+        << t.screen();
 }
 
 TEST(EndToEnd, MissingPortEndsBeforePaintingWithError68) {
@@ -157,8 +159,8 @@ struct SimulatorBeside {
     std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
         std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
         return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +
-               "for i in 1 2 3 4 5 6 7 8 9 10; do [ -e radio ] && break; sleep 0.1; done; " + PARAGON +
-               " --port " + dir + "/radio " + paragonOptions + "; kill $(cat sim.pid)";
+               "for i in 1 2 3 4 5 6 7 8 9 10; do [ -e radio ] && break; sleep 0.1; done; " + PARAGON + " --port " +
+               dir + "/radio " + paragonOptions + "; kill $(cat sim.pid)";
     }
     void powerSwitch() const { std::system(("kill -USR1 $(cat " + dir + "/sim.pid)").c_str()); }
 };
@@ -240,10 +242,13 @@ TEST(EndToEnd, MemoryTableTravelsFromOneRadioThroughAFileIntoAnother) {
         t.keys("Enter");
         ASSERT_TRUE(memoryMenuShown(t)) << t.screen();
         t.type("3");
-        ASSERT_TRUE(t.waitFor([](const std::string& s) {
-            return s.find("SELECT DESIRED FUNCTION?") != std::string::npos &&
-                   s.find("NOW LOADING") == std::string::npos;
-        }, std::chrono::seconds(60))) << t.screen();
+        ASSERT_TRUE(t.waitFor(
+            [](const std::string& s) {
+                return s.find("SELECT DESIRED FUNCTION?") != std::string::npos &&
+                       s.find("NOW LOADING") == std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << t.screen();
         t.type("m");
         ASSERT_TRUE(statusShown(t)) << t.screen();
         // What the operator can check: the second radio reads back into the
@@ -328,8 +333,7 @@ TEST_P(UnderTerm, KeysArriveAndThePictureIsDrawn) {
     EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, UnderTerm,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
+INSTANTIATE_TEST_SUITE_P(Terminals, UnderTerm, ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
@@ -401,7 +405,8 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminal) {
         ASSERT_TRUE(statusShown(t)) << t.screen();
         std::system((std::string("kill -") + sig + " $(cat " + place.dir + "/paragon.pid)").c_str());
         EXPECT_TRUE(t.waitForText("RESTORED")) << t.screen();
-        EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos) << t.screen();
+        EXPECT_NE(t.screen().find(std::string("PROGRAM VERSION ") + paragon::VERSION_TEXT), std::string::npos)
+            << t.screen();
     }
 }
 

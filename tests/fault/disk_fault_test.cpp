@@ -69,7 +69,8 @@ TEST(DiskFault, ASaveThatCannotBeWrittenWholeLeavesTheOldFile) {
     memory::MemoryTable oldTable, newTable;
     for (int n = 0; n < memory::CHANNELS; ++n) {
         oldTable.setChannel(n, {" 7", " 0 5 0 0 0", "OLD    ", "AM", "6.0"});
-        newTable.setChannel(n, {" 1 4", " 2 " + std::to_string(n % 10) + " 0 0 0", "NEW" + std::to_string(n), "USB", "2.4"});
+        newTable.setChannel(
+            n, {" 1 4", " 2 " + std::to_string(n % 10) + " 0 0 0", "NEW" + std::to_string(n), "USB", "2.4"});
     }
     platform::DiskFiles disk;
     {

@@ -67,7 +67,8 @@ TEST(TypedInput, TheEntryHoldsAndShowsWhatTheRulesLeave) {
     const std::vector<EntryCase> cases = {
         {"300 characters keep the first 255", typed(nines), std::string(255, '9')},
         {"full, Backspace, one more", typed(letters + "\b!" + "more"), letters.substr(0, 254) + "!"},
-        {"full, Left arrow, one more", typed(letters) + std::vector<std::string>{key::extended(key::SCAN_LEFT)} + typed("?"),
+        {"full, Left arrow, one more",
+         typed(letters) + std::vector<std::string>{key::extended(key::SCAN_LEFT)} + typed("?"),
          letters.substr(0, 254) + "?"},
         {"Esc after a wrapped full line", typed(letters + "\x1b"), ""},
         {"Esc, then typing again", typed(letters + "\x1b" + "14.2"), "14.2"},

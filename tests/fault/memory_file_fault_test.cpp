@@ -51,7 +51,7 @@ std::string goodFile(const std::string& end = "\r\n") {
 struct FileCase {
     std::string name;
     std::function<void(const std::string& path)> make;
-    int channelsRead;  // channels replaced before the end; 64: the whole table
+    int channelsRead;   // channels replaced before the end; 64: the whole table
     int failureNumber;  // 0: no failure
     std::function<void(const memory::MemoryTable&)> check = {};
 };
@@ -84,7 +84,10 @@ TEST_F(BadMemoryFile, EveryFileGivesItsChannelsOrACleanFailure) {
         sixFields += line({f[0], f[1], f[2], f[3], f[4], "EXTRA"});
     }
     std::string withNul = goodFile();
-    withNul.replace(withNul.find("CH5"), 3, std::string("C\0" "5", 3));
+    withNul.replace(withNul.find("CH5"), 3,
+                    std::string("C\0"
+                                "5",
+                                3));
 
     const std::vector<FileCase> cases = {
         {"a good file", file(goodFile()), 64, 0,
@@ -96,13 +99,18 @@ TEST_F(BadMemoryFile, EveryFileGivesItsChannelsOrACleanFailure) {
         {"lone LF line ends", file(goodFile("\n")), 64, 0,
          [](const memory::MemoryTable& t) { EXPECT_EQ(t.channel(40), channelOf(40)); }},
         {"NUL bytes inside a field", file(withNul), 64, 0,
-         [](const memory::MemoryTable& t) { EXPECT_EQ(t.channel(5).alphaTag, std::string("C\0" "5", 3)); }},
+         [](const memory::MemoryTable& t) {
+             EXPECT_EQ(t.channel(5).alphaTag, std::string("C\0"
+                                                          "5",
+                                                          3));
+         }},
         {"a quote inside an unquoted field", file("ab\"c,d,e,f,g\r\n" + goodFile()), 64, 0,
          [](const memory::MemoryTable& t) {
              EXPECT_EQ(t.channel(0), (MemoryChannel{"ab\"c", "d", "e", "f", "g"}));
              EXPECT_EQ(t.channel(1), channelOf(0));
          }},
-        {"a quote never closed", file(goodFile().substr(0, 3 * line(fieldsOf(channelOf(0))).size()) + "\"runs to the end, over, commas\r\n"), 3,
+        {"a quote never closed",
+         file(goodFile().substr(0, 3 * line(fieldsOf(channelOf(0))).size()) + "\"runs to the end, over, commas\r\n"), 3,
          platform::INPUT_PAST_END},
         {"ten megabytes without a line end", file(std::string(10'000'000, 'x')), 0, platform::INPUT_PAST_END},
         {"four fields a line", file(fourFields), 51, platform::INPUT_PAST_END,

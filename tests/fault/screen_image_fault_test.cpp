@@ -62,8 +62,8 @@ void fillPattern(TextScreen& screen) {
 struct ImageCase {
     std::string name;
     std::function<void(const std::string& path)> make;  // puts something under the path
-    int copied;           // cells expected from the file; -1: the load fails
-    int failureNumber = 0;  // when it fails, the number, if one is certain (0: any)
+    int copied;                                         // cells expected from the file; -1: the load fails
+    int failureNumber = 0;                              // when it fails, the number, if one is certain (0: any)
 };
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -84,9 +84,9 @@ TEST_F(BadScreenImage, EveryFileGivesItsCellsOrACleanFailure) {
     for (char& b : noise) b = static_cast<char>(random());
     std::string noiseWithMarker = noise;
     noiseWithMarker[0] = static_cast<char>(platform::SCREEN_IMAGE_MARKER);
-    const int noiseCells = std::min({(static_cast<unsigned char>(noiseWithMarker[5]) |
-                                      static_cast<unsigned char>(noiseWithMarker[6]) << 8) / 2,
-                                     (6000 - 7) / 2, SCREEN_CELLS});
+    const int noiseCells = std::min(
+        {(static_cast<unsigned char>(noiseWithMarker[5]) | static_cast<unsigned char>(noiseWithMarker[6]) << 8) / 2,
+         (6000 - 7) / 2, SCREEN_CELLS});
 
     const std::vector<ImageCase> cases = {
         {"whole screen", file(header(4000) + cells(2000)), 2000},
@@ -144,9 +144,11 @@ TEST_F(BadScreenImage, EveryFileGivesItsCellsOrACleanFailure) {
             Cell want{static_cast<std::uint8_t>('#'), static_cast<std::uint8_t>(r)};
             if (i < c.copied) {
                 if (c.name.find("random") != std::string::npos)
-                    want = Cell{static_cast<std::uint8_t>(noise[7 + 2 * i]), static_cast<std::uint8_t>(noise[8 + 2 * i])};
+                    want =
+                        Cell{static_cast<std::uint8_t>(noise[7 + 2 * i]), static_cast<std::uint8_t>(noise[8 + 2 * i])};
                 else
-                    want = Cell{static_cast<std::uint8_t>(content[2 * i]), static_cast<std::uint8_t>(content[2 * i + 1])};
+                    want =
+                        Cell{static_cast<std::uint8_t>(content[2 * i]), static_cast<std::uint8_t>(content[2 * i + 1])};
             }
             if (!(screen.cell(r, col) == want)) ++wrong;
         }

@@ -54,12 +54,18 @@ void checkCharacter(char32_t ch) {
     require(wellFormed(k), "a character gives a malformed key");
     // Ctrl-@ types the character 0, which KEY_IN can only carry the PC's
     // way, as an extended key; every other character is one character.
-    if (ch == 0) require(k.size() == 2, "Ctrl-@ is not the extended key");
-    else require(k.size() <= 1, "a typed character gives an extended key");
-    if (ch == '\r' || ch == '\n') require(k == "\r", "Enter");
-    else if (ch == 8 || ch == 127) require(k == "\b", "Backspace");
-    else if (ch >= 1 && ch < 127) require(k == std::string(1, static_cast<char>(ch)), "an ASCII character changed");
-    else if (ch > 0xFFFF) require(k.empty(), "a character outside code page 437 gives a key");
+    if (ch == 0)
+        require(k.size() == 2, "Ctrl-@ is not the extended key");
+    else
+        require(k.size() <= 1, "a typed character gives an extended key");
+    if (ch == '\r' || ch == '\n')
+        require(k == "\r", "Enter");
+    else if (ch == 8 || ch == 127)
+        require(k == "\b", "Backspace");
+    else if (ch >= 1 && ch < 127)
+        require(k == std::string(1, static_cast<char>(ch)), "an ASCII character changed");
+    else if (ch > 0xFFFF)
+        require(k.empty(), "a character outside code page 437 gives a key");
 }
 
 }  // namespace

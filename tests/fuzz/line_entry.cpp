@@ -99,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prompt = (data[0] & 2) ? "FILE NAME" : "";
     std::vector<std::string> keys;
     for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0 && i + 1 < size) keys.push_back(key::extended(data[++i]));
-        else keys.push_back(std::string(1, static_cast<char>(data[i])));
+        if (data[i] == 0 && i + 1 < size)
+            keys.push_back(key::extended(data[++i]));
+        else
+            keys.push_back(std::string(1, static_cast<char>(data[i])));
     }
     keys.push_back("\r");
 

@@ -64,8 +64,10 @@ std::string writeOut(const memory::MemoryTable& table) {
 
 std::string asWritten(std::string text) {
     for (char& c : text) {
-        if (c == '"') c = '\'';
-        else if (c == '\r' || c == '\n') c = ' ';
+        if (c == '"')
+            c = '\'';
+        else if (c == '\r' || c == '\n')
+            c = ' ';
     }
     return text;
 }
@@ -105,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t first = static_cast<std::size_t>(n) * memory::FIELDS_PER_CHANNEL;
         const memory::MemoryChannel& ch = table.channel(n);
         if (first + memory::FIELDS_PER_CHANNEL <= fields.size()) {
-            require(ch == memory::MemoryChannel{fields[first], fields[first + 1], fields[first + 2],
-                                                fields[first + 3], fields[first + 4]},
+            require(ch == memory::MemoryChannel{fields[first], fields[first + 1], fields[first + 2], fields[first + 3],
+                                                fields[first + 4]},
                     "a channel differs from its fields");
         } else {
             require(ch == before, "a channel not wholly in the file was changed");

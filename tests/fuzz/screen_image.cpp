@@ -72,7 +72,8 @@ std::unique_ptr<TextScreen> patternScreen() {
     auto screen = std::make_unique<TextScreen>();
     for (int r = 1; r <= TextScreen::ROWS; ++r)
         for (int c = 1; c <= TextScreen::COLS; ++c)
-            screen->setCell(r, c, platform::Cell{static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(r + c * 3)});
+            screen->setCell(r, c,
+                            platform::Cell{static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(r + c * 3)});
     screen->setColour(14, 1);
     screen->locate(13, 41);
     return screen;
@@ -89,19 +90,19 @@ void check(std::string_view image, const TextScreen& screen, bool failed) {
 
     std::size_t cells = 0;
     if (good) {
-        const std::size_t announced = static_cast<unsigned char>(image[5]) |
-                                      static_cast<std::size_t>(static_cast<unsigned char>(image[6])) << 8;
+        const std::size_t announced =
+            static_cast<unsigned char>(image[5]) | static_cast<std::size_t>(static_cast<unsigned char>(image[6])) << 8;
         const std::size_t present = image.size() - platform::SCREEN_IMAGE_HEADER;
         cells = std::min({announced / 2, present / 2, std::size_t{TextScreen::ROWS * TextScreen::COLS}});
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(TextScreen::ROWS * TextScreen::COLS); ++i) {
         const int r = static_cast<int>(i / TextScreen::COLS) + 1;
         const int c = static_cast<int>(i % TextScreen::COLS) + 1;
-        const platform::Cell want =
-            i < cells ? platform::Cell{static_cast<std::uint8_t>(image[7 + 2 * i]),
-                                       static_cast<std::uint8_t>(image[8 + 2 * i])}
-                      : pattern->cell(r, c);
-        require(screen.cell(r, c) == want, i < cells ? "a cell not copied from the image" : "a cell beyond the image changed");
+        const platform::Cell want = i < cells ? platform::Cell{static_cast<std::uint8_t>(image[7 + 2 * i]),
+                                                               static_cast<std::uint8_t>(image[8 + 2 * i])}
+                                              : pattern->cell(r, c);
+        require(screen.cell(r, c) == want,
+                i < cells ? "a cell not copied from the image" : "a cell beyond the image changed");
     }
 }
 

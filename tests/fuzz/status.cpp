@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,8 +84,7 @@ void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(oneOf(s.ST_OFFSET, {"OFF", "ON "}), "ST_OFFSET");
     require(oneOf(s.ST_AUXDISP, {" TAG", " DATE", " TIME"}), "ST_AUXDISP");
     require(oneOf(s.ST_FILTER, {"6.0", "2.4", "1.8", ".50", ".25"}), "ST_FILTER");
-    require(s.ST_MODE == modeBefore || oneOf(s.ST_MODE, {"TUNE", "CW", "USB", "LSB", "AM", "FM", "RTTY"}),
-            "ST_MODE");
+    require(s.ST_MODE == modeBefore || oneOf(s.ST_MODE, {"TUNE", "CW", "USB", "LSB", "AM", "FM", "RTTY"}), "ST_MODE");
     require(spacedDigits(s.ST_FREQ_MHZ, 2), "ST_FREQ_MHZ");
     require(spacedDigits(s.ST_FREQ_FRAC, 5), "ST_FREQ_FRAC");
     require(s.ST_ALPHA_TAG.size() == 7, "ST_ALPHA_TAG length");
@@ -94,7 +93,9 @@ void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(s.ST_F2_LO.size() <= 1, "ST_F2_LO");
     // The typed values agree with the texts painted from them.
     require(s.known(), "selection after a decode");
-    require(s.ST_VFO == (s.inMemoryMode() ? "MEM" : s.selection == radio::Selection::VFO_A ? "A" : "B"),
+    require(s.ST_VFO == (s.inMemoryMode()                         ? "MEM"
+                         : s.selection == radio::Selection::VFO_A ? "A"
+                                                                  : "B"),
             "ST_VFO against the selection");
     require(!(s.split && s.inMemoryMode()), "split in memory mode");
     require(!s.channel || (*s.channel >= 0 && *s.channel < radio::MEMORY_CHANNELS), "channel");

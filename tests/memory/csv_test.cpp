@@ -13,8 +13,8 @@ TEST(CsvExport, OneRowPerChannelWithNeutralColumns) {
     MemoryTable t;
     t.setChannel(5, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "2.4"});
     t.setChannel(9, {" 0 7", " 0 3 0 0 0", "A,\"B\"  ", "TUNE", ".50"});  // a tag that needs quoting
-    t.setChannel(10, {" 0 7", "", "", "AM", "6.0"});                     // no frequency texts
-    t.setChannel(11, {"", "", "", "", ""});                              // empty: no row
+    t.setChannel(10, {" 0 7", "", "", "AM", "6.0"});                      // no frequency texts
+    t.setChannel(11, {"", "", "", "", ""});                               // empty: no row
     CsvExport e = exportCsv(t);
     EXPECT_EQ(e.text, HEADER + "5,NET,14.250000,,0.000000,,88.5,88.5,023,NN,USB,5.00,,,2.4\r\n" +
                           "9,\"A,\"\"B\"\"\",7.030000,,0.000000,,88.5,88.5,023,NN,CW,5.00,,,.50\r\n");
@@ -41,18 +41,23 @@ TEST(CsvImport, MapsWhatFits) {
 
 TEST(CsvImport, EachBadRowNamedByItsLine) {
     CsvImport in = importCsv(HEADER +
-                             "1,A,14.2,,0,,88.5,88.5,023,NN,DV,5,,,\r\n"           // line 2
-                             "64,B,14.2,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"         // line 3
-                             "2,C,30.0,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"          // line 4
-                             "3,D,14.200005,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"     // line 5
-                             "4,E,14.2MHz,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"       // line 6
-                             "5,F,14.2,,0,,88.5,88.5,023,NN,USB,5,,,3.0\r\n"       // line 7
-                             "6,G,14.2,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"          // good
-                             "6,H,14.3,,0,,88.5,88.5,023,NN,USB,5,,,\r\n");        // line 9
+                             "1,A,14.2,,0,,88.5,88.5,023,NN,DV,5,,,\r\n"        // line 2
+                             "64,B,14.2,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"      // line 3
+                             "2,C,30.0,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"       // line 4
+                             "3,D,14.200005,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"  // line 5
+                             "4,E,14.2MHz,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"    // line 6
+                             "5,F,14.2,,0,,88.5,88.5,023,NN,USB,5,,,3.0\r\n"    // line 7
+                             "6,G,14.2,,0,,88.5,88.5,023,NN,USB,5,,,\r\n"       // good
+                             "6,H,14.3,,0,,88.5,88.5,023,NN,USB,5,,,\r\n");     // line 9
     ASSERT_EQ(in.problems.size(), 7u);
     const std::vector<std::pair<int, std::string>> expected = {
-        {2, "mode 'DV'"}, {3, "location '64'"}, {4, "outside"}, {5, "10 Hz steps"},
-        {6, "not a number of MHz"}, {7, "filter '3.0'"}, {9, "given again (first on line 8)"},
+        {2, "mode 'DV'"},
+        {3, "location '64'"},
+        {4, "outside"},
+        {5, "10 Hz steps"},
+        {6, "not a number of MHz"},
+        {7, "filter '3.0'"},
+        {9, "given again (first on line 8)"},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(in.problems[i].line, expected[i].first);

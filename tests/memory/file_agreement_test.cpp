@@ -65,8 +65,7 @@ std::optional<sim::Channel> asTheRadioHoldsIt(const memory::MemoryChannel& c) {
     auto digits = [](const std::string& s) {
         return std::all_of(s.begin(), s.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
     };
-    if (mhz.empty() || mhz.size() > 2 || fraction.size() > 5 || !digits(mhz) || !digits(fraction))
-        return std::nullopt;
+    if (mhz.empty() || mhz.size() > 2 || fraction.size() > 5 || !digits(mhz) || !digits(fraction)) return std::nullopt;
     fraction.resize(5, '0');
     const sim::Frequency frequency = std::stol(mhz) * 100000 + std::stol(fraction);
     const auto mode = sim::modeFromText(c.modeText);
@@ -90,8 +89,8 @@ TEST(MemoryFileReaders, AgreeOnEveryCorpusFile) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::optional<memory::MemoryTable> program = programReads(entry.path());
         const sim::ChannelTable radio = sim::parseChannelTable(contentOf(entry.path()));
-        ASSERT_EQ(program.has_value(), radio.complete) << "the program " << (program ? "took" : "refused")
-                                                       << " the file, the radio did the opposite";
+        ASSERT_EQ(program.has_value(), radio.complete)
+            << "the program " << (program ? "took" : "refused") << " the file, the radio did the opposite";
         if (!program) continue;
         for (int n = 0; n < sim::CHANNELS; ++n) {
             SCOPED_TRACE("channel " + std::to_string(n));

@@ -168,7 +168,7 @@ TEST_F(MemoryFile, ScreensShowThePromptsDriveAndProgress) {
     const platform::TextScreen& retry = keyboard.seen[11];
     EXPECT_EQ(retry.text(22, 20, 16), "ENTER FILENAME? ");
     EXPECT_EQ(retry.text(22, 36, 7), "       ");  // the message's blanks cover the old name
-    EXPECT_EQ(retry.text(20, 45, 1), "c");       // the drive stays
+    EXPECT_EQ(retry.text(20, 45, 1), "c");        // the drive stays
     EXPECT_EQ(pauser.at.size(), 1u);
     EXPECT_TRUE(table.isEmpty(0));
 }
@@ -202,8 +202,10 @@ TEST_F(MemoryFile, KeysNamingNoDriveFailLikeAMissingDrive) {
         keyboard.keys.add(keys);
         for (int write = 0; write < 2; ++write) {
             try {
-                if (write) memory::writeMemoryFile(ctx);
-                else memory::readMemoryFile(ctx);
+                if (write)
+                    memory::writeMemoryFile(ctx);
+                else
+                    memory::readMemoryFile(ctx);
                 ADD_FAILURE() << "no drive, no file";
             } catch (const platform::Failure& f) {
                 EXPECT_EQ(f.number(), platform::DISK_NOT_READY);

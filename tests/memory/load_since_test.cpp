@@ -16,13 +16,13 @@ TEST(LoadSince, SendsWhatTheRadioWouldNotAlreadyHold) {
     MemoryTable old, wanted;
     for (int n : {1, 2, 3, 4, 5, 6, 7}) old.setChannel(n, NET);
     wanted = old;
-    wanted.setChannel(2, {" 1 4", " 2 5 0 0 0", "net", "USB", "2.4"});          // the radio's form: same
-    wanted.setChannel(3, {" 1 4", " 2 5 0 1 0", "NET    ", "USB", "2.4"});      // frequency differs
-    wanted.setChannel(4, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "1.8"});      // filter differs
-    wanted.setChannel(5, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "9.9"});      // stores nothing: result unknown
-    wanted.setChannel(6, {"", "", "", "", ""});                                 // empty: the full load skips it too
-    wanted.setChannel(9, NET);                                                  // the radio's copy unknown
-    wanted.setChannel(7, {" 1 4", " 2 5 0 0 0", "NETWORKS", "USB", "2.4"});     // longer than the tag
+    wanted.setChannel(2, {" 1 4", " 2 5 0 0 0", "net", "USB", "2.4"});       // the radio's form: same
+    wanted.setChannel(3, {" 1 4", " 2 5 0 1 0", "NET    ", "USB", "2.4"});   // frequency differs
+    wanted.setChannel(4, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "1.8"});   // filter differs
+    wanted.setChannel(5, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "9.9"});   // stores nothing: result unknown
+    wanted.setChannel(6, {"", "", "", "", ""});                              // empty: the full load skips it too
+    wanted.setChannel(9, NET);                                               // the radio's copy unknown
+    wanted.setChannel(7, {" 1 4", " 2 5 0 0 0", "NETWORKS", "USB", "2.4"});  // longer than the tag
 
     LoadPlan plan = planLoadSince(wanted, old);
     EXPECT_EQ(plan.same, 2);  // channels 1 and 2

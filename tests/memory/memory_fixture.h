@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +22,9 @@
 #include "radio/status.h"
 #include "support/fakes.h"
 #include "support/status_values.h"
+#include "support/temp_dir.h"
 #include "ui/popups.h"
 #include "ui/windows.h"
-#include "support/temp_dir.h"
 
 namespace paragon::test {
 

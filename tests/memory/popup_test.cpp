@@ -6,10 +6,10 @@
 
 #include "memory/file_format.h"
 #include "memory/popup.h"
-#include "sim/sim_port.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
+#include "sim/sim_port.h"
 
 namespace paragon::test {
 namespace {
@@ -28,8 +28,8 @@ constexpr std::uint8_t MEMORY_TAG = 0x01;
 
 struct PopupCase {
     const char* name;
-    const char* vfo;            // ST_VFO when F7 was pressed
-    std::uint8_t selection;     // byte 10 of the frame a status read brings
+    const char* vfo;         // ST_VFO when F7 was pressed
+    std::uint8_t selection;  // byte 10 of the frame a status read brings
     const char* keys;
     const char* expected;
     int windowsLeft;
@@ -95,7 +95,8 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
 void pattern(platform::TextScreen& s) {
     for (int r = 1; r <= platform::TextScreen::ROWS; ++r)
         for (int c = 1; c <= platform::TextScreen::COLS; ++c)
-            s.setCell(r, c, {static_cast<std::uint8_t>(33 + (r * 7 + c) % 90), static_cast<std::uint8_t>((r * 3 + c) % 128)});
+            s.setCell(r, c,
+                      {static_cast<std::uint8_t>(33 + (r * 7 + c) % 90), static_cast<std::uint8_t>((r * 3 + c) % 128)});
 }
 
 bool sameCells(const platform::TextScreen& a, const platform::TextScreen& b, int skipRow = 0) {

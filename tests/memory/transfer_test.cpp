@@ -6,7 +6,6 @@
 #include <map>
 
 #include "memory/manage_menus.h"
-#include "memory/manage_menus.h"
 #include "memory/transfer.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
@@ -41,9 +40,10 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
         {"rtty", 23, {" 0 7", " 0 5 0 0 0", "", "RTTY", ".25"}, "@07W05000~PXP~V<23~@"},
         {"each filter", 9, {" 0 3", " 5 0 0 0 0", "", "LSB", "6.0"}, "@03W50000~N~R<09~@"},
         {"filter outside the five", 40, {" 1 0", " 0 0 0 0 0", "WWV", "AM", "3.0"}, "@10W00000~M~~FF:@"},
-        {"seven-character tag, no @", 0, {" 2 1", " 2 0 0 0 0", "ABCDEFG", "FM", "1.8"},
-         "@21W20000~L~T<00~LMNOPQR"},
-        {"nine-character tag from a file, whole and @", 63, {" 2 8", " 4 0 0 0 0", "ABCDEFGHI", "CW", ".50"},
+        {"seven-character tag, no @", 0, {" 2 1", " 2 0 0 0 0", "ABCDEFG", "FM", "1.8"}, "@21W20000~L~T<00~LMNOPQR"},
+        {"nine-character tag from a file, whole and @",
+         63,
+         {" 2 8", " 4 0 0 0 0", "ABCDEFGHI", "CW", ".50"},
          "@28W40000~P~U<63~LMNOPQRST@"},
         // Given only a filter in the editor: every missing digit goes as 0.
         {"filter without frequency", 1, {"", "", "", "USB", "2.4"}, "@00W00000~O~S<01~@"},
@@ -58,8 +58,8 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
         memory::loadChannelsIntoRadio(link, screen, table);
         std::vector<std::string> expected = wire(std::string("=") + c.expected);
         EXPECT_EQ(sequence(), expected);
-        EXPECT_EQ(trimmedRow(screen, 20), "                   NOW LOADING PARAGON MEMORY CHANNEL  " +
-                                              std::to_string(c.channel));
+        EXPECT_EQ(trimmedRow(screen, 20),
+                  "                   NOW LOADING PARAGON MEMORY CHANNEL  " + std::to_string(c.channel));
     }
 }
 
@@ -319,9 +319,8 @@ TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
 
 TEST_F(ReadAll, ProgressIsToldAtTheStartAndForEachNewChannel) {
     std::vector<std::pair<int, int>> told;
-    memory::recallAllChannels(radioLink, status, screen, table, [&](int done, int total) {
-        told.emplace_back(done, total);
-    });
+    memory::recallAllChannels(radioLink, status, screen, table,
+                              [&](int done, int total) { told.emplace_back(done, total); });
     ASSERT_EQ(told.size(), 65u);
     EXPECT_EQ(told.front(), std::make_pair(0, 64));
     EXPECT_EQ(told.back(), std::make_pair(64, 64));

@@ -50,10 +50,10 @@ TEST_F(Loaded, PastTheClientLimitANewConnectionIsToldBusyAndClosed) {
 }
 
 std::string randomLine(std::mt19937& rng) {
-    static const char* words[] = {"f",       "F 7074000", "m",     "M USB -1",   "+f +m +v", "v",   "V VFOB",
-                                  "V VFOA",  "s",         "S 1",   "S 0 VFOA",   "t",        "T 1", ";\\get_mode",
-                                  "E 3",     "G XCHG",    "G CPY", "\\dump_caps", "\\chk_vfo", "L AF 1", "_",
-                                  "F 1e300", "M",         "\\",    "+",          "F 14074000.5"};
+    static const char* words[] = {
+        "f",         "F 7074000", "m", "M USB -1", "+f +m +v",    "v",   "V VFOB", "V VFOA",      "s",
+        "S 1",       "S 0 VFOA",  "t", "T 1",      ";\\get_mode", "E 3", "G XCHG", "G CPY",       "\\dump_caps",
+        "\\chk_vfo", "L AF 1",    "_", "F 1e300",  "M",           "\\",  "+",      "F 14074000.5"};
     std::uniform_int_distribution<int> kind(0, 9);
     std::string line;
     if (kind(rng) < 3) {

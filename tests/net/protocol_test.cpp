@@ -29,20 +29,20 @@ TEST(Protocol, LinesSplitIntoRequestsByEachCommandsArguments) {
         {"f", "get_freq"},
         {"\\get_freq", "get_freq"},
         {"+f +m +v", "get_freq(+) | get_mode(+) | get_vfo(+)"},
-        {"F   14074000", "set_freq [14074000]"},                  // padded
+        {"F   14074000", "set_freq [14074000]"},  // padded
         {"F 14074000.000000 f", "set_freq [14074000.000000] | get_freq"},
         {"M USB -1", "set_mode [USB] [-1]"},
-        {"M USB", "set_mode [USB]"},                              // passband short at the line end
+        {"M USB", "set_mode [USB]"},  // passband short at the line end
         {"V VFOB f V VFOA", "set_vfo [VFOB] | get_freq | set_vfo [VFOA]"},
         {";\\get_mode", "get_mode(;)"},
         {"|\\get_freq", "get_freq(|)"},
-        {"fm", "get_freq | get_mode"},                            // short names need no blank
+        {"fm", "get_freq | get_mode"},  // short names need no blank
         {"\\chk_vfo\t\\dump_state", "chk_vfo | dump_state"},
-        {"K 9 f", "?K | ?9 | get_freq"},                          // unknown: words go one by one
-        {"L AF 0.5 f", "set_level [AF] [0.5] | get_freq"},       // unavailable, arguments taken
+        {"K 9 f", "?K | ?9 | get_freq"},                    // unknown: words go one by one
+        {"L AF 0.5 f", "set_level [AF] [0.5] | get_freq"},  // unavailable, arguments taken
         {"\\no_such f", "?no_such | get_freq"},
         {"  \r", ""},
-        {"+", "?+(+)"},                                           // a prefix alone
+        {"+", "?+(+)"},  // a prefix alone
     };
     for (const auto& c : cases) EXPECT_EQ(names(parseLine(c.line)), c.expected) << c.line;
 }
@@ -56,7 +56,7 @@ TEST(Protocol, RepliesInTheDefaultAndTheExtendedForms) {
         Reply reply;
         std::string expected;
     } cases[] = {
-        {"m", mode, "USB\n2400\n"},                // two lines: one line breaks clients
+        {"m", mode, "USB\n2400\n"},  // two lines: one line breaks clients
         {"+\\get_mode", mode, "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
         {";\\get_mode", mode, "get_mode:;Mode: USB;Passband: 2400;RPRT 0\n"},
         {"+m", mode, "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
@@ -67,7 +67,7 @@ TEST(Protocol, RepliesInTheDefaultAndTheExtendedForms) {
         {"f", failed(Error::TIMEOUT), "RPRT -5\n"},
         {"+f", failed(Error::BUS_BUSY), "get_freq:\nRPRT -14\n"},
         {"F x", failed(Error::INVALID_ARGUMENT), "RPRT -1\n"},
-        {"\\chk_vfo", {{{"ChkVFO", "0"}}, Error::OK}, "0\n"},         // never CHKVFO, never RPRT
+        {"\\chk_vfo", {{{"ChkVFO", "0"}}, Error::OK}, "0\n"},  // never CHKVFO, never RPRT
         {"+\\chk_vfo", {{{"ChkVFO", "0"}}, Error::OK}, "ChkVFO: 0\n"},
         {"\\dump_state", lines, "1\ndone\n"},
         {"+\\dump_state", lines, "dump_state:\n1\ndone\nRPRT 0\n"},

@@ -31,10 +31,11 @@ TEST(Cp437, EveryCodeIsAPrintableGlyphOfOneColumn) {
 
 TEST(Cp437, BoxAndClockCharacters) {
     const std::u32string_view want = U"╔═╗║╚╝╠╣╩┌┐└┘─│°☺⌂▒█";
-    const std::uint8_t codes[] = {201, 205, 187, 186, 200, 188, 204, 185, 202, 218, 191, 192, 217, 196, 179, 248,
-                                  1, 127, 177, 219};
+    const std::uint8_t codes[] = {201, 205, 187, 186, 200, 188, 204, 185, 202, 218,
+                                  191, 192, 217, 196, 179, 248, 1,   127, 177, 219};
     ASSERT_EQ(want.size(), std::size(codes));
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(cp437ToUnicode(codes[i]), want[i]) << "code " << int(codes[i]);
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(cp437ToUnicode(codes[i]), want[i]) << "code " << int(codes[i]);
 }
 
 TEST(Cp437, TypedCharactersFindTheirCodes) {
@@ -50,14 +51,11 @@ TEST(Cp437, LineDrawingFallbackFollowsTheShapes) {
     // VT100 line-drawing keys: corners l k m j, tees t u v w, lines q x, cross n.
     const std::vector<std::pair<int, char>> cases = {
         {218, 'l'}, {191, 'k'}, {192, 'm'}, {217, 'j'}, {195, 't'}, {180, 'u'}, {193, 'v'}, {194, 'w'},
-        {196, 'q'}, {179, 'x'}, {197, 'n'},
-        {201, 'l'}, {187, 'k'}, {200, 'm'}, {188, 'j'}, {204, 't'}, {185, 'u'}, {202, 'v'}, {203, 'w'},
-        {205, 'q'}, {186, 'x'}, {206, 'n'},
-        {213, 'l'}, {214, 'l'}, {184, 'k'}, {183, 'k'}, {212, 'm'}, {211, 'm'}, {190, 'j'}, {189, 'j'},
-        {198, 't'}, {199, 't'}, {181, 'u'}, {182, 'u'}, {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'},
-        {216, 'n'}, {215, 'n'},
-        {248, 'f'}, {219, '0'}, {176, 'a'}, {241, 'g'},
-        {'A', 0},   {130, 0},   {0, 0},
+        {196, 'q'}, {179, 'x'}, {197, 'n'}, {201, 'l'}, {187, 'k'}, {200, 'm'}, {188, 'j'}, {204, 't'},
+        {185, 'u'}, {202, 'v'}, {203, 'w'}, {205, 'q'}, {186, 'x'}, {206, 'n'}, {213, 'l'}, {214, 'l'},
+        {184, 'k'}, {183, 'k'}, {212, 'm'}, {211, 'm'}, {190, 'j'}, {189, 'j'}, {198, 't'}, {199, 't'},
+        {181, 'u'}, {182, 'u'}, {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'}, {216, 'n'}, {215, 'n'},
+        {248, 'f'}, {219, '0'}, {176, 'a'}, {241, 'g'}, {'A', 0},   {130, 0},   {0, 0},
     };
     for (const auto& [code, want] : cases)
         EXPECT_EQ(cp437ToLineDrawing(static_cast<std::uint8_t>(code)), want) << "code " << code;
@@ -81,7 +79,8 @@ TEST(Cp437, AsciiFallbackIsPrintableForAllCodes) {
     }
     const std::vector<std::pair<int, char>> cases = {{201, '+'}, {205, '='}, {186, '|'}, {196, '-'}, {179, '|'},
                                                      {130, 'e'}, {248, 'o'}, {0, ' '},   {255, ' '}};
-    for (const auto& [code, want] : cases) EXPECT_EQ(cp437ToAscii(static_cast<std::uint8_t>(code)), want) << "code " << code;
+    for (const auto& [code, want] : cases)
+        EXPECT_EQ(cp437ToAscii(static_cast<std::uint8_t>(code)), want) << "code " << code;
 }
 
 }  // namespace

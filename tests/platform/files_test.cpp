@@ -2,18 +2,18 @@
 // old file, and finding a typed name whatever its letter case.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <functional>
-#include <filesystem>
-#include <fstream>
 #include <sched.h>
-#include <sstream>
-#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/failure.h"
@@ -44,7 +44,7 @@ protected:
         return names;
     }
     static mode_t modeOf(const std::string& p) {
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(::stat(p.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
@@ -92,8 +92,7 @@ TEST_F(DiskFilesTest, OpeningForReadingFailsWithTheManualsNumbers) {
         {path("sub"), PATH_ERROR},
         {path(std::string(300, 'n')), BAD_FILE_NAME},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(failureNumber([&] { files.openForReading(c.path); }), c.number) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(failureNumber([&] { files.openForReading(c.path); }), c.number) << c.path;
 }
 
 TEST_F(DiskFilesTest, AReadErrorAfterOpeningIsAFailure) {
@@ -231,12 +230,9 @@ TEST_F(DiskFilesTest, FindsATypedNameWhateverItsLetterCase) {
         std::string found;
     };
     const std::vector<Case> cases = {
-        {"MEMS.DAT", "MEMS.DAT"},
-        {"mems.dat", "MEMS.DAT"},
-        {"Mems.Dat", "MEMS.DAT"},
-        {"twice.dat", "twice.dat"},  // two candidates: the name as typed
-        {"TWICE.DAT", "TWICE.DAT"},
-        {"other.dat", "other.dat"},
+        {"MEMS.DAT", "MEMS.DAT"},         {"mems.dat", "MEMS.DAT"},
+        {"Mems.Dat", "MEMS.DAT"},         {"twice.dat", "twice.dat"},  // two candidates: the name as typed
+        {"TWICE.DAT", "TWICE.DAT"},       {"other.dat", "other.dat"},
         {"Sub/band.dat", "Sub/Band.DAT"},  // the directories as typed
         {"sub/band.dat", "sub/band.dat"},
     };

@@ -3,13 +3,13 @@
 // pseudo-terminal; and what a pseudo-terminal's own driver answers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/failure.h"
@@ -28,11 +28,11 @@ using namespace std::chrono_literals;
 // The driver's serial flags as a USB adapter's driver keeps them.
 class FakeDriver : public SerialDriver {
 public:
-    int flags = 0x0040;      // some other flag the port must leave alone
-    int getError = 0;        // the driver has no such setting
-    int setError = 0;        // the driver refuses a change
-    bool ignoresSet = false; // takes the change and keeps its own
-    std::vector<int> sets;   // every value the port asked for, in order
+    int flags = 0x0040;       // some other flag the port must leave alone
+    int getError = 0;         // the driver has no such setting
+    int setError = 0;         // the driver refuses a change
+    bool ignoresSet = false;  // takes the change and keeps its own
+    std::vector<int> sets;    // every value the port asked for, in order
 
     int getSerialFlags(int, int& out) override {
         if (getError) return getError;
@@ -86,7 +86,8 @@ TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsPutBackAtTheEnd) {
         SerialPort port(options(pty.slavePath()), signals, [] {});
         EXPECT_EQ(driver.flags, 0x0040 | LOW) << "asked for, the other flag kept";
         exchangeWorks(port, pty.masterFd());
-        EXPECT_TRUE(mentions(trace.lines, pty.slavePath() + ": low latency on")) << ::testing::PrintToString(trace.lines);
+        EXPECT_TRUE(mentions(trace.lines, pty.slavePath() + ": low latency on"))
+            << ::testing::PrintToString(trace.lines);
     }
     EXPECT_EQ(driver.flags, 0x0040) << "restored by the destructor";
     EXPECT_EQ(driver.sets, (std::vector<int>{0x0040 | LOW, 0x0040}));
@@ -95,7 +96,9 @@ TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsPutBackAtTheEnd) {
 
 TEST_F(LowLatencyTest, AlreadyOnIsLeftAsItIs) {
     driver.flags = 0x0040 | lowLatencyFlag();
-    { SerialPort port(options(pty.slavePath()), signals, [] {}); }
+    {
+        SerialPort port(options(pty.slavePath()), signals, [] {});
+    }
     EXPECT_TRUE(driver.sets.empty()) << "nothing set, so nothing to put back";
     EXPECT_TRUE(mentions(trace.lines, "low latency was on already"));
 }
@@ -137,7 +140,8 @@ TEST_F(LowLatencyTest, APseudoTerminalsOwnDriverRefusesAndThePortGoesOn) {
     o.trace = &trace;
     SerialPort port(o, signals, [] {});
     exchangeWorks(port, pty.masterFd());
-    EXPECT_TRUE(mentions(trace.lines, "the driver offers no low-latency setting")) << ::testing::PrintToString(trace.lines);
+    EXPECT_TRUE(mentions(trace.lines, "the driver offers no low-latency setting"))
+        << ::testing::PrintToString(trace.lines);
 }
 
 TEST_F(LowLatencyTest, AVanishedDeviceIsPutBackBeforeItIsOpenedAgain) {

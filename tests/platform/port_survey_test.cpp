@@ -16,8 +16,10 @@ TEST(PortSurvey, ListedAndJudgedFromTheFacts) {
     EXPECT_FALSE(worthListing("/dev/ttyS5", std::nullopt));
     EXPECT_FALSE(worthListing("/dev/tty1", std::nullopt));
 
-    DeviceFacts usb{"/dev/ttyUSB0", {"/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"}, "FTDI", "FT232R USB UART",
-                    std::nullopt, true, "dialout", {}};
+    DeviceFacts usb{"/dev/ttyUSB0", {"/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"},
+                    "FTDI",         "FT232R USB UART",
+                    std::nullopt,   true,
+                    "dialout",      {}};
     DeviceFacts held{"/dev/ttyS0", {}, "", "", 4, true, "dialout", {{812, "paragon"}, {900, ""}}};
     DeviceFacts closed{"/dev/ttyACM0", {}, "", "", std::nullopt, false, "uucp", {}};
     EXPECT_EQ(portState(usb), PortState::FREE);

@@ -22,14 +22,17 @@ namespace fs = std::filesystem;
 constexpr int CELLS = TextScreen::ROWS * TextScreen::COLS;
 
 // The cell the test images hold at index i (0 = row 1, column 1).
-Cell imageCell(int i) { return Cell{static_cast<std::uint8_t>(i % 251 + 1), static_cast<std::uint8_t>(i / 251 + 0x10)}; }
+Cell imageCell(int i) {
+    return Cell{static_cast<std::uint8_t>(i % 251 + 1), static_cast<std::uint8_t>(i / 251 + 0x10)};
+}
 // What the screen holds before loading.
 const Cell BEFORE{'.', 0x1E};
 
 // A header with the length field L, then the given number of data bytes.
 std::string image(unsigned length, std::size_t dataBytes) {
-    std::string out = {static_cast<char>(253), 0, static_cast<char>(0xB8), 0, 0,
-                       static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    std::string out = {
+        static_cast<char>(253),        0, static_cast<char>(0xB8), 0, 0, static_cast<char>(length & 0xFF),
+        static_cast<char>(length >> 8)};
     for (std::size_t b = 0; b < dataBytes; ++b) {
         Cell c = imageCell(static_cast<int>(b / 2));
         out.push_back(static_cast<char>(b % 2 == 0 ? c.ch : c.attr));
@@ -149,9 +152,7 @@ public:
     private:
         long& taken_;
     };
-    std::unique_ptr<InputFile> openForReading(const std::string&) override {
-        return std::make_unique<Endless>(taken);
-    }
+    std::unique_ptr<InputFile> openForReading(const std::string&) override { return std::make_unique<Endless>(taken); }
     std::unique_ptr<OutputFile> openForReplacing(const std::string&) override { return nullptr; }
     std::string pathInDirectory(const std::string&, const std::string& name) override { return name; }
     long taken = 0;

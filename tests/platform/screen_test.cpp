@@ -59,9 +59,8 @@ TEST(TextScreen, NextZoneMovesToTheNext14ColumnZoneOrANewLine) {
         int col;
     };
     const std::vector<Case> cases = {
-        {1, 3, 15}, {2, 3, 15}, {14, 3, 15}, {15, 3, 29}, {28, 3, 29},
-        {29, 3, 43}, {42, 3, 43}, {43, 3, 57}, {56, 3, 57},
-        {57, 4, 1}, {70, 4, 1}, {80, 4, 1},
+        {1, 3, 15},  {2, 3, 15},  {14, 3, 15}, {15, 3, 29}, {28, 3, 29}, {29, 3, 43},
+        {42, 3, 43}, {43, 3, 57}, {56, 3, 57}, {57, 4, 1},  {70, 4, 1},  {80, 4, 1},
     };
     for (const Case& c : cases) {
         TextScreen s;
@@ -95,7 +94,7 @@ TEST(TextScreen, ColourAttributeAsThePcMakesIt) {
         std::uint8_t attr;
     };
     const std::vector<Case> cases = {
-        {7, 0, 0x07}, {14, 4, 78}, {15, 1, 0x1F}, {0, 7, 0x70},
+        {7, 0, 0x07},  {14, 4, 78},   {15, 1, 0x1F}, {0, 7, 0x70},
         {16, 0, 0x80}, {30, 1, 0x9E}, {31, 7, 0xFF},  // 16..31: blinking 0..15
     };
     for (const Case& c : cases) {
@@ -130,7 +129,7 @@ TEST(TextScreen, SetCellMovesNeitherCursorNorColour) {
     s.locate(5, 10);
     s.setCell(1, 1, Cell{0xC9, 0x4E});
     s.setCell(25, 80, Cell{0xBC, 0x4E});
-    s.setCell(0, 1, Cell{'!', 0x4E});   // off the screen: nothing
+    s.setCell(0, 1, Cell{'!', 0x4E});  // off the screen: nothing
     s.setCell(26, 81, Cell{'!', 0x4E});
     EXPECT_EQ(s.cell(1, 1), (Cell{0xC9, 0x4E}));
     EXPECT_EQ(s.cell(25, 80), (Cell{0xBC, 0x4E}));
@@ -149,9 +148,20 @@ TEST(TextScreen, EveryChangeIsCountedForThePresenter) {
     };
     const std::vector<Step> steps = {
         {"print", [](TextScreen& t) { t.print("A"); }},
-        {"setCell", [](TextScreen& t) { t.setCell(2, 2, Cell{'B', 0x1F}); }},
-        {"nextZone", [](TextScreen& t) { t.setColour(0, 4); t.nextZone(); }},
-        {"scroll", [](TextScreen& t) { t.locate(25, 1); t.newLine(); }},
+        {"setCell",
+         [](TextScreen& t) {
+             t.setCell(2, 2, Cell{'B', 0x1F});
+         }},
+        {"nextZone",
+         [](TextScreen& t) {
+             t.setColour(0, 4);
+             t.nextZone();
+         }},
+        {"scroll",
+         [](TextScreen& t) {
+             t.locate(25, 1);
+             t.newLine();
+         }},
         {"clear", [](TextScreen& t) { t.clear(); }},
     };
     for (const Step& step : steps) {

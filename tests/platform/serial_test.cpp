@@ -2,17 +2,17 @@
 // receive buffer's undoing of the driver's line-error marking.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/failure.h"
@@ -59,7 +59,10 @@ TEST(ReceiveBuffer, UndoesTheMarkingWhereverTheReadsCutIt) {
         {"framing error on a byte 0xFF", std::string("\xff\x00\xff", 3), {FAILS, 0xff}},
         {"break: a zero byte with the error", std::string("\xff\x00\x00", 3), {FAILS, 0}},
         {"an error inside a frame keeps its place",
-         std::string("AB\xff\x00" "CD", 6), {'A', 'B', FAILS, 'C', 'D'}},
+         std::string("AB\xff\x00"
+                     "CD",
+                     6),
+         {'A', 'B', FAILS, 'C', 'D'}},
         {"doubled 0xFF then a break", std::string("\xff\xff\xff\x00\x00", 5), {0xff, FAILS, 0}},
         {"a zero byte alone is data", std::string("\x00\x00", 2), {0, 0}},
         {"a lone 0xFF before another byte was data", "\xffQ", {0xff, 'Q'}},
@@ -285,13 +288,14 @@ TEST_F(SerialPortTest, TracedWhatADiscardDropsIsNoted) {
     SerialOptions traced = options();
     traced.trace = &trace;
     SerialPort port(traced, signals, countWaits);
-    trace.lines.clear();  // what the opening said
+    trace.lines.clear();                       // what the opening said
     writeMaster(pty.masterFd(), "A\x01\xff");  // the driver's marking doubles the 0xFF; told once
     ::usleep(20000);
     port.discardInput();
     ASSERT_EQ(trace.lines.size(), 1u) << ::testing::PrintToString(trace.lines);
-    EXPECT_NE(trace.lines[0].find(pty.slavePath() + ": dropped 3 bytes that came unasked since the last exchange: 41 01 FF"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.lines[0].find(pty.slavePath() + ": dropped 3 bytes that came unasked since the last exchange: 41 01 FF"),
+        std::string::npos)
         << trace.lines[0];
     port.discardInput();
     EXPECT_EQ(trace.lines.size(), 1u) << "nothing dropped, nothing said";

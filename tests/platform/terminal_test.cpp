@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -157,16 +157,16 @@ TEST(ColourModeFor, FollowsTheColoursThePairsAndNoColor) {
         ColourMode want;
     };
     const Case cases[] = {
-        {8, 64, false, false, ColourMode::EIGHT},              // xterm, linux, screen
-        {256, 65536, false, false, ColourMode::VGA_INDEXED},   // xterm-256color
+        {8, 64, false, false, ColourMode::EIGHT},               // xterm, linux, screen
+        {256, 65536, false, false, ColourMode::VGA_INDEXED},    // xterm-256color
         {1 << 24, 65536, true, false, ColourMode::VGA_DIRECT},  // xterm-direct
         {1 << 24, 65536, false, false, ColourMode::VGA_INDEXED},
-        {88, 7744, false, false, ColourMode::SIXTEEN},          // rxvt-unicode
+        {88, 7744, false, false, ColourMode::SIXTEEN},  // rxvt-unicode
         {16, 256, false, false, ColourMode::SIXTEEN},
-        {256, 64, false, false, ColourMode::EIGHT},             // too few pairs for the VGA colours
-        {8, 1, false, false, ColourMode::MONOCHROME},           // only the default pair
-        {-1, -1, false, false, ColourMode::MONOCHROME},         // vt100
-        {256, 65536, false, true, ColourMode::MONOCHROME},      // NO_COLOR
+        {256, 64, false, false, ColourMode::EIGHT},         // too few pairs for the VGA colours
+        {8, 1, false, false, ColourMode::MONOCHROME},       // only the default pair
+        {-1, -1, false, false, ColourMode::MONOCHROME},     // vt100
+        {256, 65536, false, true, ColourMode::MONOCHROME},  // NO_COLOR
         {1 << 24, 65536, true, true, ColourMode::MONOCHROME},
     };
     for (const Case& c : cases)
@@ -255,8 +255,8 @@ TEST(CellLook, PerColourMode) {
     };
     for (const Case& c : cases) {
         const CellLook got = cellLook(c.attr, c.mode);
-        EXPECT_EQ(got, c.want) << c.what << ": got fg " << got.fg << " bg " << got.bg << " bold " << got.bold
-                               << " dim " << got.dim << " reverse " << got.reverse << " blank " << got.blank;
+        EXPECT_EQ(got, c.want) << c.what << ": got fg " << got.fg << " bg " << got.bg << " bold " << got.bold << " dim "
+                               << got.dim << " reverse " << got.reverse << " blank " << got.blank;
     }
 }
 
@@ -266,11 +266,10 @@ TEST(PicturePlace, CentredWithTheOddLineBelowAndRight) {
         PicturePlace want;
     };
     const Case cases[] = {
-        {25, 80, {0, 0}}, {26, 81, {0, 0}}, {27, 82, {1, 1}}, {31, 100, {3, 10}},
+        {25, 80, {0, 0}},    {26, 81, {0, 0}},   {27, 82, {1, 1}}, {31, 100, {3, 10}},
         {50, 132, {12, 26}}, {25, 200, {0, 60}}, {20, 70, {0, 0}},  // smaller: the request shows
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(picturePlace(c.rows, c.cols), c.want) << c.cols << " x " << c.rows;
+    for (const Case& c : cases) EXPECT_EQ(picturePlace(c.rows, c.cols), c.want) << c.cols << " x " << c.rows;
 }
 
 TEST(ParkedCursor, CoversNoCellOfThePictureInALargerTerminal) {
@@ -315,8 +314,10 @@ struct Colours {
 
 std::ostream& operator<<(std::ostream& out, const Colours& c) {
     auto colour = [&](int v) {
-        if (v >= DIRECT) out << "#" << std::hex << (v - DIRECT) << std::dec;
-        else out << v;
+        if (v >= DIRECT)
+            out << "#" << std::hex << (v - DIRECT) << std::dec;
+        else
+            out << v;
     };
     out << "fg ";
     colour(c.fg);
@@ -338,18 +339,30 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
             if (p.empty()) p.push_back(0);
             for (std::size_t k = 0; k < p.size(); ++k) {
                 int v = p[k];
-                if (v == 0) c = Colours{};
-                else if (v == 1) c.bold = true;
-                else if (v == 2) c.dim = true;
-                else if (v == 7) c.reverse = true;
-                else if (v == 22) c.bold = c.dim = false;
-                else if (v == 27) c.reverse = false;
-                else if (v >= 30 && v <= 37) c.fg = v - 30;
-                else if (v == 39) c.fg = -1;
-                else if (v >= 40 && v <= 47) c.bg = v - 40;
-                else if (v == 49) c.bg = -1;
-                else if (v >= 90 && v <= 97) c.fg = v - 90 + 8;
-                else if (v >= 100 && v <= 107) c.bg = v - 100 + 8;
+                if (v == 0)
+                    c = Colours{};
+                else if (v == 1)
+                    c.bold = true;
+                else if (v == 2)
+                    c.dim = true;
+                else if (v == 7)
+                    c.reverse = true;
+                else if (v == 22)
+                    c.bold = c.dim = false;
+                else if (v == 27)
+                    c.reverse = false;
+                else if (v >= 30 && v <= 37)
+                    c.fg = v - 30;
+                else if (v == 39)
+                    c.fg = -1;
+                else if (v >= 40 && v <= 47)
+                    c.bg = v - 40;
+                else if (v == 49)
+                    c.bg = -1;
+                else if (v >= 90 && v <= 97)
+                    c.fg = v - 90 + 8;
+                else if (v >= 100 && v <= 107)
+                    c.bg = v - 100 + 8;
                 else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
                     (v == 38 ? c.fg : c.bg) = p[k + 2];
                     k += 2;
@@ -372,8 +385,8 @@ class TmuxPane {
 public:
     // underShell: the program is started from an interactive shell in the
     // pane (for job control), not as the pane's own process.
-    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false,
-                      int width = 80, int height = 25)
+    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false, int width = 80,
+                      int height = 25)
         : pane_(test::Tmux::Pane{driverCommand(environment, underShell), underShell, width, height}) {}
 
     std::string tmux(const std::string& arguments) const { return pane_.tmux(arguments); }
@@ -491,19 +504,39 @@ TEST_P(RealTerminal, ShowsTheGridDecodesKeysAndLeavesThePictureOnExit) {
     // Keys, as tmux sends them for this terminal, and raw sequences of other
     // terminals (Linux console and rxvt F1, xterm's Shift-F1).
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"F1", "0;59"},   {"F8", "0;66"},    {"Up", "0;72"},   {"Down", "0;80"},
-        {"Left", "0;75"}, {"Right", "0;77"}, {"Home", "0;71"}, {"End", "0;79"},
-        {"F4", "0;62"},   {"F5", "0;63"},    {"PPage", "0;73"}, {"DC", "0;83"},
-        {"Escape", "27"}, {"Enter", "13"},   {"BSpace", "8"},  {"C-h", "8"},
-        {"C-s", "19"},    {"C-q", "17"},     {"'C-\\'", "28"},  {"C-v", "22"},
-        {"a", "97"},      {"KP7", "55"},     {"KP0", "48"},    {"KPEnter", "13"},
-        {"-H 1b 5b 5b 41", "0;59"}, {"-H 1b 5b 31 31 7e", "0;59"},
+        {"F1", "0;59"},
+        {"F8", "0;66"},
+        {"Up", "0;72"},
+        {"Down", "0;80"},
+        {"Left", "0;75"},
+        {"Right", "0;77"},
+        {"Home", "0;71"},
+        {"End", "0;79"},
+        {"F4", "0;62"},
+        {"F5", "0;63"},
+        {"PPage", "0;73"},
+        {"DC", "0;83"},
+        {"Escape", "27"},
+        {"Enter", "13"},
+        {"BSpace", "8"},
+        {"C-h", "8"},
+        {"C-s", "19"},
+        {"C-q", "17"},
+        {"'C-\\'", "28"},
+        {"C-v", "22"},
+        {"a", "97"},
+        {"KP7", "55"},
+        {"KP0", "48"},
+        {"KPEnter", "13"},
+        {"-H 1b 5b 5b 41", "0;59"},
+        {"-H 1b 5b 31 31 7e", "0;59"},
         {"-H 1b 5b 31 3b 32 50", "0;84"},
     };
     int n = 0;
     for (const auto& [send, want] : keys) {
         std::string shown = pane.keyShown(send, ++n);
-        ASSERT_FALSE(shown.empty()) << "no key shown after " << send << "; keys so far: " << ::testing::PrintToString(pane.keyLog());
+        ASSERT_FALSE(shown.empty()) << "no key shown after " << send
+                                    << "; keys so far: " << ::testing::PrintToString(pane.keyLog());
         EXPECT_EQ(shown, want) << "key " << send;
     }
 
@@ -582,11 +615,11 @@ constexpr int RGB(int rgb) { return DIRECT | rgb; }
 // 8 colours: PC 4 red is ANSI 1, PC 1 blue ANSI 4; dark grey a dim light
 // grey where the terminal can dim colours (the Linux console cannot).
 std::map<std::string, Colours> eightColours(bool dims) {
-    return {{"WR", c(7, 1, true)}, {"YB", c(3, 4, true)}, {"TOP", c(7, 1, true)},
+    return {{"WR", c(7, 1, true)}, {"YB", c(3, 4, true)},        {"TOP", c(7, 1, true)},
             {"CY", c(6, 0)},       {"GR", c(7, 0, false, dims)}, {"BN", c(3, 0)}};
 }
 std::map<std::string, Colours> monochrome(bool dims) {
-    return {{"WR", c(-1, -1, true, false, true)}, {"YB", c(-1, -1, true, false, true)},
+    return {{"WR", c(-1, -1, true, false, true)},  {"YB", c(-1, -1, true, false, true)},
             {"TOP", c(-1, -1, true, false, true)}, {"CY", c(-1, -1)},
             {"GR", c(-1, -1, false, dims)},        {"BN", c(-1, -1)}};
 }
@@ -594,23 +627,32 @@ std::map<std::string, Colours> monochrome(bool dims) {
 INSTANTIATE_TEST_SUITE_P(
     Terms, TerminalColours,
     ::testing::Values(
-        ColourCase{"xterm_256color", {{"TERM", "xterm-256color"}},
-                   {{"WR", c(231, 124)}, {"YB", c(227, 19)}, {"TOP", c(231, 203)},
-                    {"CY", c(37, 16)}, {"GR", c(240, 16)}, {"BN", c(130, 16)}}},
-        ColourCase{"xterm_direct", {{"TERM", "xterm-direct"}},
-                   {{"WR", c(RGB(0xFFFFFF), RGB(0xAA0000))}, {"YB", c(RGB(0xFFFF55), RGB(0x0000AA))},
-                    {"TOP", c(RGB(0xFFFFFF), RGB(0xFF5555))}, {"CY", c(RGB(0x00AAAA), RGB(0x010101))},
-                    {"GR", c(RGB(0x555555), RGB(0x010101))}, {"BN", c(RGB(0xAA5500), RGB(0x010101))}}},
-        ColourCase{"rxvt_unicode", {{"TERM", "rxvt-unicode"}},  // 88 colours: the terminal's 16
-                   {{"WR", c(15, 1)}, {"YB", c(11, 4)}, {"TOP", c(15, 9)},
-                    {"CY", c(6, 0)}, {"GR", c(8, 0)}, {"BN", c(3, 0)}}},
+        ColourCase{"xterm_256color",
+                   {{"TERM", "xterm-256color"}},
+                   {{"WR", c(231, 124)},
+                    {"YB", c(227, 19)},
+                    {"TOP", c(231, 203)},
+                    {"CY", c(37, 16)},
+                    {"GR", c(240, 16)},
+                    {"BN", c(130, 16)}}},
+        ColourCase{"xterm_direct",
+                   {{"TERM", "xterm-direct"}},
+                   {{"WR", c(RGB(0xFFFFFF), RGB(0xAA0000))},
+                    {"YB", c(RGB(0xFFFF55), RGB(0x0000AA))},
+                    {"TOP", c(RGB(0xFFFFFF), RGB(0xFF5555))},
+                    {"CY", c(RGB(0x00AAAA), RGB(0x010101))},
+                    {"GR", c(RGB(0x555555), RGB(0x010101))},
+                    {"BN", c(RGB(0xAA5500), RGB(0x010101))}}},
+        ColourCase{
+            "rxvt_unicode",
+            {{"TERM", "rxvt-unicode"}},  // 88 colours: the terminal's 16
+            {{"WR", c(15, 1)}, {"YB", c(11, 4)}, {"TOP", c(15, 9)}, {"CY", c(6, 0)}, {"GR", c(8, 0)}, {"BN", c(3, 0)}}},
         ColourCase{"xterm", {{"TERM", "xterm"}}, eightColours(true)},
         ColourCase{"screen", {{"TERM", "screen"}}, eightColours(true)},
         ColourCase{"linux", {{"TERM", "linux"}}, eightColours(false)},
         ColourCase{"vt100", {{"TERM", "vt100"}}, monochrome(false)},
         ColourCase{"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, monochrome(true)},
-        ColourCase{"empty_NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "''"}},
-                   {{"BN", c(130, 16)}}}),
+        ColourCase{"empty_NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "''"}}, {{"BN", c(130, 16)}}}),
     [](const auto& info) { return info.param.name; });
 
 std::string cursorAt(const TmuxPane& pane) { return pane.format("cursor_x") + pane.format("cursor_y"); }
@@ -741,7 +783,10 @@ TEST(RealTerminalCharset, WithoutUtf8TheLineDrawingSetAndAsciiStandIn) {
     std::string coloured;
     for (const auto& r : pane.capture(true)) coloured += r + "\n";
     EXPECT_NE(coloured.find("\x0elqqqqqqk"), std::string::npos);
-    EXPECT_NE(coloured.find("o*^\x0e" "flqk"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("o*^\x0e"
+                            "flqk"),
+              std::string::npos)
+        << coloured;
     pane.send("x");
     EXPECT_EQ(pane.waitForEnd(), "x 0 restored");
 }

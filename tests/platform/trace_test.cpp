@@ -30,26 +30,21 @@ TEST(TraceLine, Layout) {
     for (int b = 0; b < 10; ++b) frame.push_back(static_cast<char>(b));
     frame += "CH05  A";
     const std::vector<Case> cases = {
-        {"a command", 412, TraceKind::SEND, "P\r",
-         "      412 send   50 0D                    |P.|\n"},
-        {"its acknowledgement", 437, TraceKind::RECEIVE, "A",
-         "      437 recv   41                       |A|\n"},
-        {"the status request", 0, TraceKind::SEND, "\\\r",
-         "        0 send   5C 0D                    |\\.|\n"},
+        {"a command", 412, TraceKind::SEND, "P\r", "      412 send   50 0D                    |P.|\n"},
+        {"its acknowledgement", 437, TraceKind::RECEIVE, "A", "      437 recv   41                       |A|\n"},
+        {"the status request", 0, TraceKind::SEND, "\\\r", "        0 send   5C 0D                    |\\.|\n"},
         {"a frame runs past the text column", 731, TraceKind::RECEIVE, frame,
          "      731 recv   00 01 02 03 04 05 06 07 08 09 43 48 30 35 20 20 41  |..........CH05  A|\n"},
         {"eight bytes fill the column exactly", 1, TraceKind::RECEIVE, "ABCDEFGH",
          "        1 recv   41 42 43 44 45 46 47 48  |ABCDEFGH|\n"},
         {"every byte outside printable ASCII is a dot", 2, TraceKind::RECEIVE, std::string("\x7f\xff\x80 ~\x1f", 6),
          "        2 recv   7F FF 80 20 7E 1F        |... ~.|\n"},
-        {"nothing read", 3, TraceKind::RECEIVE, "",
-         "        3 recv                            ||\n"},
+        {"nothing read", 3, TraceKind::RECEIVE, "", "        3 recv                            ||\n"},
         {"a note keeps one line", 731, TraceKind::NOTE, "status: VFO A\nsplit\toff",
          "      731 note   status: VFO A.split.off\n"},
         {"a failure", 2731, TraceKind::FAILURE, "read: error 24: no reply from the radio",
          "     2731 fail   read: error 24: no reply from the radio\n"},
-        {"a long run widens the time", 12345678901, TraceKind::NOTE, "x",
-         "12345678901 note   x\n"},
+        {"a long run widens the time", 12345678901, TraceKind::NOTE, "x", "12345678901 note   x\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatTraceLine(c.ms, c.kind, c.data), c.line) << c.what;
 }

@@ -102,8 +102,8 @@ TEST_F(Operations, VfoFunctions) {
         VfoOperation op;
         Commands sent;
     } cases[] = {
-        {VfoOperation::COPY_A_TO_B, {"E", "\\"}}, {VfoOperation::EXCHANGE, {"F", "\\"}},
-        {VfoOperation::UP, {"[", "\\"}},          {VfoOperation::DOWN, {"]", "\\"}},
+        {VfoOperation::COPY_A_TO_B, {"E", "\\"}},  {VfoOperation::EXCHANGE, {"F", "\\"}},
+        {VfoOperation::UP, {"[", "\\"}},           {VfoOperation::DOWN, {"]", "\\"}},
         {VfoOperation::BAND_UP, {"X", "Z", "\\"}}, {VfoOperation::BAND_DOWN, {"=", "X", "Y", "\\"}},
     };
     for (const auto& c : cases) EXPECT_EQ(sent([&] { vfoOperation(link, status, c.op); }), c.sent);
@@ -120,8 +120,8 @@ TEST(OperationNames, ModesFiltersAndVfos) {
     const struct {
         int hertz;
         Filter filter;
-    } passbands[] = {{2400, Filter::KHZ_2_4}, {3000, Filter::KHZ_2_4}, {500, Filter::KHZ_0_50},
-                     {100, Filter::KHZ_0_25}, {375, Filter::KHZ_0_50}, {9000, Filter::KHZ_6_0},
+    } passbands[] = {{2400, Filter::KHZ_2_4}, {3000, Filter::KHZ_2_4},  {500, Filter::KHZ_0_50},
+                     {100, Filter::KHZ_0_25}, {375, Filter::KHZ_0_50},  {9000, Filter::KHZ_6_0},
                      {2100, Filter::KHZ_2_4}, {1000, Filter::KHZ_0_50}, {1200, Filter::KHZ_1_8}};
     for (const auto& p : passbands) EXPECT_EQ(nearestFilter(p.hertz), p.filter) << p.hertz;
     EXPECT_EQ(normalFilter(Mode::CW), Filter::KHZ_0_50);

@@ -59,9 +59,9 @@ TEST(DecodeStatus, ModeByteWithAndWithoutFastTuningAndUnknownBytesLeavingTheMode
         std::uint8_t byte;
         const char* mode;
     } cases[] = {
-        {0x01, "TUNE"}, {0x81, "TUNE"}, {0x02, "CW"},   {0x82, "CW"},   {0x04, "USB"},
-        {0x84, "USB"},  {0x08, "LSB"},  {0x88, "LSB"},  {0x10, "AM"},   {0x90, "AM"},
-        {0x20, "FM"},   {0xA0, "FM"},   {0x40, "RTTY"}, {0xC0, "RTTY"}, {0x05, "earlier"},
+        {0x01, "TUNE"},    {0x81, "TUNE"},    {0x02, "CW"},      {0x82, "CW"},      {0x04, "USB"},
+        {0x84, "USB"},     {0x08, "LSB"},     {0x88, "LSB"},     {0x10, "AM"},      {0x90, "AM"},
+        {0x20, "FM"},      {0xA0, "FM"},      {0x40, "RTTY"},    {0xC0, "RTTY"},    {0x05, "earlier"},
         {0x00, "earlier"}, {0x80, "earlier"}, {0x03, "earlier"}, {0xFF, "earlier"},
     };
     for (const auto& c : cases) {
@@ -101,11 +101,11 @@ TEST(DecodeStatus, SelectionByte) {
         bool split;
         const char *offset, *aux;
     } cases[] = {
-        {0x08, "8", "A", VFO_A, false, "OFF", " TAG"},   {0x69, "9", "A", VFO_A, false, "ON ", " TIME"},
-        {0xA4, "4", "B", VFO_B, false, "ON ", " DATE"},  {0x25, "5", "B", VFO_B, false, "ON ", " TAG"},
-        {0x89, "9", "A", VFO_A, false, "OFF", " DATE"},  {0x0A, "A", "A", VFO_A, true, "OFF", " TAG"},
-        {0x1B, "B", "A", VFO_A, true, "OFF", " TAG"},    {0x46, "6", "B", VFO_B, true, "OFF", " TIME"},
-        {0x27, "7", "B", VFO_B, true, "ON ", " TAG"},    {0x00, "0", "MEM", MEMORY, false, "OFF", " TAG"},
+        {0x08, "8", "A", VFO_A, false, "OFF", " TAG"},    {0x69, "9", "A", VFO_A, false, "ON ", " TIME"},
+        {0xA4, "4", "B", VFO_B, false, "ON ", " DATE"},   {0x25, "5", "B", VFO_B, false, "ON ", " TAG"},
+        {0x89, "9", "A", VFO_A, false, "OFF", " DATE"},   {0x0A, "A", "A", VFO_A, true, "OFF", " TAG"},
+        {0x1B, "B", "A", VFO_A, true, "OFF", " TAG"},     {0x46, "6", "B", VFO_B, true, "OFF", " TIME"},
+        {0x27, "7", "B", VFO_B, true, "ON ", " TAG"},     {0x00, "0", "MEM", MEMORY, false, "OFF", " TAG"},
         {0xF1, "1", "MEM", MEMORY, false, "OFF", " TAG"}, {0x02, "2", "MEM", MEMORY, false, "OFF", " TAG"},
         {0x03, "3", "MEM", MEMORY, false, "OFF", " TAG"}, {0x8E, "E", "MEM", MEMORY, false, "OFF", " DATE"},
         {0x0F, "F", "MEM", MEMORY, false, "OFF", " TAG"}, {0x0C, "C", "MEM", MEMORY, false, "OFF", " TAG"},
@@ -138,7 +138,7 @@ TEST(DecodeStatus, TypedFrequencyModeFilterAndChannel) {
         {"1420050", 0x04, 0x40, 0x00, 14'200'500, Mode::USB, false, Filter::KHZ_2_4, 0},
         {"0705000", 0xC0, 0x80, 0x63, 7'050'000, Mode::RTTY, true, Filter::KHZ_6_0, 63},
         {"2999999", 0x02, 0x1F, 0x23, 29'999'990, Mode::CW, false, Filter::KHZ_0_50, 23},
-        {"0000000", 0x20, 0x0F, 0x64, 0, Mode::FM, false, Filter::KHZ_0_25, std::nullopt},  // past 63
+        {"0000000", 0x20, 0x0F, 0x64, 0, Mode::FM, false, Filter::KHZ_0_25, std::nullopt},         // past 63
         {"0350000", 0x88, 0x20, 0x0A, 3'500'000, Mode::LSB, true, Filter::KHZ_1_8, std::nullopt},  // not BCD
     };
     for (const auto& c : cases) {
@@ -230,7 +230,9 @@ TEST_F(ReadStatusTest, AnAAmongTheFirstSevenBytesSendsTheRequestAgainAndReadsOn)
     // Old bytes that reach the line after the request: those before the "A"
     // are dropped, and reading starts again with the byte after it, without
     // throwing away what is arriving.
-    for (std::string stray : {std::string("A"), std::string("\x01\x02\x03\x04" "A", 5)}) {
+    for (std::string stray : {std::string("A"), std::string("\x01\x02\x03\x04"
+                                                            "A",
+                                                            5)}) {
         SCOPED_TRACE(stray.size());
         test::ScriptedPort p;
         p.frame = port.frame;

@@ -69,8 +69,9 @@ TEST_F(WireTraceTest, ACommandAndAStatusReadShowBothDirectionsAndTheDecodedStatu
     // The note is the typed values of what the frame said.
     EXPECT_EQ(status.mode, Mode::USB);
     const std::string note = statusNote(status);
-    for (const std::string& part : {std::string("status: VFO A, split off, 14200000 Hz, mode USB, fast tune off, filter "),
-                                    std::string(", offset off, aux display "), std::string(", channel ")})
+    for (const std::string& part :
+         {std::string("status: VFO A, split off, 14200000 Hz, mode USB, fast tune off, filter "),
+          std::string(", offset off, aux display "), std::string(", channel ")})
         EXPECT_NE(note.find(part), std::string::npos) << part << " in " << note;
 }
 
@@ -93,15 +94,14 @@ TEST(StatusNote, SaysEachTypedValue) {
 }
 
 struct WireTraceFaults : WireTraceTest {
-    WireTraceFaults()
-        : WireTraceTest({{sim::FaultKind::WRONG_ACK, 1, 1, 'N'}}) {}
+    WireTraceFaults() : WireTraceTest({{sim::FaultKind::WRONG_ACK, 1, 1, 'N'}}) {}
 };
 
 TEST_F(WireTraceFaults, AWrongAcknowledgementAndARestartedStatusReadAreNoted) {
-    link.sendCommand("O");            // answered "N"
-    link.sendCommand("L");            // FM
+    link.sendCommand("O");  // answered "N"
+    link.sendCommand("L");  // FM
     late.armed = true;
-    readCompleteStatus(link, status); // an "A" as byte 1: asked again
+    readCompleteStatus(link, status);  // an "A" as byte 1: asked again
     std::vector<std::string> notes;
     for (const auto& l : log.lines)
         if (l.find(" note ") != std::string::npos) notes.push_back(l);

@@ -16,9 +16,9 @@
 namespace paragon::shell {
 namespace {
 
-constexpr std::uint8_t CYAN = 0x0B;    // 11/0
-constexpr std::uint8_t GREEN = 0x0A;   // 10/0
-constexpr std::uint8_t VERSION = 0x70; // 0/7
+constexpr std::uint8_t CYAN = 0x0B;     // 11/0
+constexpr std::uint8_t GREEN = 0x0A;    // 10/0
+constexpr std::uint8_t VERSION = 0x70;  // 0/7
 
 struct Field {
     int row, col;
@@ -50,8 +50,7 @@ struct Painted {
 };
 
 void expectField(const platform::TextScreen& screen, const Field& f) {
-    EXPECT_EQ(screen.text(f.row, f.col, static_cast<int>(f.text.size())), f.text)
-        << "at " << f.row << "," << f.col;
+    EXPECT_EQ(screen.text(f.row, f.col, static_cast<int>(f.text.size())), f.text) << "at " << f.row << "," << f.col;
     for (int i = 0; i < static_cast<int>(f.text.size()); ++i)
         EXPECT_EQ(screen.cell(f.row, f.col + i).attr, f.attr) << "at " << f.row << "," << f.col + i;
 }
@@ -70,50 +69,98 @@ TEST(PaintStatus, FieldsForATableOfFrames) {
     } cases[] = {
         {"7 MHz, VFO A, no offset, date and time",
          with([](FrameFields& v) { v.digits = "0705000"; }),
-         {{5, 42, "   7 . 0 5 0 0 0", CYAN}, {5, 60, "        DATE/TM ", CYAN},
-          {8, 42, "vfoA", GREEN}, {11, 42, "USB ", GREEN}, {14, 42, "f2.4", GREEN},
+         {{5, 42, "   7 . 0 5 0 0 0", CYAN},
+          {5, 60, "        DATE/TM ", CYAN},
+          {8, 42, "vfoA", GREEN},
+          {11, 42, "USB ", GREEN},
+          {14, 42, "f2.4", GREEN},
           {22, 67, VERSION_TEXT, VERSION}}},
-        {"14 MHz keeps its tens digit",
-         FrameFields{},
-         {{5, 42, " 1 4 . 2 0 0 5 0", CYAN}}},
+        {"14 MHz keeps its tens digit", FrameFields{}, {{5, 42, " 1 4 . 2 0 0 5 0", CYAN}}},
         {"memory channel 5 whatever the offset",
-         with([](FrameFields& v) { v.selection = 0x2C; v.memch = 0x05; v.ofsa = {0, 1, 2, 3, 4}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x2C;
+             v.memch = 0x05;
+             v.ofsa = {0, 1, 2, 3, 4};
+         }),
          {{5, 60, "CH 5    ", CYAN}, {8, 42, "MEM ", GREEN}}},
         {"channel 12",
-         with([](FrameFields& v) { v.selection = 0x0E; v.memch = 0x12; }),
+         with([](FrameFields& v) {
+             v.selection = 0x0E;
+             v.memch = 0x12;
+         }),
          {{5, 60, "CH 12   ", CYAN}}},
         {"VFO B, minus offset, both sides",
-         with([](FrameFields& v) { v.selection = 0x24; v.filterOffset = 0x46; v.ofsb = {2, 0, 1, 5, 0}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x24;
+             v.filterOffset = 0x46;
+             v.ofsb = {2, 0, 1, 5, 0};
+         }),
          {{5, 60, " -1.50rt", CYAN}, {8, 42, "vfoB", GREEN}}},
         {"VFO A, transmit side only, two tens digits",
-         with([](FrameFields& v) { v.selection = 0x28; v.filterOffset = 0x12; v.ofsa = {1, 1, 2, 0, 5}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x28;
+             v.filterOffset = 0x12;
+             v.ofsa = {1, 1, 2, 0, 5};
+         }),
          {{5, 60, "+12.05 t", CYAN}, {14, 42, "f.50", GREEN}}},
         {"zero offset with a minus flag, receive side",
-         with([](FrameFields& v) { v.selection = 0x68; v.filterOffset = 0x84; v.ofsa = {2, 0, 0, 0, 0}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x68;
+             v.filterOffset = 0x84;
+             v.ofsa = {2, 0, 0, 0, 0};
+         }),
          {{5, 60, " +0.00r ", CYAN}, {14, 42, "f6.0", GREEN}}},
         {"below one kHz, minus, no side mark",
-         with([](FrameFields& v) { v.selection = 0xA9; v.filterOffset = 0x20; v.ofsa = {3, 0, 0, 9, 0}; }),
+         with([](FrameFields& v) {
+             v.selection = 0xA9;
+             v.filterOffset = 0x20;
+             v.ofsa = {3, 0, 0, 9, 0};
+         }),
          {{5, 60, " -0.90  ", CYAN}, {14, 42, "f1.8", GREEN}}},
         {"VFO B ignores the VFO A record",
-         with([](FrameFields& v) { v.selection = 0x25; v.filterOffset = 0x42; v.ofsa = {0, 9, 9, 9, 9}; v.ofsb = {0, 0, 2, 4, 0}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x25;
+             v.filterOffset = 0x42;
+             v.ofsa = {0, 9, 9, 9, 9};
+             v.ofsb = {0, 0, 2, 4, 0};
+         }),
          {{5, 60, " +2.40 t", CYAN}}},
         {"garbled offset digits too large for the field",
-         with([](FrameFields& v) { v.selection = 0x28; v.filterOffset = 0x46; v.ofsa = {0, 10, 0, 0, 0}; }),
+         with([](FrameFields& v) {
+             v.selection = 0x28;
+             v.filterOffset = 0x46;
+             v.ofsa = {0, 10, 0, 0, 0};
+         }),
          {{5, 60, "******rt", CYAN}, {5, 68, "DATE/TM ", CYAN}}},
         {"tag for low digit 9",
-         with([](FrameFields& v) { v.selection = 0x09; v.tag = "W1AW A "; }),
+         with([](FrameFields& v) {
+             v.selection = 0x09;
+             v.tag = "W1AW A ";
+         }),
          {{5, 68, "  W1AW A  ", CYAN}}},
         {"tag for low digit 5",
-         with([](FrameFields& v) { v.selection = 0x05; v.tag = "HOME   "; }),
+         with([](FrameFields& v) {
+             v.selection = 0x05;
+             v.tag = "HOME   ";
+         }),
          {{5, 68, "  HOME    ", CYAN}}},
         {"tag for low digit 7, VFO B split",
-         with([](FrameFields& v) { v.selection = 0x07; v.tag = "SPLITB "; }),
+         with([](FrameFields& v) {
+             v.selection = 0x07;
+             v.tag = "SPLITB ";
+         }),
          {{5, 68, "  SPLITB  ", CYAN}, {8, 42, "vfoB", GREEN}}},
         {"tag for low digit B, VFO A split",
-         with([](FrameFields& v) { v.selection = 0x0B; v.tag = "SPLITA "; }),
+         with([](FrameFields& v) {
+             v.selection = 0x0B;
+             v.tag = "SPLITA ";
+         }),
          {{5, 68, "  SPLITA  ", CYAN}, {8, 42, "vfoA", GREEN}}},
         {"tag for low digit 1",
-         with([](FrameFields& v) { v.selection = 0x01; v.tag = "ABCDEFG"; }),
+         with([](FrameFields& v) {
+             v.selection = 0x01;
+             v.tag = "ABCDEFG";
+         }),
          {{5, 68, "  ABCDEFG ", CYAN}}},
         {"CW padded", with([](FrameFields& v) { v.mode = 0x82; }), {{11, 42, "CW  ", GREEN}}},
         {"RTTY fills the field", with([](FrameFields& v) { v.mode = 0x40; }), {{11, 42, "RTTY", GREEN}}},
@@ -172,7 +219,8 @@ TEST(PaintStatus, NothingOutsideTheFieldsChanges) {
     v.selection = 0x29;
     v.ofsa = {0, 0, 1, 0, 0};
     Painted p(v);
-    const std::vector<Extent> painted = {{22, 67, 75}, {5, 42, 57}, {5, 60, 77}, {8, 42, 45}, {11, 42, 45}, {14, 42, 45}};
+    const std::vector<Extent> painted = {{22, 67, 75}, {5, 42, 57},  {5, 60, 77},
+                                         {8, 42, 45},  {11, 42, 45}, {14, 42, 45}};
     for (int r = 1; r <= platform::TextScreen::ROWS; ++r)
         for (int c = 1; c <= platform::TextScreen::COLS; ++c) {
             bool inField = false;
@@ -223,18 +271,18 @@ std::string cp437(std::u32string_view text) {
     std::string out;
     for (char32_t ch : text) {
         switch (ch) {
-            case U'╔': out.push_back(static_cast<char>(201)); break;
-            case U'═': out.push_back(static_cast<char>(205)); break;
-            case U'╗': out.push_back(static_cast<char>(187)); break;
-            case U'╠': out.push_back(static_cast<char>(204)); break;
-            case U'╣': out.push_back(static_cast<char>(185)); break;
-            case U'║': out.push_back(static_cast<char>(186)); break;
-            case U'╚': out.push_back(static_cast<char>(200)); break;
-            case U'╝': out.push_back(static_cast<char>(188)); break;
-            case U'╩': out.push_back(static_cast<char>(202)); break;
-            case U'°': out.push_back(static_cast<char>(248)); break;
-            case U' ': out.push_back(' '); break;
-            default: ADD_FAILURE() << "no code page 437 code for U+" << std::hex << static_cast<int>(ch);
+        case U'╔': out.push_back(static_cast<char>(201)); break;
+        case U'═': out.push_back(static_cast<char>(205)); break;
+        case U'╗': out.push_back(static_cast<char>(187)); break;
+        case U'╠': out.push_back(static_cast<char>(204)); break;
+        case U'╣': out.push_back(static_cast<char>(185)); break;
+        case U'║': out.push_back(static_cast<char>(186)); break;
+        case U'╚': out.push_back(static_cast<char>(200)); break;
+        case U'╝': out.push_back(static_cast<char>(188)); break;
+        case U'╩': out.push_back(static_cast<char>(202)); break;
+        case U'°': out.push_back(static_cast<char>(248)); break;
+        case U' ': out.push_back(' '); break;
+        default: ADD_FAILURE() << "no code page 437 code for U+" << std::hex << static_cast<int>(ch);
         }
     }
     return out;

@@ -18,8 +18,8 @@ TEST(Options, NoOptionKeepsTheFixedChoices) {
 }
 
 TEST(Options, ValuesInBothForms) {
-    Options o = parseOptions({"--port", "/dev/ttyUSB0", "--pause=0", "--reply-timeout", "0", "--image=x.bsv",
-                              "--drive", "b=/tmp/mems", "--drive=D=/srv", "--simulate", "--trace", "wire.log"});
+    Options o = parseOptions({"--port", "/dev/ttyUSB0", "--pause=0", "--reply-timeout", "0", "--image=x.bsv", "--drive",
+                              "b=/tmp/mems", "--drive=D=/srv", "--simulate", "--trace", "wire.log"});
     EXPECT_EQ(o.port, "/dev/ttyUSB0");
     EXPECT_EQ(o.pause.count(), 0);
     EXPECT_EQ(o.replyTimeout.count(), 0);
@@ -47,10 +47,26 @@ TEST(Options, TheNetworkServersAddressAndStatusAge) {
 
 TEST(Options, BadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--pause", "-1"}, {"--pause", "1s"}, {"--pause", ""}, {"--pause"}, {"--reply-timeout", "99999999999"},
-        {"--drive", "E=/tmp"}, {"--drive", "A"}, {"--drive", "A="}, {"--port", ""}, {"--frobnicate"},
-        {"--simulate=yes"}, {"-x"}, {"--json=1"}, {"--since"}, {"--trace"}, {"--trace="},
-        {"--listen", "99999"}, {"--listen", "localhost:4532"}, {"--listen", "::1:4532"}, {"--listen", ""},
+        {"--pause", "-1"},
+        {"--pause", "1s"},
+        {"--pause", ""},
+        {"--pause"},
+        {"--reply-timeout", "99999999999"},
+        {"--drive", "E=/tmp"},
+        {"--drive", "A"},
+        {"--drive", "A="},
+        {"--port", ""},
+        {"--frobnicate"},
+        {"--simulate=yes"},
+        {"-x"},
+        {"--json=1"},
+        {"--since"},
+        {"--trace"},
+        {"--trace="},
+        {"--listen", "99999"},
+        {"--listen", "localhost:4532"},
+        {"--listen", "::1:4532"},
+        {"--listen", ""},
         {"--status-age", "soon"},
     };
     for (const auto& args : bad) {

@@ -97,16 +97,30 @@ struct KeyCase {
 TEST(MainLoop, KeysSendExactlyTheRadioCommands) {
     const std::vector<KeyCase> cases = {
         {"digit in VFO mode", SELECT_VFO_A, 1, {"4"}, {S, "4", S}, 1},
-        {"memory mode waits for a second digit", SELECT_MEMORY, 1, {"4", function(1), "q", ESC, "X", "2"}, {S, "4", "2", S}, 1},
+        {"memory mode waits for a second digit",
+         SELECT_MEMORY,
+         1,
+         {"4", function(1), "q", ESC, "X", "2"},
+         {S, "4", "2", S},
+         1},
         {"left arrow sends the rate", SELECT_VFO_A, 100, {extended(75)}, join({{S}, times("]", 100), {S}}), 100},
-        {"left arrow in memory mode keeps the rate", SELECT_MEMORY, 5, {extended(75)}, join({{S}, times("]", 5), {S}}), 5},
+        {"left arrow in memory mode keeps the rate",
+         SELECT_MEMORY,
+         5,
+         {extended(75)},
+         join({{S}, times("]", 5), {S}}),
+         5},
         {"right arrow in memory mode resets the rate", SELECT_MEMORY, 5, {extended(77)}, {S, "[", S}, 1},
         {"right arrow in VFO mode", SELECT_VFO_A, 3, {extended(77)}, {S, "[", "[", "[", S}, 3},
         {"up and down step", SELECT_VFO_A, 1, {extended(72), extended(80)}, {S, "Z", S, "Y", S}, 1},
         {"v and V speak", SELECT_VFO_A, 1, {"v", "V"}, {S, ">", S, ">", S}, 1},
-        {"refresh keys", SELECT_VFO_A, 1,
-         {ENTER, ESC, function(9), function(10), extended(71), extended(73), extended(82), extended(83), "\t", "a", "Q"},
-         times(S, 12), 1},
+        {"refresh keys",
+         SELECT_VFO_A,
+         1,
+         {ENTER, ESC, function(9), function(10), extended(71), extended(73), extended(82), extended(83), "\t", "a",
+          "Q"},
+         times(S, 12),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +172,8 @@ TEST(MainLoop, EscClosesLeftOverWindowsNewestFirst) {
     Instance app;
     app.screen.setColour(7, 0);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(ui::openWindow(app.screen, app.state().windows, ui::WindowLayout{10 + i, 10 + i, 5, 20, 0x4E, 0x4B}));
+        ASSERT_TRUE(
+            ui::openWindow(app.screen, app.state().windows, ui::WindowLayout{10 + i, 10 + i, 5, 20, 0x4E, 0x4B}));
     app.keys.add({ESC});
     app.run();
     EXPECT_EQ(app.state().windows.windowCount, 1);
@@ -226,7 +241,10 @@ TEST(ErrorTrap, AMessageWithControlCharactersShowsNone) {
     // A file name is outside input: escape sequences, a bell, line ends,
     // DEL and UTF-8 in it must not reach the terminal, and a long one is cut
     // at the end of the row instead of running on into the next.
-    const std::string name = "/nonexistent/\x1b[2J\x07" "bad\r\nname\x7f\xc3\x9c" + std::string(60, 'n') + ".bsv";
+    const std::string name =
+        "/nonexistent/\x1b[2J\x07"
+        "bad\r\nname\x7f\xc3\x9c" +
+        std::string(60, 'n') + ".bsv";
     Instance app(SELECT_VFO_A, name);
     const std::string lastRow = app.screen.rowText(platform::TextScreen::ROWS);
     app.run();
@@ -287,8 +305,8 @@ TEST(MainErrorTrap, EachFailureItCatchesGoesToTheTraceWithItsMessage) {
     for (const auto& line : trace.lines)
         if (line.find("main error trap") != std::string::npos) caught.push_back(line);
     ASSERT_EQ(caught.size(), 1u) << ::testing::PrintToString(trace.lines);
-    EXPECT_EQ(caught[0], platform::formatTraceLine(0, platform::TraceKind::FAILURE,
-                                                   "main error trap: error 57: framing error"));
+    EXPECT_EQ(caught[0],
+              platform::formatTraceLine(0, platform::TraceKind::FAILURE, "main error trap: error 57: framing error"));
     EXPECT_EQ(i.speaker.beeps, 2) << "the image and the failure";
 }
 

@@ -71,14 +71,17 @@ Outcome runSession(const std::vector<sim::Fault>& faults) {
     shell::Settings settings;
     settings.pause = std::chrono::milliseconds(0);
     settings.screenImagePath = (drive.path() / "no-such-image.bsv").string();
-    settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(), drive.path().string()};
+    settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(),
+                                 drive.path().string()};
     test::ProgramHarness program(radio.port, settings);
     program.state().table = operatorsTable();
     test::ScriptedKeyboard& keys = program.keys;
 
     for (const auto& k : SESSION) {
-        if (k.size() > 1 && k[0] != '\0') keys.addText(k);
-        else keys.add({k});
+        if (k.size() > 1 && k[0] != '\0')
+            keys.addText(k);
+        else
+            keys.add({k});
     }
     Outcome out;
     // Whatever the faults did, the operator can still leave: Esc closes what

@@ -29,19 +29,21 @@ TEST(Settings, FileUnderTheCommandLineAndWhereEachCameFrom) {
     EXPECT_EQ(o.image.value(), "/usr/share/my panel.bsv");
     EXPECT_TRUE(o.quiet);
     EXPECT_FALSE(o.simulate);
-    EXPECT_EQ(configText(o), "port = /dev/ttyUSB0  (" + FILE_NAME + ":2)\n" +
-                                 "simulate = no  (" + FILE_NAME + ":7)\n" +
+    EXPECT_EQ(configText(o), "port = /dev/ttyUSB0  (" + FILE_NAME + ":2)\n" + "simulate = no  (" + FILE_NAME + ":7)\n" +
                                  "pause = 0  (command line)\n"
                                  "reply-timeout = 2000  (default)\n"
-                                 "image = /usr/share/my panel.bsv  (" + FILE_NAME + ":6)\n" +
+                                 "image = /usr/share/my panel.bsv  (" +
+                                 FILE_NAME + ":6)\n" +
                                  "drive = A=.  (default)\n"
-                                 "drive = B=/srv/mems  (" + FILE_NAME + ":5)\n" +
+                                 "drive = B=/srv/mems  (" +
+                                 FILE_NAME + ":5)\n" +
                                  "drive = C=.  (default)\n"
                                  "drive = D=.  (default)\n"
                                  "trace =  (default)\n"
                                  "listen =  (default)\n"
                                  "status-age = 1000  (default)\n"
-                                 "quiet = yes  (" + FILE_NAME + ":8)\n");
+                                 "quiet = yes  (" +
+                                 FILE_NAME + ":8)\n");
 }
 
 TEST(Settings, ABadLineNamesTheFileAndTheLine) {

@@ -335,9 +335,12 @@ TEST(SimProgramTest, ReplyHoldPassesTheAnswerOnInBatchesOneHoldLate) {
 }
 
 TEST(SimProgramTest, BadOptionsEndWithStatus2) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--fault", "wrong-ack"}, {"--fault", "hum:1"}, {"--reaction", "-1"}, {"--reply-hold", "16ms"},
-             {"--channels"}, {"--what"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--fault", "wrong-ack"},
+                                                                                      {"--fault", "hum:1"},
+                                                                                      {"--reaction", "-1"},
+                                                                                      {"--reply-hold", "16ms"},
+                                                                                      {"--channels"},
+                                                                                      {"--what"}}) {
         SimProgram sim(args);
         EXPECT_EQ(sim.wait(), 2) << ::testing::PrintToString(args);
     }

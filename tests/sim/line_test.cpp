@@ -90,7 +90,7 @@ TEST(RadioLineTest, SilenceFromAnExchangeOnHearsNothing) {
     InProcessRadio sim({}, {{FaultKind::SILENCE, 3, 2}});
     auto r = replies(sim, "cs");
     EXPECT_EQ(r[0], "A");
-    sim.port.write("L\r");  // exchange 3: not heard
+    sim.port.write("L\r");   // exchange 3: not heard
     sim.port.write("\\\r");  // exchange 4: not answered
     EXPECT_EQ(sim.port.waiting(), 0u);
     EXPECT_EQ(sim.radio.shown().mode, Mode::USB);

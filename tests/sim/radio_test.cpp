@@ -15,11 +15,11 @@ namespace {
 struct Shown {
     std::string frequency;  // "14.20000"
     int modeByte = 0;
-    int filterDigit = 0;    // high digit of byte 9
-    int sideDigit = 0;      // low digit of byte 9
-    int selection = 0;      // byte 10
-    int flags = 0;          // byte 11
-    int channel = 0;        // byte 12 read as BCD
+    int filterDigit = 0;  // high digit of byte 9
+    int sideDigit = 0;    // low digit of byte 9
+    int selection = 0;    // byte 10
+    int flags = 0;        // byte 11
+    int channel = 0;      // byte 12 read as BCD
     int step = 0;
     std::string tag;
     std::vector<int> ofsa, ofsb;
@@ -159,11 +159,11 @@ struct KeyCase {
 
 TEST_F(RadioTest, ModeAndFilterKeysIncludingRttyAndFastTuning) {
     const KeyCase cases[] = {
-        {{"L"}, 0x20, 4}, {{"M"}, 0x10, 4}, {{"N"}, 0x08, 4},           {{"O"}, 0x04, 4},
-        {{"P"}, 0x02, 4}, {{"Q"}, 0x01, 4}, {{"X", "P"}, 0x40, 4},      {{"P", "X", "P"}, 0x40, 4},
-        {{"R"}, 0x04, 8}, {{"S"}, 0x04, 4}, {{"T"}, 0x04, 2},           {{"U"}, 0x04, 1},
-        {{"V"}, 0x04, 0}, {{"G"}, 0x84, 4}, {{"G", "X", "P"}, 0xC0, 4}, {{"G", "G"}, 0x04, 4},
-        {{"X", "L"}, 0x20, 4},  // no second meaning: the key acts as usual
+        {{"L"}, 0x20, 4},           {{"M"}, 0x10, 4}, {{"N"}, 0x08, 4},           {{"O"}, 0x04, 4},
+        {{"P"}, 0x02, 4},           {{"Q"}, 0x01, 4}, {{"X", "P"}, 0x40, 4},      {{"P", "X", "P"}, 0x40, 4},
+        {{"R"}, 0x04, 8},           {{"S"}, 0x04, 4}, {{"T"}, 0x04, 2},           {{"U"}, 0x04, 1},
+        {{"V"}, 0x04, 0},           {{"G"}, 0x84, 4}, {{"G", "X", "P"}, 0xC0, 4}, {{"G", "G"}, 0x04, 4},
+        {{"X", "L"}, 0x20, 4},       // no second meaning: the key acts as usual
         {{"X", "X", "P"}, 0x02, 4},  // a second X drops the prefix
     };
     for (const KeyCase& c : cases) {
@@ -414,8 +414,8 @@ TEST_F(RadioTest, MemoryLoadSequenceOfOneChannel) {
 }
 
 TEST_F(RadioTest, MemoryLoadWithRttyAndAFullTag) {
-    send({"=", "@", "0", "7", "W", "0", "8", "0", "0", "0", "P", "X", "P", "U", "<", "4", "2", "S", "P", "O", "C",
-          "H", "I", "R"});
+    send({"=", "@", "0", "7", "W", "0", "8", "0", "0", "0", "P", "X",
+          "P", "U", "<", "4", "2", "S", "P", "O", "C", "H", "I", "R"});
     const Channel& c = sim.radio.channels()[42];
     EXPECT_EQ(c.setting, (Setting{708000, Mode::RTTY, Filter::KHZ_0_50}));
     EXPECT_EQ(c.tag, "HEDPLMG");

@@ -33,8 +33,7 @@ TEST(SimOptionsTest, FaultDescriptions) {
         EXPECT_EQ(f.length, c.length) << c.text;
     }
     for (const char* bad : {"wrong-ack", "wrong-ack:0", "wrong-ack:x", "wrong-ack:1:1:NN", "garble:1:1:5",
-                            "silent:1:-1", "hum:1", "short-frame:1:1:1:1", "noise:1:1:-1",
-                            "late-ack:1"})
+                            "silent:1:-1", "hum:1", "short-frame:1:1:1:1", "noise:1:1:-1", "late-ack:1"})
         EXPECT_THROW(parseFault(bad), SimUsageError) << bad;
 }
 
@@ -50,8 +49,8 @@ TEST(SimOptionsTest, CommandLine) {
     EXPECT_TRUE(o.emptyChannels);
     EXPECT_TRUE(parseSimOptions({}).pace);
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--link"}, {"--no-pace=1"}, {"--reaction", "soon"}, {"extra"}})
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--link"}, {"--no-pace=1"}, {"--reaction", "soon"}, {"extra"}})
         EXPECT_THROW(parseSimOptions(bad), SimUsageError) << ::testing::PrintToString(bad);
 }
 

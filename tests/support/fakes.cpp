@@ -48,8 +48,7 @@ void ScriptedPort::write(std::string_view bytes) {
 }
 
 std::uint8_t ScriptedPort::readByte() {
-    if (pending_.empty())
-        throw platform::Failure(platform::DEVICE_TIMEOUT, "scripted radio: nothing to read");
+    if (pending_.empty()) throw platform::Failure(platform::DEVICE_TIMEOUT, "scripted radio: nothing to read");
     char c = pending_.front();
     pending_.pop_front();
     read.push_back(c);
@@ -82,7 +81,8 @@ std::vector<std::uint8_t> makeFrame(const FrameFields& s) {
         f[13 + i] = s.ofsa[i];
         f[18 + i] = s.ofsb[i];
     }
-    for (int i = 0; i < 7; ++i) f[23 + i] = i < static_cast<int>(s.tag.size()) ? static_cast<std::uint8_t>(s.tag[i]) : ' ';
+    for (int i = 0; i < 7; ++i)
+        f[23 + i] = i < static_cast<int>(s.tag.size()) ? static_cast<std::uint8_t>(s.tag[i]) : ' ';
     return f;
 }
 

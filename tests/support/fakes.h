@@ -48,15 +48,15 @@ public:
     void discardInput() override { pending_.clear(); }
 
     std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(36, 0);
-    std::deque<char> acks;             // next acknowledgements to give instead of "A"
+    std::deque<char> acks;  // next acknowledgements to give instead of "A"
     // Given once, after the next status request and before its frame: an old
     // answer that reaches the line only once the request has gone out.
     std::string beforeNextFrame;
     // Bytes the line delivers unasked, after whatever is pending.
     void inject(std::string_view bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 
-    std::string written;               // every byte written, in order
-    std::string read;                  // every byte taken by readByte, in order
+    std::string written;                        // every byte written, in order
+    std::string read;                           // every byte taken by readByte, in order
     std::vector<std::string> commands() const;  // the written texts, split at each CR
 
 private:

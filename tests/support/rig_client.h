@@ -79,7 +79,8 @@ private:
 
 // The port a program reported ("listening on ADDR:PORT") in a log file; 0
 // when it did not within the limit.
-inline std::uint16_t reportedPort(const std::string& logFile, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline std::uint16_t reportedPort(const std::string& logFile,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         std::ifstream in(logFile);

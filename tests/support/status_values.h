@@ -9,8 +9,7 @@
 
 namespace paragon::test {
 
-inline void setSelection(radio::Status& status, std::string_view vfo,
-                         radio::AuxDisplay aux = radio::AuxDisplay::TAG) {
+inline void setSelection(radio::Status& status, std::string_view vfo, radio::AuxDisplay aux = radio::AuxDisplay::TAG) {
     status.selection = vfo == "A"   ? radio::Selection::VFO_A
                        : vfo == "B" ? radio::Selection::VFO_B
                                     : radio::Selection::MEMORY;

@@ -55,8 +55,8 @@ public:
     explicit Tmux(const Pane& pane) {
         static std::atomic<int> counter{0};
         socket_ = "paragon-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const std::string session =
-            "-f /dev/null new-session -d -s t -x " + std::to_string(pane.cols) + " -y " + std::to_string(pane.rows) + " ";
+        const std::string session = "-f /dev/null new-session -d -s t -x " + std::to_string(pane.cols) + " -y " +
+                                    std::to_string(pane.rows) + " ";
         if (!pane.underShell) {
             tmux(session + shellQuote(pane.command));
             return;
@@ -66,11 +66,10 @@ public:
     }
     // Runs `command` with the given TERM and a UTF-8 locale; when it ends the
     // pane shows "EXITED <status>" and stays readable.
-    explicit Tmux(const std::string& command, const std::string& term = "xterm-256color", int cols = 80,
-                  int rows = 25)
-        : Tmux(Pane{"export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8; " + command +
-                        "; echo \"EXITED $?\"; sleep 30",
-                    false, cols, rows}) {
+    explicit Tmux(const std::string& command, const std::string& term = "xterm-256color", int cols = 80, int rows = 25)
+        : Tmux(Pane{
+              "export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8; " + command + "; echo \"EXITED $?\"; sleep 30",
+              false, cols, rows}) {
         tmux("set-option -g remain-on-exit on");
     }
     ~Tmux() { tmux("kill-server"); }

@@ -1,7 +1,7 @@
 // line_entry_test.cpp - the typed line (what it holds, what the screen
 // shows) and the text and number fields taken from a line.
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "ui_fixture.h"
 
@@ -30,11 +30,11 @@ TEST_F(LineEntry, TypedKeysAgainstHeldTextAndScreen) {
         {chars("14.2") + std::vector{LEFT, LEFT} + chars("7") + std::vector{ENTER}, "", true, "147", "? 147 _____"},
         {chars("123") + std::vector{ESC, ENTER}, "", true, "", "?    _______"},
         {chars("12") + std::vector{ESC} + chars("9") + std::vector{ENTER}, "", true, "9", "? 9 ________"},
-        {std::vector{BACKSPACE, ENTER}, "", true, "", "? __________"},     // nothing to take back
+        {std::vector{BACKSPACE, ENTER}, "", true, "", "? __________"},  // nothing to take back
         {std::vector{ENTER}, "", false, "", "____________"},
         {chars("7") + std::vector{key::function(2), UP, DOWN, RIGHT, key::extended(key::SCAN_DEL)} + chars("5") +
              std::vector{ENTER},
-         "", true, "75", "? 75________"},                                   // other extended keys are ignored
+         "", true, "75", "? 75________"},  // other extended keys are ignored
         {chars("12") + std::vector{ENTER}, "VFO rate=", false, "12", "VFO rate=12_"},
         {chars(" \"a,b\"") + std::vector{ENTER}, "", false, " \"a,b\"", " \"a,b\"_____"},
     };
@@ -47,7 +47,7 @@ TEST_F(LineEntry, TypedKeysAgainstHeldTextAndScreen) {
         EXPECT_EQ(held, c.held);
         EXPECT_EQ(screen.text(5, 42, static_cast<int>(c.row5.size())), c.row5);
         EXPECT_EQ(screen.cell(5, 42).attr, c.row5[0] == '_' ? 7 : 11);  // written in the current colour
-        EXPECT_EQ(screen.cursorRow(), 6);  // Enter ends the line
+        EXPECT_EQ(screen.cursorRow(), 6);                               // Enter ends the line
         EXPECT_EQ(screen.cursorCol(), 1);
     }
 }
@@ -89,29 +89,35 @@ TEST(Fields, TextField) {
         {"7, 8", "7"},
         {"   7.1, 8", "7.1"},
         {"\t\n  14.2", "14.2"},
-        {"14.2  ,x", "14.2  "},      // trailing blanks before the comma stay
+        {"14.2  ,x", "14.2  "},  // trailing blanks before the comma stay
         {"\"a,b\" rest", "a,b"},
         {"  \"open", "open"},
         {"\"\"", ""},
         {"", ""},
         {"   ", ""},
-        {"a\"b,c", "a\"b"},           // a quote inside is an ordinary character
+        {"a\"b,c", "a\"b"},  // a quote inside is an ordinary character
     };
     for (const auto& [line, field] : cases) EXPECT_EQ(ui::textField(line), field) << "line [" << line << "]";
 }
 
 TEST(Fields, NumberFieldAndWholeNumber) {
     const std::pair<std::string, double> cases[] = {
-        {"  42", 42},    {"2.6", 2.6}, {"abc", 0},   {"", 0},        {"-5", -5},  {"+7", 7},
-        {"\t\n 9", 9},   {"12abc", 12}, {".5", 0.5}, {"5.", 5},       {"-", 0},    {".", 0},
-        {"1,5", 1},      {"99999", 99999}, {"\"42\"", 0}, {"- 3", 0},
+        {"  42", 42}, {"2.6", 2.6}, {"abc", 0}, {"", 0},  {"-5", -5}, {"+7", 7},        {"\t\n 9", 9}, {"12abc", 12},
+        {".5", 0.5},  {"5.", 5},    {"-", 0},   {".", 0}, {"1,5", 1}, {"99999", 99999}, {"\"42\"", 0}, {"- 3", 0},
     };
     for (const auto& [line, value] : cases) EXPECT_DOUBLE_EQ(ui::numberField(line), value) << "line [" << line << "]";
     EXPECT_GT(ui::numberField("1" + std::string(400, '0')), 1e300);
     EXPECT_EQ(ui::numberField("0." + std::string(400, '0') + "1"), 0.0);
 
     const std::pair<double, long long> whole[] = {
-        {2.6, 3}, {2.4, 2}, {2.5, 3}, {-2.5, -3}, {0.49, 0}, {99999, 99999}, {HUGE_VAL, LLONG_MAX}, {-HUGE_VAL, LLONG_MIN},
+        {2.6, 3},
+        {2.4, 2},
+        {2.5, 3},
+        {-2.5, -3},
+        {0.49, 0},
+        {99999, 99999},
+        {HUGE_VAL, LLONG_MAX},
+        {-HUGE_VAL, LLONG_MIN},
         {NAN, 0},
     };
     for (const auto& [value, n] : whole) EXPECT_EQ(ui::wholeNumber(value), n) << value;

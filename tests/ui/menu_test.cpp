@@ -32,21 +32,21 @@ TEST_F(Menu, KeysAgainstChoiceAndMarker) {
         int item;  // the choice when it ended, else the marked item
     };
     const Case cases[] = {
-        {0, {}, false, 2},                      // preselection
-        {1, {UP}, false, 8},                    // Up on the first wraps to the last
-        {8, {DOWN}, false, 1},                  // Down on the last wraps to the first
+        {0, {}, false, 2},      // preselection
+        {1, {UP}, false, 8},    // Up on the first wraps to the last
+        {8, {DOWN}, false, 1},  // Down on the last wraps to the first
         {3, {LEFT}, false, 2},
         {3, {RIGHT}, false, 4},
         {0, {DOWN, DOWN, ENTER}, true, 4},
         {0, {UP, UP, ENTER}, true, 8},
-        {0, {"u"}, true, 3},                    // first letter, either case
+        {0, {"u"}, true, 3},  // first letter, either case
         {5, {"U"}, true, 3},
         {0, {"q"}, true, 8},
         {4, {ENTER}, true, 4},
-        {4, {ESC}, true, 8},                    // Esc gives the last item
+        {4, {ESC}, true, 8},                            // Esc gives the last item
         {0, {"-", "8", "4", "+", "2", "6"}, false, 2},  // keypad characters do not move it
         {0, {"x", " ", key::function(1), key::extended(key::SCAN_HOME)}, false, 2},
-        {9, {}, false, 1},                      // a mark left by a longer menu
+        {9, {}, false, 1},  // a mark left by a longer menu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.startChoice << ", " << c.keys.size() << " keys");

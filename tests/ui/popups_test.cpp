@@ -40,9 +40,9 @@ std::string keysText(const std::vector<std::string>& keys) {
 
 TEST_F(Popups, ModeMenu) {
     const MenuCase cases[] = {
-        {{}, {}, 2},                              // opens on CW
+        {{}, {}, 2},  // opens on CW
         {{"u"}, {"O"}, 3},
-        {{"r"}, {"X", "P"}, 7},                   // RTTY: CW after the function prefix
+        {{"r"}, {"X", "P"}, 7},  // RTTY: CW after the function prefix
         {{"t", "c", "l", "a", "f"}, {"Q", "P", "N", "M", "L"}, 6},
         {{DOWN, ENTER}, {"O"}, 3},
         {{ESC}, {}, 0},
@@ -52,7 +52,8 @@ TEST_F(Popups, ModeMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
-        check(c, [&] { ui::openModePopup(ctx); }, 10, 8, 9);
+        check(
+            c, [&] { ui::openModePopup(ctx); }, 10, 8, 9);
     }
 }
 
@@ -76,7 +77,8 @@ TEST_F(Popups, FilterMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
-        check(c, [&] { ui::openFilterPopup(ctx); }, 10, 6, 7);
+        check(
+            c, [&] { ui::openFilterPopup(ctx); }, 10, 6, 7);
     }
 }
 
@@ -96,7 +98,8 @@ TEST_F(Popups, AuxDisplayMenuCountsFromTheRecordedSelection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
         test::setSelection(status, "A", radio::AuxDisplay::TIME);
-        check(c, [&] { ui::openAuxDisplayPopup(ctx); }, 10, 4, 13);
+        check(
+            c, [&] { ui::openAuxDisplayPopup(ctx); }, 10, 4, 13);
     }
     test::setSelection(status, "A", radio::AuxDisplay::TIME);
     ASSERT_TRUE(runWithKeys({"d", ESC}, [&] { ui::openAuxDisplayPopup(ctx); }));
@@ -114,14 +117,15 @@ TEST_F(Popups, VfoMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
-        check(c, [&] { ui::openVfoPopup(ctx); }, 10, 4, 7);
+        check(
+            c, [&] { ui::openVfoPopup(ctx); }, 10, 4, 7);
     }
 }
 
 TEST_F(Popups, AuxFunctionsMenu) {
     const MenuCase cases[] = {
         {{ENTER}, {"H"}, 0},
-        {{"d"}, {"=", "X", "Y"}, 6},               // stays, marker on the item
+        {{"d"}, {"=", "X", "Y"}, 6},  // stays, marker on the item
         {{"d", ENTER}, {"=", "X", "Y", "=", "X", "Y"}, 6},
         {{"e", "u", "q"}, {"X", ">", "X", "Z"}, 0},
         {{UP}, {}, 8},
@@ -134,7 +138,8 @@ TEST_F(Popups, AuxFunctionsMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(keysText(c.keys));
-        check(c, [&] { ui::openAuxFunctionsPopup(ctx); }, 10, 8, 11);
+        check(
+            c, [&] { ui::openAuxFunctionsPopup(ctx); }, 10, 8, 11);
     }
 }
 
@@ -178,8 +183,8 @@ TEST_F(Popups, FrequencyEntryScreen) {
 
 TEST_F(Popups, RateEntry) {
     const std::pair<std::string, int> cases[] = {
-        {"0", 1},    {"101", 1}, {"-5", 1},     {"", 1},       {"abc", 1},      {"2.6", 3},
-        {"100", 100}, {"1", 1},  {"  42", 42},  {"99999", 1},  {"65636", 1},    {"-65535", 1},
+        {"0", 1},     {"101", 1}, {"-5", 1},    {"", 1},      {"abc", 1},   {"2.6", 3},
+        {"100", 100}, {"1", 1},   {"  42", 42}, {"99999", 1}, {"65636", 1}, {"-65535", 1},
     };
     for (const auto& [line, rate] : cases) {
         SCOPED_TRACE(line);
@@ -228,9 +233,9 @@ TEST_F(Popups, WithTheStackFullAPopupDoesNothing) {
     for (int i = 0; i < ui::MAX_WINDOWS; ++i) ASSERT_TRUE(ui::openWindow(screen, *windows, {20, 40, 3, 3, 27, 31}));
     std::int16_t VFO_RATE = 9;
     const std::vector<std::function<void()>> popups = {
-        [&] { ui::openFrequencyPopup(ctx); },   [&] { ui::openModePopup(ctx); },
-        [&] { ui::openFilterPopup(ctx); },      [&] { ui::openRatePopup(ctx, VFO_RATE); },
-        [&] { ui::openAuxDisplayPopup(ctx); },  [&] { ui::openVfoPopup(ctx); },
+        [&] { ui::openFrequencyPopup(ctx); },    [&] { ui::openModePopup(ctx); },
+        [&] { ui::openFilterPopup(ctx); },       [&] { ui::openRatePopup(ctx, VFO_RATE); },
+        [&] { ui::openAuxDisplayPopup(ctx); },   [&] { ui::openVfoPopup(ctx); },
         [&] { ui::openAuxFunctionsPopup(ctx); },
     };
     for (const auto& popup : popups) {

@@ -36,8 +36,9 @@ inline const std::string RIGHT = key::extended(key::SCAN_RIGHT);
 inline void fillPattern(platform::TextScreen& screen) {
     for (int r = 1; r <= platform::TextScreen::ROWS; ++r)
         for (int c = 1; c <= platform::TextScreen::COLS; ++c)
-            screen.setCell(r, c, platform::Cell{static_cast<std::uint8_t>(33 + (r * 7 + c) % 90),
-                                                static_cast<std::uint8_t>((r * 3 + c) % 256)});
+            screen.setCell(r, c,
+                           platform::Cell{static_cast<std::uint8_t>(33 + (r * 7 + c) % 90),
+                                          static_cast<std::uint8_t>((r * 3 + c) % 256)});
 }
 
 // Keys split into single characters, for typed text.
@@ -63,9 +64,7 @@ struct UiFixture : ::testing::Test {
     std::unique_ptr<ui::WindowStack> windows = std::make_unique<ui::WindowStack>();
     ui::PopupContext ctx{screen, keyboard, *windows, link, status};
 
-    UiFixture() {
-        test::setSelection(status, "A");
-    }
+    UiFixture() { test::setSelection(status, "A"); }
 
     // Runs fn with the keys; true when it returned, false when it was still
     // waiting for a key once they were used up (its window still shown).

@@ -58,9 +58,12 @@ TEST_F(Windows, FrameInteriorAndShadowCells) {
             if (inWindow) {
                 const bool topOrBottom = r == 10 || r == 19, side = c == 6 || c == 20;
                 std::uint8_t ch = ' ';
-                if (topOrBottom && side) ch = r == 10 ? (c == 6 ? 218 : 191) : (c == 6 ? 192 : 217);
-                else if (topOrBottom) ch = 196;
-                else if (side) ch = 179;
+                if (topOrBottom && side)
+                    ch = r == 10 ? (c == 6 ? 218 : 191) : (c == 6 ? 192 : 217);
+                else if (topOrBottom)
+                    ch = 196;
+                else if (side)
+                    ch = 179;
                 want = Cell{ch, static_cast<std::uint8_t>(ch == ' ' ? 27 : 31)};
             } else if ((r >= 11 && r <= 20 && (c == 4 || c == 5)) || (r == 20 && c >= 4 && c <= 18)) {
                 want.attr = 7;  // the shadow dims, the character stays
@@ -147,8 +150,8 @@ TEST_F(Windows, WindowsAtTheEdgesRestoreWhatIsOnTheScreen) {
 TEST_F(Windows, OverlappingWindowsRestoreEachEarlierScreen) {
     fillPattern(screen);
     std::vector<std::array<Cell, TextScreen::ROWS * TextScreen::COLS>> states;
-    const std::vector<ui::WindowLayout> layouts = {{9, 5, 5, 28, 78, 75}, {10, 12, 6, 15, 224, 228},
-                                               {4, 8, 12, 20, 43, 47}};
+    const std::vector<ui::WindowLayout> layouts = {
+        {9, 5, 5, 28, 78, 75}, {10, 12, 6, 15, 224, 228}, {4, 8, 12, 20, 43, 47}};
     for (const auto& layout : layouts) {
         states.push_back(snapshot(screen));
         ASSERT_TRUE(ui::openWindow(screen, *windows, layout));
