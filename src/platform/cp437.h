@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace paragon::platform {
 
@@ -32,5 +33,9 @@ char cp437ToLineDrawing(std::uint8_t code);
 
 // A printable ASCII character (32..126) that stands in for a PC character.
 char cp437ToAscii(std::uint8_t code);
+
+// A code point of the Basic Multilingual Plane (all that the PC's glyphs
+// need) in UTF-8.
+std::string toUtf8(char32_t codePoint);
 
 }  // namespace paragon::platform

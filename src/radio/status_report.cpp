@@ -9,19 +9,6 @@ namespace paragon::radio {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string trimmedTag(const Status& status) {
     std::string tag = status.ST_ALPHA_TAG;
     while (!tag.empty() && tag.back() == ' ') tag.pop_back();
@@ -48,7 +35,7 @@ std::string pcTextToUtf8(std::string_view text) {
         if (code >= 32 && code < 127)
             out += c;
         else
-            appendUtf8(out, platform::cp437ToUnicode(code));
+            out += platform::toUtf8(platform::cp437ToUnicode(code));
     }
     return out;
 }
@@ -107,7 +94,7 @@ std::string jsonString(std::string_view pcText) {
         } else if (code < 127) {
             out += c;
         } else {
-            appendUtf8(out, platform::cp437ToUnicode(code));
+            out += platform::toUtf8(platform::cp437ToUnicode(code));
         }
     }
     return out + "\"";

@@ -19,23 +19,10 @@ namespace paragon {
 namespace {
 
 using test::RigClient;
+using test::cells;
 using test::Tmux;
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
-
-std::string cells(const std::string& line, int col, int len) {
-    std::string out;
-    int cell = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        unsigned char b = static_cast<unsigned char>(line[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-        ++cell;
-        if (cell >= col && cell < col + len) out += line.substr(i, n);
-        i += n;
-    }
-    while (static_cast<int>(out.size()) < len) out += ' ';
-    return out;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);

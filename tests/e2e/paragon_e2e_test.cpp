@@ -16,27 +16,10 @@
 namespace paragon {
 namespace {
 
+using test::cells;
 using test::Tmux;
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
-
-// Characters col..col+len-1 (1-based) of a UTF-8 line, counted as cells.
-std::string cells(const std::string& line, int col, int len) {
-    std::string out;
-    int cell = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        unsigned char b = static_cast<unsigned char>(line[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-        ++cell;
-        if (cell >= col && cell < col + len) out += line.substr(i, n);
-        i += n;
-    }
-    while (static_cast<int>(out.size()) < len && cell < col + len - 1) {
-        out += ' ';
-        ++cell;
-    }
-    return out;
-}
 
 std::string simulated(const std::string& extra = "") {
     return "cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON + " --simulate --pause 0 " + extra;

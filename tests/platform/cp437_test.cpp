@@ -83,5 +83,11 @@ TEST(Cp437, AsciiFallbackIsPrintableForAllCodes) {
         EXPECT_EQ(cp437ToAscii(static_cast<std::uint8_t>(code)), want) << "code " << code;
 }
 
+TEST(Cp437, Utf8OfOneTwoAndThreeByteGlyphs) {
+    EXPECT_EQ(toUtf8(U'A'), "A");
+    EXPECT_EQ(toUtf8(U'\u00e9'), "\xC3\xA9");  // 130, e acute
+    EXPECT_EQ(toUtf8(U'\u2550'), "\xE2\x95\x90");  // 205, double line
+}
+
 }  // namespace
 }  // namespace paragon::platform

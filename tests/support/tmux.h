@@ -41,6 +41,24 @@ inline std::string runCapture(const std::string& command) {
     return out;
 }
 
+// Characters col..col+len-1 (1-based) of a UTF-8 line, counted as cells.
+inline std::string cells(const std::string& line, int col, int len) {
+    std::string out;
+    int cell = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        unsigned char b = static_cast<unsigned char>(line[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        ++cell;
+        if (cell >= col && cell < col + len) out += line.substr(i, n);
+        i += n;
+    }
+    while (static_cast<int>(out.size()) < len && cell < col + len - 1) {
+        out += ' ';
+        ++cell;
+    }
+    return out;
+}
+
 inline bool tmuxAvailable() { return runCapture("tmux -V 2>/dev/null").rfind("tmux", 0) == 0; }
 
 class Tmux {
