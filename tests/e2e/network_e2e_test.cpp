@@ -18,8 +18,8 @@
 namespace paragon {
 namespace {
 
-using test::RigClient;
 using test::cells;
+using test::RigClient;
 using test::Tmux;
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";

@@ -85,7 +85,7 @@ TEST(Cp437, AsciiFallbackIsPrintableForAllCodes) {
 
 TEST(Cp437, Utf8OfOneTwoAndThreeByteGlyphs) {
     EXPECT_EQ(toUtf8(U'A'), "A");
-    EXPECT_EQ(toUtf8(U'\u00e9'), "\xC3\xA9");  // 130, e acute
+    EXPECT_EQ(toUtf8(U'\u00e9'), "\xC3\xA9");      // 130, e acute
     EXPECT_EQ(toUtf8(U'\u2550'), "\xE2\x95\x90");  // 205, double line
 }
 
