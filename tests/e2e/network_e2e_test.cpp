@@ -120,6 +120,17 @@ struct Serve {
             ::waitpid(pid, nullptr, 0);
         }
     }
+    // Whether the log holds the text `count` times within a few seconds.
+    bool logged(const std::string& text, int count) const {
+        for (int i = 0; i < 100; ++i) {
+            const std::string s = readFile(log);
+            int n = 0;
+            for (auto at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+            if (n >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     int end(int signal) {
         ::kill(pid, signal);
         int status = 0;
@@ -139,7 +150,10 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
         ASSERT_NE(serve.port, 0) << readFile(serve.log);
         {
             RigClient c(serve.port);
+            const bool failedBefore = ::testing::Test::HasFailure();
             connectsAsTheCommonClientDoes(c);
+            if (!failedBefore && ::testing::Test::HasFailure())
+                ADD_FAILURE() << "the server's log:\n" << readFile(serve.log);
             // The logging program: extended replies only.
             RigClient logger(serve.port);
             EXPECT_EQ(logger.ask("+\\chk_vfo\n"), "ChkVFO: 0\n");
@@ -154,10 +168,11 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
             EXPECT_EQ(logger.ask("F 145800000\n"), "RPRT -1\n") << "out of the radio's range";
             EXPECT_EQ(logger.ask("t\n"), "0\n");
         }
+        // Both clients have closed; the server logs each as it notices.
+        EXPECT_TRUE(serve.logged("disconnected", 2)) << readFile(serve.log);
         EXPECT_EQ(serve.end(signal), 0) << "signal " << signal;
         const std::string log = readFile(serve.log);
         EXPECT_NE(log.find("connected"), std::string::npos) << log;
-        EXPECT_NE(log.find("disconnected"), std::string::npos) << log;
         EXPECT_NE(log.find("ending on signal " + std::to_string(signal)), std::string::npos) << log;
         EXPECT_EQ(log.find("warning"), std::string::npos) << log;
     }
