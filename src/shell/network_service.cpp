@@ -9,11 +9,15 @@ std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& 
     platform::ListenAddress bound = address;
     bound.port = listener->port();
     err << "paragon: listening on " << platform::addressText(bound) << std::endl;
-    if (!address.loopback())
-        err << "paragon: warning: the network protocol has no authentication: anyone who can reach "
-            << platform::addressText(bound) << " can control the radio; listen on 127.0.0.1 and use an SSH tunnel"
-            << std::endl;
+    if (const std::string warning = beyondLoopbackWarning(bound); !warning.empty())
+        err << "paragon: " << warning << std::endl;
     return listener;
+}
+
+std::string beyondLoopbackWarning(const platform::ListenAddress& bound) {
+    if (bound.loopback()) return {};
+    return "warning: the network protocol has no authentication: anyone who can reach " + platform::addressText(bound) +
+           " can control the radio; listen on 127.0.0.1 and use an SSH tunnel";
 }
 
 net::ServerSettings serverSettings(const Options& options) {

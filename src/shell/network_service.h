@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "net/server.h"
 #include "options.h"
@@ -19,6 +20,10 @@ namespace paragon::shell {
 // protocol has no authentication. Failure(DEVICE_UNAVAILABLE) naming the
 // address and the cause when it cannot listen.
 std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err);
+
+// The one warning for an address beyond loopback, as listenFor writes it
+// (one line, without the program's name); empty for a loopback address.
+std::string beyondLoopbackWarning(const platform::ListenAddress& bound);
 
 net::ServerSettings serverSettings(const Options& options);
 

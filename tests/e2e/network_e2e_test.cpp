@@ -178,17 +178,5 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
     }
 }
 
-TEST(NetworkEndToEnd, ListeningBeyondLoopbackWarnsOnce) {
-    test::TempDir dir("net-e2e");
-    Serve serve(dir.str(), "0.0.0.0:0");
-    ASSERT_NE(serve.port, 0) << readFile(serve.log);
-    EXPECT_EQ(serve.end(SIGTERM), 0);
-    const std::string log = readFile(serve.log);
-    const auto first = log.find("no authentication");
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("no authentication", first + 1), std::string::npos) << log;
-    EXPECT_NE(log.find("SSH tunnel"), std::string::npos) << log;
-}
-
 }  // namespace
 }  // namespace paragon

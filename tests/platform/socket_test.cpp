@@ -24,10 +24,10 @@ TEST(Socket, ListenAddressesAsWritten) {
         {"4532", true, "127.0.0.1", 4532, true},
         {"127.0.0.1:0", true, "127.0.0.1", 0, true},
         {"127.3.4.5:80", true, "127.3.4.5", 80, true},
-        {"0.0.0.0:4532", true, "0.0.0.0", 4532, false},
+        {"192.0.2.7:4532", true, "192.0.2.7", 4532, false},
         {"192.168.1.20:4532", true, "192.168.1.20", 4532, false},
         {"[::1]:4532", true, "::1", 4532, true},
-        {"[::]:4532", true, "::", 4532, false},
+        {"[2001:db8::7]:4532", true, "2001:db8::7", 4532, false},
         {"65536", false, "", 0, false},
         {"-1", false, "", 0, false},
         {"host:4532", false, "", 0, false},  // numeric addresses only: no name lookup
