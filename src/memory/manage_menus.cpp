@@ -110,12 +110,7 @@ constexpr auto MANAGE_ITEMS = [] {
     for (std::size_t i = 0; i < items.size(); ++i) items[i] = MANAGE_CHOICES[i].item;
     return items;
 }();
-constexpr ui::WindowLayout MANAGE_WINDOW = {.topRow = 13,
-                                            .leftColumn = 10,
-                                            .height = 8,
-                                            .width = 25,
-                                            .textAttr = ui::colourAttr(11, 3),
-                                            .frameAttr = ui::colourAttr(14, 3)};
+constexpr ui::WindowLayout MANAGE_WINDOW = memoryMenuWindow(13, 10, 8, 25);
 constexpr ui::MenuPopup MANAGE_MENU = memoryMenu(MANAGE_WINDOW, MANAGE_ITEMS);
 
 // The load/save menu: each line with the key that chooses it.

@@ -24,18 +24,8 @@ namespace {
 
 using namespace radio::cmd;
 
-constexpr ui::WindowLayout MEMORY_WINDOW = {.topRow = 11,
-                                            .leftColumn = 7,
-                                            .height = 10,
-                                            .width = 20,
-                                            .textAttr = ui::colourAttr(11, 3),
-                                            .frameAttr = ui::colourAttr(14, 3)};
-constexpr ui::WindowLayout LOCK_WINDOW = {.topRow = 13,
-                                          .leftColumn = 9,
-                                          .height = 7,
-                                          .width = 25,
-                                          .textAttr = ui::colourAttr(11, 3),
-                                          .frameAttr = ui::colourAttr(14, 3)};
+constexpr ui::WindowLayout MEMORY_WINDOW = memoryMenuWindow(11, 7, 10, 20);
+constexpr ui::WindowLayout LOCK_WINDOW = memoryMenuWindow(13, 9, 7, 25);
 constexpr ui::WindowLayout ALPHA_WINDOW = {.topRow = 10,
                                            .leftColumn = 5,
                                            .height = 5,

@@ -15,6 +15,17 @@
 
 namespace paragon::memory {
 
+// A memory pop-up menu's window at its place: light cyan text in a yellow
+// frame, on cyan.
+constexpr ui::WindowLayout memoryMenuWindow(int topRow, int leftColumn, int height, int width) {
+    return {.topRow = topRow,
+            .leftColumn = leftColumn,
+            .height = height,
+            .width = width,
+            .textAttr = ui::colourAttr(11, 3),
+            .frameAttr = ui::colourAttr(14, 3)};
+}
+
 // A memory pop-up menu: marker yellow, first letters white, both on cyan;
 // the marker starts on the first item each time its window is opened.
 constexpr ui::MenuPopup memoryMenu(const ui::WindowLayout& window, std::span<const ui::PopupItem> items) {
