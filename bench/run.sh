@@ -97,6 +97,15 @@ start_meter() {
     note "line_meter gave no pty path: $(cat "$out")"
     return 1
 }
+
+# The simulated radio paced at $BAUD baud behind line_meter, counting into
+# $3; when either does not start, the figure $1 (measured by $2) is a row
+# that says so, and the caller gives up.
+start_paced_line() {
+    start_sim || { row "$1" "not measured: paragon-sim did not start" "$2"; return 1; }
+    start_meter "$PTY" "$3" || { row "$1" "not measured: line_meter did not start" "$2"; return 1; }
+}
+
 # The bytes on the line so far, both ways, asked of the meter with SIGUSR1.
 line_bytes() {
     local counts=$1 seq i
@@ -186,8 +195,7 @@ bench_startup() {  # label [paragon-sim option]
 bench_idle() {
     local cmd_cpu="script -f -T timing -c 'paragon --port PTY' typescript in tmux, paragon-sim paced; /proc/PID/stat utime+stime over ${IDLE_SECONDS} s at the main screen"
     local counts=$WORK/idle.counts
-    start_sim || { row "idle CPU" "not measured: paragon-sim did not start" "$cmd_cpu"; return; }
-    start_meter "$PTY" "$counts" || { row "idle CPU" "not measured: line_meter did not start" "$cmd_cpu"; return; }
+    start_paced_line "idle CPU" "$cmd_cpu" "$counts" || return
     tmux_start idle "script -q -f -T $WORK/idle.timing -c 'exec $PARAGON --port $LINE' $WORK/idle.typescript"
     if ! wait_text idle "$VERSION_TEXT"; then
         row "idle CPU" "not measured: no main screen" "$cmd_cpu"
@@ -290,8 +298,7 @@ bench_line() {
     local cmd_read="paragon --port PTY --pause 0, paragon-sim paced at $BAUD baud behind line_meter; F7 m, then s (Save Memory to Disk: read all back) until the load/save menu"
     local cmd_load="same session; load/save menu 4, A, BENCH.MEM (64 full channels), then 3 (load into the radio) until the load/save menu"
     local counts=$WORK/line.counts
-    start_sim || { row "line efficiency, read all back" "not measured: paragon-sim did not start" "$cmd_read"; return; }
-    start_meter "$PTY" "$counts" || { row "line efficiency, read all back" "not measured: line_meter did not start" "$cmd_read"; return; }
+    start_paced_line "line efficiency, read all back" "$cmd_read" "$counts" || return
     write_full_table "$WORK/BENCH.MEM"
     tmux_start line "$PARAGON --port $LINE --pause 0"
     if ! wait_text line "$VERSION_TEXT"; then
@@ -349,8 +356,7 @@ bench_since() {
     local cmd_since="paragon --port PTY --pause 0 --quiet memory load B.MEM --since A.MEM (A.MEM from memory read; B.MEM from its CSV export with channels 6 and 7 1 kHz higher), paragon-sim paced at $BAUD baud behind line_meter; wall time of the command"
     local cmd_full="same line: paragon --port PTY --pause 0 --quiet memory load B.MEM (all 64 channels)"
     local counts=$WORK/since.counts
-    start_sim || { row "memory load --since, 2 channels changed" "not measured: paragon-sim did not start" "$cmd_since"; return; }
-    start_meter "$PTY" "$counts" || { row "memory load --since, 2 channels changed" "not measured: line_meter did not start" "$cmd_since"; return; }
+    start_paced_line "memory load --since, 2 channels changed" "$cmd_since" "$counts" || return
     if ! "$PARAGON" --port "$LINE" --quiet memory read "$WORK/A.MEM" >/dev/null 2>"$WORK/since.err"; then
         row "memory load --since, 2 channels changed" "not measured: memory read failed: $(head -c 200 "$WORK/since.err")" "$cmd_since"
         return
