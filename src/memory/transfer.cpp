@@ -17,33 +17,6 @@ namespace {
 
 using namespace radio::cmd;
 
-struct ModeCommands {
-    std::string_view modeText;
-    std::string_view commands;  // one command per character
-};
-// RTTY goes in as CW, then the function form of the CW key. TUNE is not a
-// mode a channel is loaded with.
-constexpr std::array<ModeCommands, 6> MODE_COMMANDS = {{
-    {"FM", "L"},
-    {"AM", "M"},
-    {"LSB", "N"},
-    {"USB", "O"},
-    {"CW", "P"},
-    {"RTTY", "PXP"},
-}};
-
-struct FilterCommand {
-    std::string_view filterText;
-    char command;
-};
-constexpr std::array<FilterCommand, 5> FILTER_COMMANDS = {{
-    {"6.0", FILTER_6_0},
-    {"2.4", FILTER_2_4},
-    {"1.8", FILTER_1_8},
-    {".50", FILTER_0_50},
-    {".25", FILTER_0_25},
-}};
-
 // The digit positions (counted from 1) of the spaced digit forms.
 constexpr std::array<std::size_t, 2> MHZ_DIGITS = {2, 4};
 constexpr std::array<std::size_t, 5> FRACTION_DIGITS = {2, 4, 6, 8, 10};
@@ -65,12 +38,6 @@ char digitAt(const std::string& text, std::size_t position) {
 void sendChannelDigits(radio::Link& link, int n) {
     send(link, static_cast<char>('0' + n / 10));
     send(link, static_cast<char>('0' + n % 10));
-}
-
-const ModeCommands* modeCommands(std::string_view modeText) {
-    for (const ModeCommands& m : MODE_COMMANDS)
-        if (m.modeText == modeText) return &m;
-    return nullptr;
 }
 
 }  // namespace
@@ -108,7 +75,10 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     }
 }
 
-bool loadableMode(std::string_view modeText) { return modeCommands(modeText) != nullptr; }
+bool loadableMode(std::string_view modeText) {
+    const std::optional<radio::Mode> mode = radio::modeFromText(modeText);
+    return mode && !radio::modeLoadKeys(*mode).empty();
+}
 
 std::optional<int> firstUnloadableChannel(const MemoryTable& table) {
     for (int n = 0; n < CHANNELS; ++n)
@@ -144,8 +114,9 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         for (std::size_t p : FRACTION_DIGITS) send(link, digitAt(ch.fractionText, p));
         link.standardPause();
 
-        const ModeCommands* mode = modeCommands(ch.modeText);
-        if (mode == nullptr) {
+        // RTTY goes in as CW, then the function form of the CW key.
+        const std::optional<radio::Mode> mode = radio::modeFromText(ch.modeText);
+        if (!loadableMode(ch.modeText)) {
             // A mode the load cannot select (TUNE, which the read brings in
             // from the radio, or any text from a file): stop here, with the
             // radio keeping what it got so far, and leave the operator in the
@@ -155,17 +126,15 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
             link.standardPause();
             return;
         }
-        for (char command : mode->commands) send(link, command);
+        for (char command : radio::modeLoadKeys(*mode)) send(link, command);
         link.standardPause();
 
         // A filter outside the five selects nothing, and a store then would
         // keep whatever filter the radio had: neither is sent.
-        for (const FilterCommand& f : FILTER_COMMANDS) {
-            if (f.filterText == ch.filterText) {
-                send(link, f.command);
-                send(link, STORE);
-                sendChannelDigits(link, n);
-            }
+        if (const std::optional<radio::Filter> filter = radio::filterFromText(ch.filterText)) {
+            send(link, radio::filterKey(*filter));
+            send(link, STORE);
+            sendChannelDigits(link, n);
         }
         link.standardPause();
 

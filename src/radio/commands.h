@@ -57,6 +57,16 @@ namespace paragon::radio {
 inline constexpr std::array<int, 26> TAG_CODE = {76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 72, 73,
                                                  66, 62, 67, 63, 68, 59, 69, 60, 58, 70, 65, 75, 74};
 
+// The keys that select a mode, as the mode menu sends them: RTTY is the
+// function form of the CW key ("X", "P").
+std::string_view modeKeys(Mode mode);
+// The same as a memory load sends them: RTTY goes in as CW first, then its
+// function form ("P", "X", "P"); TUNE is no mode a channel is loaded with,
+// so it has no keys here (empty).
+std::string_view modeLoadKeys(Mode mode);
+// The key that selects a crystal filter.
+char filterKey(Filter filter);
+
 // Keys in a typed frequency: at most its first seven characters, a point as
 // "W", between two "@"; "=" first when the radio is on a memory channel.
 void sendFrequencyText(Link& link, const Status& status, std::string_view typed);

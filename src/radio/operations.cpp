@@ -25,24 +25,8 @@ constexpr ModeName MODE_NAMES[] = {
     {"RTTY", Mode::RTTY}, {"TUNE", Mode::TUNE}, {"PKTUSB", Mode::USB}, {"PKTLSB", Mode::LSB}, {"PKTFM", Mode::FM},
 };
 
-// The mode keys, as the mode menu sends them.
-struct ModeKeys {
-    Mode mode;
-    std::string_view commands;  // one command per character
-};
-constexpr ModeKeys MODE_KEYS[] = {
-    {Mode::TUNE, "Q"}, {Mode::CW, "P"}, {Mode::USB, "O"},   {Mode::LSB, "N"},
-    {Mode::AM, "M"},   {Mode::FM, "L"}, {Mode::RTTY, "XP"},
-};
-
-struct FilterKey {
-    Filter filter;
-    char command;
-};
-constexpr FilterKey FILTER_KEYS[] = {
-    {Filter::KHZ_6_0, cmd::FILTER_6_0},   {Filter::KHZ_2_4, cmd::FILTER_2_4},   {Filter::KHZ_1_8, cmd::FILTER_1_8},
-    {Filter::KHZ_0_50, cmd::FILTER_0_50}, {Filter::KHZ_0_25, cmd::FILTER_0_25},
-};
+// Every filter, from the widest down.
+constexpr Filter FILTERS[] = {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25};
 
 // Voice modes on the speech filter, the narrow modes on the .50 (the usual
 // CW and RTTY filter), AM, FM and the tuning carrier on the widest.
@@ -122,11 +106,11 @@ std::string_view modeName(Mode mode) {
 Filter nearestFilter(int hertz) {
     Filter best = Filter::KHZ_6_0;
     int bestDistance = -1;
-    // FILTER_KEYS runs from the widest down, so on a tie the wider stays.
-    for (const auto& entry : FILTER_KEYS) {
-        const int distance = std::abs(filterHertz(entry.filter) - hertz);
+    // FILTERS runs from the widest down, so on a tie the wider stays.
+    for (Filter f : FILTERS) {
+        const int distance = std::abs(filterHertz(f) - hertz);
         if (bestDistance < 0 || distance < bestDistance) {
-            best = entry.filter;
+            best = f;
             bestDistance = distance;
         }
     }
@@ -171,11 +155,8 @@ void setFrequency(Link& link, Status& status, std::int64_t hertz) {
 }
 
 void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter) {
-    for (const auto& entry : MODE_KEYS)
-        if (entry.mode == mode) sendAll(link, entry.commands);
-    if (filter)
-        for (const auto& entry : FILTER_KEYS)
-            if (entry.filter == *filter) send(link, entry.command);
+    sendAll(link, modeKeys(mode));
+    if (filter) send(link, filterKey(*filter));
     readCompleteStatus(link, status);
     if (status.mode != mode) notShown("mode " + std::string(modeText(mode)), "mode " + status.ST_MODE);
     if (filter && status.filter != *filter)
@@ -183,8 +164,7 @@ void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter
 }
 
 void setFilter(Link& link, Status& status, Filter filter) {
-    for (const auto& entry : FILTER_KEYS)
-        if (entry.filter == filter) send(link, entry.command);
+    send(link, filterKey(filter));
     readCompleteStatus(link, status);
     if (status.filter != filter) notShown("filter " + std::string(filterText(filter)), "filter " + status.ST_FILTER);
 }
