@@ -6,8 +6,10 @@
 #   ./build.sh test                build and run every test, then run them
 #                                  all again under AddressSanitizer and
 #                                  UndefinedBehaviorSanitizer (build-asan/),
-#                                  and each fuzz target for a short while
-#   ./build.sh build               only build (build/paragon, build/paragon-sim)
+#                                  and each fuzz target for a short while;
+#                                  checks the Debian package on the way
+#   ./build.sh build               only build (build/paragon, build/paragon-sim,
+#                                  and the tests where GoogleTest is installed)
 #   ./build.sh bench               release build (build-release/), then the
 #                                  benchmarks: a table of figures, each with
 #                                  the command that measured it
@@ -19,25 +21,27 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(g++ make cmake pkg-config libncurses-dev)
-TEST_PACKAGES=(libgtest-dev tmux ncurses-term)
+BUILD_PACKAGES=(g++ make cmake pkg-config libncurses-dev libmicrohttpd-dev libwslay-dev libgnutls28-dev nlohmann-json3-dev)
+TEST_PACKAGES=(libgtest-dev tmux ncurses-term chromium-headless-shell)
 # The sanitizer and fuzzing run: clang with its fuzzer runtime (on Debian 12
 # clang 14's runtime libraries are a package of their own).
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 BENCH_PACKAGES=(tmux bsdutils procps)
-# CPack's DEB generator: dpkg-shlibdeps (dpkg-dev) finds the library
-# dependencies; fakeroot gives the files root as owner.
-PACKAGE_PACKAGES=(dpkg-dev fakeroot)
-# Seconds each fuzz target runs; five targets make about a minute.
-FUZZ_SECONDS=${FUZZ_SECONDS:-12}
+# CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags (dpkg-dev)
+# give the library dependencies and Debian's compiler flags; fakeroot gives
+# the files root as owner (also in the package check's scratch
+# installation); lintian checks the package.
+PACKAGE_PACKAGES=(dpkg-dev fakeroot lintian)
+# Seconds each fuzz target of tests/fuzz/ runs, one after the other.
+FUZZ_SECONDS=${FUZZ_SECONDS:-8}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 need_packages() {
     local missing=()
     local p
     for p in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$p")
-        fi
+        installed "$p" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
@@ -98,7 +102,9 @@ sanitizer_tests() {
 # build-asan/fuzz/<target>/.
 fuzz_targets() {
     local source name binary work
-    for source in tests/fuzz/*.cpp; do
+    local sources=(tests/fuzz/*.cpp)
+    echo "fuzzing ${#sources[@]} targets for ${FUZZ_SECONDS} s each"
+    for source in "${sources[@]}"; do
         name=$(basename "$source" .cpp)
         binary=build-asan/fuzz_$name
         if [ ! -x "$binary" ]; then
@@ -119,40 +125,55 @@ fuzz_targets() {
     done
 }
 
-# The .deb from the install rules, in build-package/; prints its path.
+# The .deb from the install rules, in build-package/, built with the
+# compiler and linker flags of a Debian package build (hardening included);
+# prints its path.
 make_package() {
+    local cxxflags ldflags
+    cxxflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
+    ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
     cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
     cmake --build build-package -j "$(parallel_jobs)" >&2
     rm -f build-package/paragon_*.deb
     (cd build-package && cpack -G DEB >&2)
     ls build-package/paragon_*.deb
 }
 
-# The package as a user gets it: installed with dpkg (as root; else
-# unpacked into a scratch root), its paragon asked for its version and for
-# one status read of the simulated radio, then removed again.
+# Every package the dpkg database holds, with its version and state.
+package_list() { dpkg-query -W -f='${binary:Package} ${Version} ${db:Status-Abbrev}\n' | sort; }
+
+# The package checked as a user gets it (packaging/check-package.sh), with
+# a stand-in for a machine where the operator has installed paragon: a dpkg
+# database of its own (DPKG_ADMINDIR) holding an older paragon, which every
+# dpkg command of the check that names no database of its own would act on.
+# The stand-in's paragon must be there afterwards as it was, and the
+# machine's own package list the same as before.
 package_check() {
-    local deb root bin
+    local deb stand_in before
     deb=$(make_package)
-    echo "package check: $deb"
-    if [ "$(id -u)" -eq 0 ]; then
-        dpkg -i "$deb" >/dev/null
-        bin=/usr/bin/paragon
-        root=""
-    else
-        root=$(mktemp -d)
-        dpkg -x "$deb" "$root"
-        bin=$root/usr/bin/paragon
+    before=$(package_list)
+    stand_in=$(mktemp -d)
+    mkdir -p "$stand_in/var/lib/dpkg/info" "$stand_in/var/lib/dpkg/updates"
+    : >"$stand_in/var/lib/dpkg/available"
+    printf '%s\n' 'Package: paragon' 'Status: install ok installed' 'Priority: optional' \
+        'Section: hamradio' 'Architecture: all' 'Version: 0.9-1' 'Maintainer: an operator <op@example.org>' \
+        'Description: the paragon the operator installed' >"$stand_in/var/lib/dpkg/status"
+    : >"$stand_in/var/lib/dpkg/info/paragon.list"
+    local kept
+    DPKG_ADMINDIR=$stand_in/var/lib/dpkg packaging/check-package.sh "$deb"
+    kept=$(dpkg-query --admindir="$stand_in/var/lib/dpkg" -W -f='${Version} ${db:Status-Abbrev}' paragon 2>&1 || true)
+    rm -rf "$stand_in"
+    if [ "$kept" != "0.9-1 ii " ]; then
+        echo "build.sh: the package check changed an installed paragon 0.9-1 to: $kept" >&2
+        exit 1
     fi
-    local ok=0
-    for f in usr/bin/paragon usr/bin/paragon-sim usr/share/paragon/paragon.bsv \
-             usr/share/man/man1/paragon.1 usr/share/doc/paragon/README.md; do
-        if [ ! -e "${root:-}/$f" ]; then echo "build.sh: the package lacks /$f" >&2; ok=1; fi
-    done
-    "$bin" --version && (cd / && env -u XDG_CONFIG_HOME HOME=/nonexistent "$bin" status --simulate) || ok=1
-    if [ -z "$root" ]; then dpkg -r paragon >/dev/null; else rm -rf "$root"; fi
-    [ "$ok" -eq 0 ] || { echo "build.sh: the installed package does not work" >&2; exit 1; }
+    if [ "$(package_list)" != "$before" ]; then
+        diff <(echo "$before") <(package_list) >&2 || true
+        echo "build.sh: the package check changed the machine's installed packages (above)" >&2
+        exit 1
+    fi
+    echo "package check: the installed packages are as they were"
 }
 
 case "${1:-}" in
@@ -164,7 +185,15 @@ case "${1:-}" in
         ;;
     build)
         need_packages "${BUILD_PACKAGES[@]}"
-        build
+        # The programs need nothing of the tests; without GoogleTest they
+        # are built alone rather than not at all.
+        if installed libgtest-dev; then
+            build -DBUILD_TESTING=ON
+        else
+            echo "build.sh: GoogleTest (libgtest-dev) is not installed: building the programs" \
+                "without the tests (./build.sh test installs it)" >&2
+            build -DBUILD_TESTING=OFF
+        fi
         ;;
     test)
         need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
@@ -187,7 +216,7 @@ case "${1:-}" in
         exec bench/run.sh build-release
         ;;
     *)
-        sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

@@ -18,10 +18,10 @@
 # that holds each reply 16 ms costs a full-table load (paragon-sim
 # --reply-hold 16 beside the same load without a hold); and what the wire
 # trace adds to one exchange (trace_cost, in the program's own process).
-# The network server: the answer time of a get with 8 clients polling, the
-# status reads on the line in that load, the key-to-screen time meanwhile,
-# and the wall time of a frequency set over its line-time floor
-# (bench/net_load.cpp).
+# The network server: the answer time of a get with 16 clients polling and
+# hostile clients beside them, the status reads on the line in that load
+# and with one client alone, the key-to-screen time meanwhile, and the wall
+# time of a frequency set over its line-time floor (bench/net_load.cpp).
 #
 # A figure that could not be taken is printed as "not measured: <reason>".
 set -uo pipefail
@@ -34,6 +34,7 @@ SIM=$BUILD/paragon-sim
 METER=$BUILD/line_meter
 TRACE_COST=$BUILD/trace_cost
 NET_LOAD=$BUILD/net_load
+WEB_LOAD=$BUILD/web_load
 NET_SECONDS=${NET_SECONDS:-10}
 # The hold of a USB adapter's latency timer, as the usual drivers set it.
 ADAPTER_HOLD_MS=16
@@ -464,10 +465,14 @@ bench_trace_cost() {
     done <<<"$out"
 }
 
-# 6. The network server under the clients' load: 8 clients each asking
-# f, m, v and s ten times a second (bench/net_load.cpp). The radio is the
-# program's own --simulate one, paced at 1200 baud in both directions.
-# `paragon serve` counts its status reads and sets and logs them at its end.
+# 6. The network server under the clients' load: 16 clients each asking
+# f, m, v and s ten times a second, with the hostile ones beside them (one
+# sending a byte at a time, one bursting 300 requests twice a second, one
+# that never reads, one sending random bytes, one setting the frequency
+# every 2 s; bench/net_load.cpp). The radio is the program's own --simulate
+# one, paced at 1200 baud in both directions. `paragon serve` counts its
+# status reads and sets and logs them at its end; a second server, polled
+# by one client alone, gives the reads without the crowd.
 row_of() { sed -n "$1p" <<<"$2"; }
 reported_port() {  # log file
     local i port=""
@@ -478,59 +483,89 @@ reported_port() {  # log file
     done
     return 1
 }
+# The status reads a server logged at its end, per second of polling.
+reads_row() {  # label log seconds how
+    local reads sets
+    reads=$(grep -o 'after [0-9]* status reads' "$2" | grep -o '[0-9]*')
+    sets=$(grep -o 'and [0-9]* sets for the clients' "$2" | grep -o '[0-9]*')
+    if [ -z "$reads" ]; then
+        row "$1" "not measured: no totals in the log: $(tail -c 200 "$2")" "$4"
+        return
+    fi
+    row "$1" "$(awk -v r="$reads" -v s="$3" -v n="${sets:-0}" 'BEGIN { printf "%.2f per s of its own and for gets (%d in %d s; goal: 1 per status age of 1000 ms), besides the confirming read of each of %d sets", r / s, r, s, n }')" "$4"
+}
 bench_net() {
-    local cmd="paragon serve --simulate --listen 127.0.0.1:0; net_load poll PORT 8 $NET_SECONDS (8 clients, each f m v s ten times a second)"
+    local cmd="paragon serve --simulate --listen 127.0.0.1:0; net_load load PORT 16 $NET_SECONDS (16 clients, each f m v s ten times a second, and the hostile ones)"
     local err=$WORK/serve.err out=$WORK/net.poll port pid
     "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
     pid=$!
     STARTED+=("$pid")
-    port=$(reported_port "$err") || { row "get answer time, 8 clients polling" "not measured: paragon serve reported no port" "$cmd"; return; }
-    "$NET_LOAD" poll "$port" 8 "$NET_SECONDS" >"$out" 2>&1
-    local answers median p99 errors
-    read -r _ answers _ median _ p99 _ errors <"$out" || true
+    port=$(reported_port "$err") || { row "get answer time, 16 clients polling, hostile ones beside" "not measured: paragon serve reported no port" "$cmd"; return; }
+    "$NET_LOAD" load "$port" 16 "$NET_SECONDS" >"$out" 2>&1
+    local answers median p99 max errors sets
+    read -r _ answers _ median _ p99 _ max _ errors _ sets <"$out" || true
     if [ -z "${answers:-}" ]; then
-        row "get answer time, 8 clients polling" "not measured: net_load said $(head -c 200 "$out")" "$cmd"
+        row "get answer time, 16 clients polling, hostile ones beside" "not measured: net_load said $(head -c 200 "$out")" "$cmd"
         return
     fi
-    row "get answer time, 8 clients polling (paragon serve)" "median $median ms, 99th percentile $p99 ms ($answers answers, $errors errors)" "$cmd"
+    row "get answer time, 16 clients polling, hostile ones beside (paragon serve)" "median $median ms, 99th percentile $p99 ms, max $max ms ($answers answers, $errors errors; $sets sets by the tracker; goals: 99th percentile 2 ms, max 20 ms)" "$cmd"
 
-    "$NET_LOAD" set "$port" 10 >"$out" 2>&1
-    local wall setMedian
-    read -r _ _ _ wall _ setMedian _ errors <"$out" || true
     kill -TERM "$pid"; wait "$pid" 2>/dev/null
-    local reads
-    reads=$(grep -o 'after [0-9]* status reads' "$err" | grep -o '[0-9]*')
-    if [ -n "$reads" ]; then
-        # The count is of the reads made for gets; the sets' own confirming
-        # reads are counted with the sets.
-        row "status reads on the line in that load" \
-            "$(awk -v r="$reads" -v s="$NET_SECONDS" 'BEGIN { printf "%.2f per s (%d in %d s; goal: at most 1 per status age of 1000 ms)", r / s, r, s }')" \
-            "same run; the count of reads for gets that paragon serve logs at its end"
+    reads_row "status reads on the line in that load" "$err" "$NET_SECONDS" \
+        "same run; the count of reads paragon serve logs at its end"
+
+    # A server polled by one client alone: the reads do not grow with the
+    # clients.
+    local cmd_one="paragon serve --simulate --listen 127.0.0.1:0; net_load poll PORT 1 $NET_SECONDS"
+    err=$WORK/serve1.err
+    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    if port=$(reported_port "$err"); then
+        "$NET_LOAD" poll "$port" 1 "$NET_SECONDS" >"$out" 2>&1
+        kill -TERM "$pid"; wait "$pid" 2>/dev/null
+        reads_row "status reads on the line, one client polling alone" "$err" "$NET_SECONDS" "$cmd_one"
     else
-        row "status reads on the line in that load" "not measured: no totals in the log: $(tail -c 200 "$err")" "same run"
+        row "status reads on the line, one client polling alone" "not measured: paragon serve reported no port" "$cmd_one"
     fi
+
+    # Sets one after the other, on a server of their own with no other
+    # client.
+    err=$WORK/serve2.err
+    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    local wall setMedian
+    if port=$(reported_port "$err"); then
+        "$NET_LOAD" set "$port" 10 >"$out" 2>&1
+        read -r _ _ _ wall _ setMedian _ errors <"$out" || true
+    fi
+    kill -TERM "$pid"; wait "$pid" 2>/dev/null
     if [ -n "${wall:-}" ]; then
-        # One F: "@", 7 digits and "W" (9 commands of 2 bytes, each answered
-        # by 1) and the confirming status read (2 + 36): 65 bytes.
-        local floor=$(awk -v b=65 -v baud="$BAUD" 'BEGIN { printf "%.1f", 1000 * b * 10 / baud }')
+        # One F: "@", 7 digits, "W" and the closing "@" (10 commands of 2
+        # bytes, each answered by 1) and the confirming status read
+        # (2 + 36): 68 bytes.
+        local floor=$(awk -v b=68 -v baud="$BAUD" 'BEGIN { printf "%.1f", 1000 * b * 10 / baud }')
         row "F wall time against its line floor" \
-            "$(awk -v m="$setMedian" -v f="$floor" 'BEGIN { printf "%.3f", m / f }') (median $setMedian ms / floor $floor ms for 65 bytes; $errors errors)" \
-            "same server, no other client: net_load set PORT 10 (F 7074000 and F 14074000 in turn, each answered after its status read)"
+            "$(awk -v m="$setMedian" -v f="$floor" 'BEGIN { printf "%.3f", m / f }') (median $setMedian ms / floor $floor ms for 68 bytes; $errors errors)" \
+            "paragon serve --simulate, no other client: net_load set PORT 10 (F 7074000 and F 14074000 in turn, each answered after its status read)"
+    else
+        row "F wall time against its line floor" "not measured: $(head -c 200 "$out" 2>/dev/null)" "net_load set PORT 10"
     fi
 
     # Key press to screen change in the full screen while the clients poll:
     # Up steps the radio 100 kHz; the frequency field on row 5 changes after
     # the pass's status read.
-    local cmd_key="paragon --simulate --pause 0 --listen 127.0.0.1:0 in tmux, net_load poll PORT 8 $NET_SECONDS meanwhile; send-keys Up, then capture-pane every 5 ms until row 5 changes"
+    local cmd_key="paragon --simulate --pause 0 --listen 127.0.0.1:0 in tmux, net_load poll PORT 16 $NET_SECONDS meanwhile; send-keys Up, then capture-pane every 5 ms until row 5 changes"
     err=$WORK/net.err
-    tmux_start net "$PARAGON --simulate --pause 0 --listen 127.0.0.1:0 2>$err"
+    tmux_start net "XDG_STATE_HOME=$WORK $PARAGON --simulate --pause 0 --listen 127.0.0.1:0 2>$err"
     if ! wait_text net "$VERSION_TEXT"; then
-        row "key press to screen change, 8 clients polling" "not measured: no main screen" "$cmd_key"
+        row "key press to screen change, 16 clients polling" "not measured: no main screen" "$cmd_key"
         return
     fi
-    port=$(reported_port "$err") || { row "key press to screen change, 8 clients polling" "not measured: no port reported" "$cmd_key"; return; }
+    port=$(reported_port "$err") || { row "key press to screen change, 16 clients polling" "not measured: no port reported" "$cmd_key"; return; }
     sleep 1
-    "$NET_LOAD" poll "$port" 8 "$NET_SECONDS" >"$out" 2>&1 &
+    "$NET_LOAD" poll "$port" 16 "$NET_SECONDS" >"$out" 2>&1 &
     local load=$!
     STARTED+=("$load")
     sleep 2
@@ -545,24 +580,106 @@ bench_net() {
         done
         p1=$(now_ns)
         presses+=($(( (p1 - p0) / 1000000 )))
-        sleep 0.7
+        # A pause of its own each time (0.3 to 1.3 s): the server reads the
+        # status once per status age while the clients are connected, and a
+        # key that comes during such a read waits for it, so a fixed pause
+        # would always meet it, or never.
+        sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.3 + r / 32768 }')"
     done
     wait "$load"
-    read -r _ answers _ median _ p99 _ errors <"$out" || true
-    row "key press to screen change, 8 clients polling" \
+    read -r _ answers _ median _ p99 _ max _ errors <"$out" || true
+    row "key press to screen change, 16 clients polling" \
         "median $(printf '%s\n' "${presses[@]}" | sort -n | sed -n 3p) ms (of 5: ${presses[*]} ms; line floor 342 ms: 3 bytes of Z, 38 of the status read)" "$cmd_key"
-    row "get answer time, 8 clients polling (full screen, keys typed)" "median ${median:-?} ms, 99th percentile ${p99:-?} ms (${answers:-?} answers, ${errors:-?} errors)" "same run"
+    row "get answer time, 16 clients polling (full screen, keys typed)" "median ${median:-?} ms, 99th percentile ${p99:-?} ms, max ${max:-?} ms (${answers:-?} answers, ${errors:-?} errors)" "same run"
     tmux -L "$SOCKET" kill-session -t net >/dev/null 2>&1
 }
 
-for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD"; do
+for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD" "$WEB_LOAD"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
     fi
 done
 
-# ONLY=net (or startup, passes, line, since, idle, adapter, trace) takes that group
+# 7. The browser remote beside the rigctl server (bench/web_load.cpp): 16
+# pages and 16 rigctl clients polling, a set every 1.5 s by one more
+# client, and when each page holds the state that shows it; the status
+# reads on the line meanwhile (both servers' totals, logged at the end); a
+# page's frequency command against its line floor; the page's weight and
+# its first full state.
+bench_web() {
+    local err=$WORK/web.err out=$WORK/web.out pid web rig token i
+    local cmd="paragon serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0; web_load follow WEB RIG TOKEN 16 16 $NET_SECONDS"
+    XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    STARTED_AT=$(now_ns)
+    for i in $(seq 200); do
+        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
+        [ -n "$web" ] && break
+        sleep 0.05
+    done
+    rig=$(reported_port "$err")
+    token=$(grep -o 'pairing token [0-9a-f]*' "$err" | awk '{ print $3 }')
+    if [ -z "$web" ] || [ -z "$rig" ] || [ -z "$token" ]; then
+        row "status change to every page showing it, 16 pages" "not measured: paragon serve reported no web port" "$cmd"
+        return
+    fi
+    "$WEB_LOAD" follow "$web" "$rig" "$token" 16 16 "$NET_SECONDS" >"$out" 2>&1
+    local changes median p99 max missed sentMedian
+    read -r _ changes _ median _ p99 _ max _ missed _ sentMedian <"$out" || true
+    if [ -n "${changes:-}" ]; then
+        row "status change to every page showing it, 16 pages and 16 rigctl clients polling" \
+            "after the set's RPRT 0: median $median ms, 99th percentile $p99 ms, max $max ms; after the F was sent: median $sentMedian ms ($changes page updates, $missed missed)" "$cmd"
+    else
+        row "status change to every page showing it" "not measured: web_load said $(head -c 200 "$out")" "$cmd"
+    fi
+    local started=$STARTED_AT
+    kill -TERM "$pid"; wait "$pid" 2>/dev/null
+    local elapsed reads pageReads sets
+    elapsed=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+    reads=$(grep -o 'after [0-9]* status reads' "$err" | grep -o '[0-9]*')
+    sets=$(grep -o 'and [0-9]* sets for the clients' "$err" | grep -o '[0-9]*')
+    pageReads=$(grep -o '[0-9]* status reads and [0-9]* commands for the pages' "$err" | grep -o '^[0-9]*')
+    if [ -n "$reads" ] && [ -n "$pageReads" ]; then
+        row "status reads on the line in that load" \
+            "$(awk -v r="$reads" -v p="$pageReads" -v s="$elapsed" -v n="${sets:-0}" 'BEGIN { printf "%.2f per s (%d for the rigctl clients and %d for the pages in %.1f s; goal: 1 per status age of 1000 ms), besides the confirming read of each of %d sets", (r + p) / s, r, p, s, n }')" \
+            "same run; the totals paragon serve logs at its end"
+    fi
+
+    # A page's commands and its first state, on a server of their own.
+    err=$WORK/web2.err
+    XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    for i in $(seq 200); do
+        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
+        [ -n "$web" ] && break
+        sleep 0.05
+    done
+    "$WEB_LOAD" command "$web" "$token" 10 >"$out" 2>&1
+    local commands cmdMedian
+    read -r _ commands _ cmdMedian _ <"$out" || true
+    if [ -n "${cmdMedian:-}" ]; then
+        # As for F: 10 commands of 2 bytes, each answered by 1, and the
+        # confirming status read (2 + 36): 68 bytes.
+        local floor=$(awk -v b=68 -v baud="$BAUD" 'BEGIN { printf "%.1f", 1000 * b * 10 / baud }')
+        row "a page's frequency command, sent to done, against its line floor" \
+            "$(awk -v m="$cmdMedian" -v f="$floor" 'BEGIN { printf "%.3f", m / f }') (median $cmdMedian ms / floor $floor ms for 68 bytes; $commands commands)" \
+            "paragon serve --simulate --web 127.0.0.1:0, no other client: web_load command WEB TOKEN 10"
+    else
+        row "a page's frequency command against its line floor" "not measured: $(head -c 200 "$out")" "web_load command WEB TOKEN 10"
+    fi
+    "$WEB_LOAD" first "$web" "$token" >"$out" 2>&1
+    local bytes firstMs
+    read -r _ bytes _ firstMs <"$out" || true
+    [ -n "${firstMs:-}" ] && row "page weight; request to its first full state on loopback" \
+        "$bytes bytes (one document, nothing else); $firstMs ms from GET / to a state with the status and the memory table (pairing included)" \
+        "web_load first WEB TOKEN, same server"
+    kill -TERM "$pid"; wait "$pid" 2>/dev/null
+}
+
+# ONLY=net (or web, startup, passes, line, since, idle, adapter, trace) takes that group
 # of figures alone.
 ONLY=${ONLY:-}
 wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
@@ -586,6 +703,7 @@ if wanted adapter; then
 fi
 wanted trace && { note "wire trace cost"; bench_trace_cost; }
 wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; }
+wanted web && { note "browser remote (${NET_SECONDS} s of pages and polling)"; bench_web; }
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

@@ -2,10 +2,12 @@
 // program's own screen grid: a program instance runs against the simulated
 // radio with a fixed clock and a few scripted keys (the tests' program
 // harness), and the grid it has drawn when the keys run out is written as an
-// SVG image in the PC colours.
+// SVG image in the colours a direct-colour terminal shows it in, the default
+// palette's.
 //
 //   snapshot main|mode-menu|memory-table IMAGE-FILE OUTPUT.svg
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_colours.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "sim/sim_port.h"
@@ -22,10 +25,20 @@ namespace {
 
 using namespace paragon;
 
-// The 16 PC text colours.
-const char* const PALETTE[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                 "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                 "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// The colours the presenter sends a direct-colour terminal for an attribute.
+std::string colourText(int rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
+    return text;
+}
+// Black is sent as #010101, since 0 would name the terminal's own black; the
+// picture shows it as black.
+platform::CellLook lookOf(std::uint8_t attr) {
+    platform::CellLook look = platform::cellLook(attr, platform::ColourMode::VGA_DIRECT);
+    for (int* colour : {&look.fg, &look.bg})
+        if (*colour == 0x010101) *colour = 0;
+    return look;
+}
 
 std::string xmlChar(std::uint8_t code) {
     switch (code) {
@@ -37,7 +50,8 @@ std::string xmlChar(std::uint8_t code) {
 }
 
 // One cell is 9 x 18 pixels. The attribute's top bit is shown as a bright
-// background, as the terminal presenter shows it.
+// background, as the terminal presenter shows it; a text in its own
+// background colour is not drawn.
 std::string svgOf(const platform::TextScreen& screen) {
     const int W = 9, H = 18;
     std::ostringstream svg;
@@ -46,19 +60,19 @@ std::string svgOf(const platform::TextScreen& screen) {
     for (int r = 1; r <= 25; ++r) {
         // Backgrounds as runs of one colour, so the file stays small.
         for (int c = 1; c <= 80;) {
-            int bg = (screen.cell(r, c).attr >> 4) & 15;
+            const int bg = lookOf(screen.cell(r, c).attr).bg;
             int end = c;
-            while (end <= 80 && ((screen.cell(r, end).attr >> 4) & 15) == bg) ++end;
+            while (end <= 80 && lookOf(screen.cell(r, end).attr).bg == bg) ++end;
             svg << "<rect x=\"" << (c - 1) * W << "\" y=\"" << (r - 1) * H << "\" width=\"" << (end - c) * W
-                << "\" height=\"" << H << "\" fill=\"" << PALETTE[bg] << "\"/>";
+                << "\" height=\"" << H << "\" fill=\"" << colourText(bg) << "\"/>";
             c = end;
         }
         svg << "\n";
         for (int c = 1; c <= 80; ++c) {
             auto cell = screen.cell(r, c);
-            if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) continue;
-            svg << "<text x=\"" << (c - 1) * W << "\" y=\"" << r * H - 4 << "\" fill=\"" << PALETTE[cell.attr & 15]
-                << "\">" << xmlChar(cell.ch) << "</text>";
+            if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255 || lookOf(cell.attr).blank) continue;
+            svg << "<text x=\"" << (c - 1) * W << "\" y=\"" << r * H - 4 << "\" fill=\""
+                << colourText(lookOf(cell.attr).fg) << "\">" << xmlChar(cell.ch) << "</text>";
         }
         svg << "\n";
     }

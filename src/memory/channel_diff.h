@@ -8,9 +8,9 @@
 // keeps (radioForm): the digits the load keys in, the tag as the radio's tag
 // entry takes it (letters in upper case, a blank for anything else, padded
 // to 7), the mode and filter texts. Where the result of a load cannot be
-// told (a filter outside the five, which stores nothing; a tag longer than
-// 7; a digit position that is not a digit) the channel counts as different
-// and is sent, so the radio always ends as a full load would leave it.
+// told (a channel the load refuses, channel_check.h; a tag longer than 7)
+// the channel counts as different and is sent, so the radio always ends as
+// a full load would leave it (or the load is refused).
 #pragma once
 
 #include <optional>

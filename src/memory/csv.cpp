@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 
+#include "channel_check.h"
 #include "radio/operations.h"
 #include "radio/status.h"
 #include "radio/status_report.h"
@@ -20,24 +21,16 @@ using radio::Mode;
 constexpr std::string_view NEUTRAL_MIDDLE = ",,0.000000,,88.5,88.5,023,NN,";  // Duplex .. DtcsPolarity
 constexpr std::string_view NEUTRAL_STEP = ",5.00,,,";                         // TStep, Skip, Comment
 
-struct ModeName {
-    std::string_view name;
-    Mode mode;
-};
-// The editors' names the radio has a mode for; the narrow and reverse forms
+// A mode by a memory editor's name: the radio's own texts, TUNE excepted
+// (no channel is loaded with it), and the narrow and reverse forms, which
 // are the same mode on this radio.
-constexpr std::array<ModeName, 10> MODE_NAMES = {{
-    {"USB", Mode::USB},
-    {"LSB", Mode::LSB},
-    {"CW", Mode::CW},
-    {"CWR", Mode::CW},
-    {"AM", Mode::AM},
-    {"NAM", Mode::AM},
-    {"FM", Mode::FM},
-    {"NFM", Mode::FM},
-    {"RTTY", Mode::RTTY},
-    {"RTTYR", Mode::RTTY},
-}};
+std::optional<Mode> modeOfEditorName(std::string_view name) {
+    for (const auto& entry : radio::MODES)
+        if (entry.mode != Mode::TUNE &&
+            (entry.text == name || (!entry.reverseName.empty() && entry.reverseName == name)))
+            return entry.mode;
+    return std::nullopt;
+}
 
 std::string upper(std::string_view s) {
     std::string u(s);
@@ -64,21 +57,6 @@ std::string csvField(std::string_view text) {
         out += c;
     }
     return out + "\"";
-}
-
-// The hertz of a channel's spaced digit texts; none unless both are exactly
-// that form.
-std::optional<std::int64_t> channelHertz(const MemoryChannel& ch) {
-    if (ch.mhzText.size() != 4 || ch.fractionText.size() != 10) return std::nullopt;
-    std::int64_t tensOfHz = 0;
-    for (const std::string* text : {&ch.mhzText, &ch.fractionText}) {
-        for (std::size_t i = 0; i < text->size(); i += 2) {
-            char blank = (*text)[i], digit = (*text)[i + 1];
-            if (blank != ' ' || digit < '0' || digit > '9') return std::nullopt;
-            tensOfHz = tensOfHz * 10 + (digit - '0');
-        }
-    }
-    return tensOfHz * radio::STEP_HZ;
 }
 
 // The channel texts of a frequency on the radio's steps.
@@ -183,20 +161,19 @@ CsvExport exportCsv(const MemoryTable& table) {
     for (int n = 0; n < CHANNELS; ++n) {
         if (table.isEmpty(n)) continue;
         const MemoryChannel& ch = table.channel(n);
-        auto hertz = channelHertz(ch);
-        auto mode = radio::modeFromText(ch.modeText);
-        auto filter = radio::filterFromText(ch.filterText);
-        if (!hertz || !mode || !filter) {
-            out.skipped.push_back({n, !hertz  ? "its frequency texts are not a frequency"
-                                      : !mode ? "its mode '" + ch.modeText + "' is none of the radio's"
-                                              : "its filter '" + ch.filterText + "' is none of the radio's"});
+        // Only what the radio can hold is written, so that import takes back
+        // every row export writes.
+        const ChannelCheck check = checkChannel(ch);
+        if (!check.held) {
+            out.skipped.push_back({n, check.problem});
             continue;
         }
         std::string name = ch.alphaTag;
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        out.text += std::to_string(n) + "," + csvField(radio::pcTextToUtf8(name)) + "," + radio::megahertzText(*hertz) +
-                    std::string(NEUTRAL_MIDDLE) + std::string(radio::modeName(*mode)) + std::string(NEUTRAL_STEP) +
-                    std::string(radio::filterText(*filter)) + "\r\n";
+        out.text += std::to_string(n) + "," + csvField(radio::pcTextToUtf8(name)) + "," +
+                    radio::megahertzText(check.held->hertz) + std::string(NEUTRAL_MIDDLE) +
+                    std::string(radio::modeName(check.held->mode)) + std::string(NEUTRAL_STEP) +
+                    std::string(radio::filterText(check.held->filter)) + "\r\n";
     }
     return out;
 }
@@ -252,17 +229,11 @@ CsvImport importCsv(std::string_view text) {
             refuse("frequency '" + std::string(frequency) + "' is not a number of MHz");
             continue;
         }
-        if (*hertz < radio::LOWEST_HZ || *hertz > radio::HIGHEST_HZ) {
-            refuse("frequency " + std::string(frequency) + " MHz is outside the radio's 0.1 to 29.99999 MHz");
+        if (std::string problem = frequencyProblem(*hertz); !problem.empty()) {
+            refuse(problem);
             continue;
         }
-        if (*hertz % radio::STEP_HZ != 0) {
-            refuse("frequency " + std::string(frequency) + " MHz is not on the radio's 10 Hz steps");
-            continue;
-        }
-        std::optional<Mode> mode;
-        for (const ModeName& m : MODE_NAMES)
-            if (m.name == upper(modeName)) mode = m.mode;
+        const std::optional<Mode> mode = modeOfEditorName(upper(modeName));
         if (!mode) {
             refuse("mode '" + std::string(modeName) + "' is none the radio has (USB, LSB, CW, AM, FM, RTTY)");
             continue;

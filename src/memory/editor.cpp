@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "channel_check.h"
 #include "display.h"
 #include "placed_text.h"
 #include "radio/status.h"
@@ -12,6 +13,9 @@
 namespace paragon::memory {
 
 namespace {
+
+using radio::Filter;
+using radio::Mode;
 
 constexpr Placed CHANNEL_PROMPT = {5, 25, "ENTER MEMORY NUMBER (00-63)"};
 constexpr const char* WRONG_CHANNEL = "WRONG MEMORY NUMBER, TRY AGAIN         ";
@@ -54,7 +58,7 @@ struct KeyMenu {
     std::array<Placed, 7> lines;
     int lineCount;
     Placed prompt;
-    std::array<const char*, 6> values;  // for the keys "1", "2", ...
+    std::array<std::string_view, 6> values;  // for the keys "1", "2", ...
     int valueCount;
 };
 
@@ -68,7 +72,8 @@ constexpr KeyMenu MODE_MENU = {
       {13, 30, "6---RTTY"}}},
     7,
     {15, 25, "SELECT DESIRED MODE"},
-    {"CW", "USB", "LSB", "AM", "FM", "RTTY"},
+    {radio::modeText(Mode::CW), radio::modeText(Mode::USB), radio::modeText(Mode::LSB), radio::modeText(Mode::AM),
+     radio::modeText(Mode::FM), radio::modeText(Mode::RTTY)},
     6,
 };
 
@@ -82,7 +87,8 @@ constexpr KeyMenu FILTER_MENU = {
       {0, 0, ""}}},
     6,
     {15, 25, "SELECT DESIRED FILTER  "},
-    {"6.0", "2.4", "1.8", ".50", ".25", ""},
+    {radio::filterText(Filter::KHZ_6_0), radio::filterText(Filter::KHZ_2_4), radio::filterText(Filter::KHZ_1_8),
+     radio::filterText(Filter::KHZ_0_50), radio::filterText(Filter::KHZ_0_25), ""},
     5,
 };
 constexpr int MENU_KEY_COL = 48;
@@ -163,7 +169,10 @@ struct Editor {
             if (typed.empty()) return false;
             std::string mhz;
             std::string fraction;
-            if (frequencyTexts(typed, mhz, fraction)) {
+            // A frequency the radio cannot tune (31, 99.9, 0) is asked for
+            // again, as a malformed one is: the load would key it in, the radio
+            // keep the VFO's frequency, and the store save that.
+            if (frequencyTexts(typed, mhz, fraction) && frequencyProblem(*channelHertz(mhz, fraction)).empty()) {
                 table.setField(n, Field::mhzText, mhz);
                 table.setField(n, Field::fractionText, fraction);
                 return true;
@@ -191,7 +200,7 @@ struct Editor {
             screen.locate(menu.prompt.row, MENU_KEY_COL);
             screen.print(key);
             if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + menu.valueCount) {
-                table.setField(n, field, menu.values[key[0] - '1']);
+                table.setField(n, field, std::string(menu.values[key[0] - '1']));
                 return;
             }
             put(screen, {menu.prompt.row, menu.prompt.col, WRONG_NUMBER});

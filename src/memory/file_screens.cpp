@@ -2,7 +2,9 @@
 #include "file_screens.h"
 
 #include <memory>
+#include <optional>
 
+#include "channel_check.h"
 #include "display.h"
 #include "file_format.h"
 #include "platform/failure.h"
@@ -25,6 +27,8 @@ constexpr int PROGRESS_ROW = 20;
 constexpr int PROGRESS_COL = 20;
 constexpr const char* READING = "READING MEMORY CHANNEL ";
 constexpr const char* WRITING = "WRITING MEMORY CHANNEL ";
+constexpr int REFUSAL_ROW = 22;
+constexpr const char* NOT_TAKEN = "THE FILE WAS NOT TAKEN; THE TABLE IS AS IT WAS";
 
 std::string askDriveKey(MemoryContext& ctx) {
     platform::TextScreen& screen = ctx.ui.screen;
@@ -81,13 +85,39 @@ void readMemoryFile(MemoryContext& ctx) {
             screen.print(NOT_FOUND);
             screen.newLine();
             ctx.ui.link.standardPause();
+            // The message covers only the start of a long name: the rest of
+            // the row is cleared, so the prompt asked again shows no part of it.
+            screen.locate(NAME_ROW, NAME_COL);
+            screen.print(std::string(platform::TextScreen::COLS - NAME_COL + 1, ' '));
         }
     }
     screen.clear();
-    // A failure while reading leaves through the unique_ptr, which closes
-    // the file before the trap takes over.
-    readTable(*in, ctx.table, [&screen](int n) { showProgress(screen, READING, n); });
+    // Read beside the table, so that a file holding a channel the radio
+    // cannot take leaves the table as it was. A file that ends early still
+    // gives the channels before that point, as they are judged the same way,
+    // and its failure goes to the trap once the file is closed.
+    MemoryTable incoming = ctx.table;
+    std::optional<platform::Failure> failed;
+    try {
+        readTable(*in, incoming, [&screen](int n) { showProgress(screen, READING, n); });
+    } catch (const platform::Failure& failure) {
+        failed = failure;
+    }
     in.reset();
+    if (const std::optional<BadChannel> bad = firstBadChannel(incoming)) {
+        screen.locate(REFUSAL_ROW, 1);
+        screen.print("ERROR! channel " + std::to_string(bad->channel) + ", line " + std::to_string(bad->channel + 1) +
+                     " of the file:");
+        screen.newLine();
+        screen.print(bad->problem);
+        screen.newLine();
+        screen.print(NOT_TAKEN);
+        screen.newLine();
+        ctx.ui.link.standardPause();
+        return;
+    }
+    ctx.table = incoming;
+    if (failed) throw *failed;
 }
 
 void writeMemoryFile(MemoryContext& ctx) {

@@ -32,6 +32,14 @@ std::string progressScreenLine(const ProgressPoint& p);
 // Terminal: "[#####.........] 12/64 channels  0:04 elapsed  0:17 left",
 // the bar `barWidth` cells wide; the caller returns the cursor before it.
 std::string progressBar(const ProgressPoint& p, int barWidth);
+// The whole line on a terminal `columns` wide: "memory read [###...] ...",
+// at most columns - 1 characters, so that the terminal never wraps it and a
+// carriage return brings the cursor back to its start. The bar is 30 cells
+// where there is room, shorter on a narrower terminal (its width the same
+// for the whole transfer); where even 5 cells do not fit, the words beside
+// it go first ("12/64  0:04  0:17"), then the elapsed time, then the name,
+// and only where none of that helps is the bar left out and the counts cut.
+std::string progressTerminalLine(std::string_view what, const ProgressPoint& p, int columns);
 // Anywhere else, one line per step: "memory read: channel 12 of 64, 0:04
 // elapsed, 0:17 left".
 std::string progressPlainLine(std::string_view what, const ProgressPoint& p);

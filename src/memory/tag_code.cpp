@@ -22,12 +22,17 @@ std::string encodeTagChar(char c) {
 }
 
 void typeAlphaTag(radio::Link& link, std::string_view tag, bool pauseAfterEach) {
+    // The radio ends the entry by itself at the seventh character: anything
+    // after it (a longer tag from a hand-made file) would go in as key
+    // presses, and the closing "@" would open a frequency entry that takes
+    // the next channel's frequency. So the radio gets the seven it holds.
+    tag = tag.substr(0, TAG_LENGTH);
     for (char c : tag) {
         link.sendCommand(encodeTagChar(c));
         if (pauseAfterEach) link.standardPause();
     }
     // Seven characters fill the radio's tag and end the entry there; a
-    // shorter (or, from a file, longer) tag needs the closing key.
+    // shorter tag needs the closing key.
     if (tag.size() != TAG_LENGTH) link.sendCommand(std::string(1, radio::cmd::FREQUENCY));
 }
 

@@ -16,9 +16,10 @@ namespace paragon::memory {
 // of either case through TAG_CODE, every other character as "G".
 std::string encodeTagChar(char c);
 
-// Sends every character of the tag (the caller cuts it first where it must),
-// each as its own command, with the standard pause after each one when asked
-// for; then "@" unless exactly seven characters went out.
+// Sends the tag's characters, its first seven where it is longer (the radio
+// holds no more, and would take the rest as key presses), each as its own
+// command, with the standard pause after each one when asked for; then "@"
+// unless exactly seven characters went out.
 void typeAlphaTag(radio::Link& link, std::string_view tag, bool pauseAfterEach);
 
 }  // namespace paragon::memory

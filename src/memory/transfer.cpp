@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "channel_check.h"
 #include "display.h"
 #include "radio/commands.h"
 #include "tag_code.h"
@@ -27,13 +28,8 @@ constexpr const char* LOADING = "NOW LOADING PARAGON MEMORY CHANNEL ";
 
 void send(radio::Link& link, char command) { link.sendCommand(std::string(1, command)); }
 
-// A channel given a filter but no frequency (the editor allows it) has no
-// character at some digit positions. The radio's frequency entry wants all
-// nine keys; a missing digit goes as "0", the same digit the editor makes
-// of every character that is not a digit.
-char digitAt(const std::string& text, std::size_t position) {
-    return position <= text.size() ? text[position - 1] : '0';
-}
+// Where a load that will not start says why: the line under the progress line.
+constexpr int REFUSAL_ROW = 21;
 
 void sendChannelDigits(radio::Link& link, int n) {
     send(link, static_cast<char>('0' + n / 10));
@@ -75,17 +71,6 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
     }
 }
 
-bool loadableMode(std::string_view modeText) {
-    const std::optional<radio::Mode> mode = radio::modeFromText(modeText);
-    return mode && !radio::modeLoadKeys(*mode).empty();
-}
-
-std::optional<int> firstUnloadableChannel(const MemoryTable& table) {
-    for (int n = 0; n < CHANNELS; ++n)
-        if (!table.isEmpty(n) && !loadableMode(table.channel(n).modeText)) return n;
-    return std::nullopt;
-}
-
 int channelsToLoad(const MemoryTable& table) {
     int count = 0;
     for (int n = 0; n < CHANNELS; ++n)
@@ -97,6 +82,16 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
                            const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence, with pauses in it
     screen.clear();
+    // A channel the radio cannot take would leave the radio half loaded, or
+    // key in a frequency it cannot tune (it keeps the VFO's then, and the
+    // store saves that): the whole table is judged before the first command.
+    if (const std::optional<BadChannel> bad = firstUnloadableChannel(table)) {
+        screen.locate(REFUSAL_ROW, 1);
+        screen.print("ERROR! channel " + std::to_string(bad->channel) + ": " + bad->problem);
+        screen.newLine();
+        link.standardPause();
+        return;
+    }
     send(link, CLEAR);
     const int total = channelsToLoad(table);
     int done = 0;
@@ -108,34 +103,21 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         screen.print(LOADING + numberForm(n));
         screen.newLine();
 
+        // The check above holds the texts to the spaced digit form.
         send(link, FREQUENCY);
-        for (std::size_t p : MHZ_DIGITS) send(link, digitAt(ch.mhzText, p));
+        for (std::size_t p : MHZ_DIGITS) send(link, ch.mhzText[p - 1]);
         send(link, DECIMAL_POINT);
-        for (std::size_t p : FRACTION_DIGITS) send(link, digitAt(ch.fractionText, p));
+        for (std::size_t p : FRACTION_DIGITS) send(link, ch.fractionText[p - 1]);
         link.standardPause();
 
         // RTTY goes in as CW, then the function form of the CW key.
-        const std::optional<radio::Mode> mode = radio::modeFromText(ch.modeText);
-        if (!loadableMode(ch.modeText)) {
-            // A mode the load cannot select (TUNE, which the read brings in
-            // from the radio, or any text from a file): stop here, with the
-            // radio keeping what it got so far, and leave the operator in the
-            // load/save menu with the whole table still there to correct or save.
-            screen.print("ERROR! mode " + ch.modeText + " in line 9340");
-            screen.newLine();
-            link.standardPause();
-            return;
-        }
-        for (char command : radio::modeLoadKeys(*mode)) send(link, command);
+        const HeldChannel held = *checkChannel(ch).held;
+        for (char command : radio::modeLoadKeys(held.mode)) send(link, command);
         link.standardPause();
 
-        // A filter outside the five selects nothing, and a store then would
-        // keep whatever filter the radio had: neither is sent.
-        if (const std::optional<radio::Filter> filter = radio::filterFromText(ch.filterText)) {
-            send(link, radio::filterKey(*filter));
-            send(link, STORE);
-            sendChannelDigits(link, n);
-        }
+        send(link, radio::filterKey(held.filter));
+        send(link, STORE);
+        sendChannelDigits(link, n);
         link.standardPause();
 
         typeAlphaTag(link, ch.alphaTag, false);

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string_view>
 
 #include "platform/screen.h"
 #include "radio/link.h"
@@ -29,15 +27,12 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
                        const TransferProgress& progress = {});
 
 // Types every channel that is not empty into the radio (frequency, mode,
-// filter and store, tag). A mode text the radio has no command for stops it
-// with a message; the table is never changed.
+// filter and store, tag). A table with a channel the load cannot type in
+// (channel_check.h) is refused before anything is sent, with a message naming
+// the channel; the table is never changed.
 void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
                            const TransferProgress& progress = {});
 
-// Whether the load has commands for a mode text (TUNE and unknown texts it
-// has not), and the first channel that is not empty and has no such mode.
-bool loadableMode(std::string_view modeText);
-std::optional<int> firstUnloadableChannel(const MemoryTable& table);
 // The channels the load types in: those that are not empty.
 int channelsToLoad(const MemoryTable& table);
 

@@ -2,6 +2,9 @@
 #include "capabilities.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "paragon_version.h"
 
 namespace paragon::net {
 
@@ -18,6 +21,11 @@ std::string hex(unsigned value) {
 std::string rangeLine() { return "100000.000000 29999990.000000 " + hex(MODE_BITS) + " -1 -1 0x10000003 0x0"; }
 
 }  // namespace
+
+std::string versionNumber() {
+    const std::string_view text(VERSION_TEXT);
+    return std::string(text.substr(0, text.find(' ')));
+}
 
 std::vector<std::string> dumpStateLines(int clientTimeoutMs) {
     return {
@@ -68,7 +76,7 @@ std::vector<std::string> dumpStateLines(int clientTimeoutMs) {
         "has_mW2power=0",
         "timeout=" + std::to_string(clientTimeoutMs),
         "rig_model=2",
-        "rigctld_version=paragon 2.2",
+        "rigctld_version=paragon " + versionNumber(),
         "done",
     };
 }
@@ -78,7 +86,7 @@ std::vector<std::string> dumpCapsLines() {
         "Caps dump for model:\t2",
         "Model name:\tPARAGON",
         "Mfg name:\tPARAGON",
-        "Backend version:\t2.2",
+        "Backend version:\t" + versionNumber(),
         "Rig type:\tTransceiver",
         "PTT type:\tNone",
         "Port type:\tNetwork link",
@@ -109,6 +117,6 @@ std::vector<std::string> dumpCapsLines() {
     };
 }
 
-std::string infoText() { return "PARAGON HF transceiver, paragon 2.2"; }
+std::string infoText() { return "PARAGON HF transceiver, paragon " + versionNumber(); }
 
 }  // namespace paragon::net

@@ -23,6 +23,9 @@ inline constexpr unsigned VFO_OP_BITS = 0x1e3;  // CPY XCHG UP DOWN BAND_UP BAND
 std::vector<std::string> dumpStateLines(int clientTimeoutMs);
 std::vector<std::string> dumpCapsLines();
 
+// The program's version number ("2.2"), as the build configures it.
+std::string versionNumber();
+
 // The one-line answer of \get_info.
 std::string infoText();
 

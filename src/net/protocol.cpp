@@ -39,34 +39,44 @@ constexpr CommandInfo COMMANDS[] = {
     {'1', "dump_caps", 0, 0, Command::DUMP_CAPS, ReplyKind::DUMP_CAPS},
     {0, "get_powerstat", 0, 0, GET_POWERSTAT, GET},
     {0, "get_vfo_info", 1, 0, GET_VFO_INFO, GET},
-    // What the radio cannot do.
-    {'I', "set_split_freq", 1, 1, UNAVAILABLE, SET},
+    // What the radio cannot do, with the number of arguments each takes
+    // off the line before its "not available".
+    {'I', "set_split_freq", 1, 0, UNAVAILABLE, SET},
     {'i', "get_split_freq", 0, 0, UNAVAILABLE, GET},
-    {'X', "set_split_mode", 2, 2, UNAVAILABLE, SET},
+    {'X', "set_split_mode", 2, 0, UNAVAILABLE, SET},
     {'x', "get_split_mode", 0, 0, UNAVAILABLE, GET},
-    {'L', "set_level", 2, 2, UNAVAILABLE, SET},
-    {'l', "get_level", 1, 1, UNAVAILABLE, GET},
-    {'U', "set_func", 2, 2, UNAVAILABLE, SET},
-    {'u', "get_func", 1, 1, UNAVAILABLE, GET},
-    {'P', "set_parm", 2, 2, UNAVAILABLE, SET},
-    {'p', "get_parm", 1, 1, UNAVAILABLE, GET},
-    {'J', "set_rit", 1, 1, UNAVAILABLE, SET},
+    {'L', "set_level", 2, 0, UNAVAILABLE, SET},
+    {'l', "get_level", 1, 0, UNAVAILABLE, GET},
+    {'U', "set_func", 2, 0, UNAVAILABLE, SET},
+    {'u', "get_func", 1, 0, UNAVAILABLE, GET},
+    {'P', "set_parm", 2, 0, UNAVAILABLE, SET},
+    {'p', "get_parm", 1, 0, UNAVAILABLE, GET},
+    {'J', "set_rit", 1, 0, UNAVAILABLE, SET},
     {'j', "get_rit", 0, 0, UNAVAILABLE, GET},
-    {'Z', "set_xit", 1, 1, UNAVAILABLE, SET},
+    {'Z', "set_xit", 1, 0, UNAVAILABLE, SET},
     {'z', "get_xit", 0, 0, UNAVAILABLE, GET},
-    {'Y', "set_ant", 2, 1, UNAVAILABLE, SET},
+    {'Y', "set_ant", 2, 0, UNAVAILABLE, SET},
     {'y', "get_ant", 1, 0, UNAVAILABLE, GET},
-    {'R', "set_rptr_shift", 1, 1, UNAVAILABLE, SET},
+    {'R', "set_rptr_shift", 1, 0, UNAVAILABLE, SET},
     {'r', "get_rptr_shift", 0, 0, UNAVAILABLE, GET},
-    {'O', "set_rptr_offs", 1, 1, UNAVAILABLE, SET},
+    {'O', "set_rptr_offs", 1, 0, UNAVAILABLE, SET},
     {'o', "get_rptr_offs", 0, 0, UNAVAILABLE, GET},
-    {'C', "set_ctcss_tone", 1, 1, UNAVAILABLE, SET},
+    {'C', "set_ctcss_tone", 1, 0, UNAVAILABLE, SET},
     {'c', "get_ctcss_tone", 0, 0, UNAVAILABLE, GET},
-    {'N', "set_ts", 1, 1, UNAVAILABLE, SET},
+    {'N', "set_ts", 1, 0, UNAVAILABLE, SET},
     {'n', "get_ts", 0, 0, UNAVAILABLE, GET},
-    {'b', "send_morse", 1, 1, UNAVAILABLE, SET},
-    {'w', "send_cmd", 1, 1, UNAVAILABLE, SET},
-    {0, "set_powerstat", 1, 1, UNAVAILABLE, SET},
+    // A text to key or a raw command runs to the line end: its words are
+    // never read as requests ("b CQ F 7000000" would retune the radio).
+    {'b', "send_morse", 1, 0, UNAVAILABLE, SET, true},
+    {0, "stop_morse", 0, 0, UNAVAILABLE, SET},
+    {'w', "send_cmd", 1, 0, UNAVAILABLE, SET, true},
+    {0, "set_powerstat", 1, 0, UNAVAILABLE, SET},
+    {0, "set_lock_mode", 1, 0, UNAVAILABLE, SET},
+    {0, "get_lock_mode", 0, 0, UNAVAILABLE, GET},
+    {0, "power2mW", 3, 0, UNAVAILABLE, GET},
+    {0, "mW2power", 3, 0, UNAVAILABLE, GET},
+    {0, "set_conf", 2, 0, UNAVAILABLE, SET},
+    {0, "get_conf", 1, 0, UNAVAILABLE, GET},
 };
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -93,6 +103,15 @@ public:
         std::size_t start = pos_;
         while (pos_ < line_.size() && !isBlank(line_[pos_])) ++pos_;
         return line_.substr(start, pos_ - start);
+    }
+    // The rest of the line, without the blanks around it.
+    std::string_view rest() {
+        skipBlanks();
+        std::size_t end = line_.size();
+        while (end > pos_ && isBlank(line_[end - 1])) --end;
+        const std::string_view text = line_.substr(pos_, end - pos_);
+        pos_ = line_.size();
+        return text;
     }
 
 private:
@@ -159,7 +178,15 @@ std::vector<Request> parseLine(std::string_view line) {
             r.info = findShort(words.peek());
             words.skip();
         }
-        if (r.info) {
+        if (!r.info) {
+            // How many of the words after it are its arguments cannot be
+            // known, so none of them is read as a command.
+            requests.push_back(std::move(r));
+            break;
+        }
+        if (r.info->toLineEnd) {
+            if (!words.atEnd()) r.args.emplace_back(words.rest());
+        } else {
             for (int i = 0; i < r.info->maxArgs && !words.atEnd(); ++i) r.args.emplace_back(words.word());
         }
         requests.push_back(std::move(r));

@@ -10,7 +10,8 @@
 // takes as many of the following words as it has arguments, and the next
 // word starts the next request. A command whose arguments run short at the
 // end of the line takes what is there; the command decides whether that is
-// enough.
+// enough. An unknown command ends the line: how many of the words after it
+// are its own cannot be known, so none of them is taken for a command.
 //
 // The reply forms:
 // - default: a get answers its values one a line and nothing more; a set
@@ -105,6 +106,7 @@ struct CommandInfo {
     int minArgs;                // fewer: INVALID_ARGUMENT
     Command command;
     ReplyKind kind;
+    bool toLineEnd = false;  // its one argument is the rest of the line, blanks and all
 };
 
 // The command of a short name ('f') or a long name ("get_freq"); none when
@@ -120,8 +122,9 @@ struct Request {
     char separator = '\n';  // extended: between the reply's items
 };
 
-// Every request of one line (without its line end). Never fails: an unknown
-// command is a request without info, answered NOT_IMPLEMENTED.
+// Every request of one line (without its line end), up to and including
+// the first unknown command, which is a request without info (answered
+// NOT_IMPLEMENTED); the rest of the line after it is dropped. Never fails.
 std::vector<Request> parseLine(std::string_view line);
 
 // What a command produced: (key, value) pairs, or for the dump commands the

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "capabilities.h"
 #include "radio/operations.h"
@@ -47,58 +49,119 @@ bool knownVfoOp(std::string_view word) {
     return false;
 }
 
-// The filter a passband asks for; none keeps the filter the radio has. An
-// empty optional inside: the passband is not one the protocol allows.
+// The filter a passband word asks for: none keeps the filter the radio
+// has; not valid when it is not a passband the protocol allows.
 struct Passband {
-    bool valid = true;
+    bool valid = false;
     std::optional<radio::Filter> filter;
 };
-Passband passband(const Request& r, radio::Mode mode) {
-    if (r.args.size() < 2) return {};
-    auto hz = parseHertz(r.args[1]);
-    if (!hz || *hz < -1 || *hz > 1'000'000) return {false, std::nullopt};
-    if (*hz == -1) return {};
+Passband passband(std::string_view word, radio::Mode mode) {
+    auto hz = parseHertz(word);
+    if (!hz || *hz < -1 || *hz > 1'000'000) return {};
+    if (*hz == -1) return {true, std::nullopt};
     if (*hz == 0) return {true, radio::normalFilter(mode)};
     return {true, radio::nearestFilter(static_cast<int>(*hz))};
 }
 
-// The arguments of a set, checked before the line is asked for.
-Error checkSet(const Request& r) {
+// A set's words into its values; the error when they are not good ones.
+std::variant<Setting, Error> judgeSet(const Request& r) {
     const auto& a = r.args;
     switch (r.info->command) {
     case Command::SET_FREQ: {
         auto hz = parseHertz(a[0]);
         if (!hz) return Error::INVALID_ARGUMENT;
         const auto tuned = radio::nearestStep(*hz);
-        return tuned >= radio::LOWEST_HZ && tuned <= radio::HIGHEST_HZ ? Error::OK : Error::INVALID_ARGUMENT;
+        if (tuned < radio::LOWEST_HZ || tuned > radio::HIGHEST_HZ) return Error::INVALID_ARGUMENT;
+        return SetFrequency{*hz};
     }
     case Command::SET_MODE: {
         auto mode = radio::modeFromName(a[0]);
         if (!mode || *mode == radio::Mode::TUNE) return Error::INVALID_ARGUMENT;
-        return passband(r, *mode).valid ? Error::OK : Error::INVALID_ARGUMENT;
+        if (a.size() < 2) return SetMode{*mode, std::nullopt};
+        const Passband band = passband(a[1], *mode);
+        if (!band.valid) return Error::INVALID_ARGUMENT;
+        return SetMode{*mode, band.filter};
     }
-    case Command::SET_VFO: return vfoArgument(a[0]) ? Error::OK : Error::INVALID_ARGUMENT;
+    case Command::SET_VFO: {
+        auto vfo = vfoArgument(a[0]);
+        if (!vfo) return Error::INVALID_ARGUMENT;
+        return SelectVfo{*vfo};
+    }
     case Command::SET_SPLIT: {
         auto on = parseInteger(a[0]);
         if (!on || (*on != 0 && *on != 1)) return Error::INVALID_ARGUMENT;
         if (a.size() > 1 && !vfoArgument(a[1])) return Error::INVALID_ARGUMENT;
-        return Error::OK;
-    }
-    case Command::SET_PTT: {
-        auto ptt = parseInteger(a[0]);
-        if (!ptt || *ptt < 0 || *ptt > 3) return Error::INVALID_ARGUMENT;
-        // Receiving is what the radio does anyway; keying it is not ours.
-        return *ptt == 0 ? Error::OK : Error::NOT_AVAILABLE;
+        return SetSplit{*on == 1};
     }
     case Command::SET_MEM: {
         auto ch = parseInteger(a[0]);
-        return ch && *ch >= 0 && *ch < radio::MEMORY_CHANNELS ? Error::OK : Error::INVALID_ARGUMENT;
+        if (!ch || *ch < 0 || *ch >= radio::MEMORY_CHANNELS) return Error::INVALID_ARGUMENT;
+        return SelectChannel{static_cast<int>(*ch)};
     }
     case Command::VFO_OP:
-        if (vfoOp(a[0])) return Error::OK;
+        if (auto op = vfoOp(a[0])) return RunVfoOperation{*op};
         return knownVfoOp(a[0]) ? Error::NOT_AVAILABLE : Error::INVALID_ARGUMENT;
-    default: return Error::OK;
+    default: return Error::INTERNAL;
     }
+}
+
+Task judge(Request request) {
+    Task t;
+    t.request = std::move(request);
+    const Request& r = t.request;
+    if (!r.info) {
+        t.refusal = Error::NOT_IMPLEMENTED;
+        return t;
+    }
+    if (static_cast<int>(r.args.size()) < r.info->minArgs) {
+        t.refusal = Error::INVALID_ARGUMENT;
+        return t;
+    }
+    switch (r.info->command) {
+    case Command::UNAVAILABLE: t.refusal = Error::NOT_AVAILABLE; break;
+    case Command::GET_FREQ:
+    case Command::GET_MODE:
+    case Command::GET_VFO:
+    case Command::GET_SPLIT:
+    case Command::GET_MEM: t.need = Need::STATUS; break;
+    case Command::GET_VFO_INFO:
+        if (!r.args.empty()) {
+            auto vfo = vfoArgument(r.args[0]);
+            if (!vfo) {
+                t.refusal = Error::INVALID_ARGUMENT;
+                break;
+            }
+            t.vfo = *vfo;
+        }
+        t.need = Need::STATUS;
+        break;
+    case Command::SET_PTT: {
+        auto ptt = parseInteger(r.args[0]);
+        // Receiving is what the radio does anyway; keying it is not ours.
+        if (!ptt || *ptt < 0 || *ptt > 3)
+            t.refusal = Error::INVALID_ARGUMENT;
+        else if (*ptt != 0)
+            t.refusal = Error::NOT_AVAILABLE;
+        break;
+    }
+    case Command::SET_FREQ:
+    case Command::SET_MODE:
+    case Command::SET_VFO:
+    case Command::SET_SPLIT:
+    case Command::SET_MEM:
+    case Command::VFO_OP: {
+        auto judged = judgeSet(r);
+        if (const Error* e = std::get_if<Error>(&judged)) {
+            t.refusal = *e;
+        } else {
+            t.setting = std::get<Setting>(judged);
+            t.need = Need::LINE;
+        }
+        break;
+    }
+    default: break;  // answered from what the radio is
+    }
+    return t;
 }
 
 std::string vfoName(Selection s) {
@@ -120,31 +183,23 @@ std::string width(const radio::Status& s) { return std::to_string(radio::filterH
 
 }  // namespace
 
-Need needOf(const Request& r) {
-    if (!r.info || static_cast<int>(r.args.size()) < r.info->minArgs) return Need::NOTHING;
-    switch (r.info->command) {
-    case Command::GET_FREQ:
-    case Command::GET_MODE:
-    case Command::GET_VFO:
-    case Command::GET_SPLIT:
-    case Command::GET_MEM:
-    case Command::GET_VFO_INFO: return Need::STATUS;
-    case Command::SET_FREQ:
-    case Command::SET_MODE:
-    case Command::SET_VFO:
-    case Command::SET_SPLIT:
-    case Command::SET_MEM:
-    case Command::VFO_OP: return checkSet(r) == Error::OK ? Need::LINE : Need::NOTHING;
-    default: return Need::NOTHING;
+std::vector<Task> judgeLine(std::string_view line) {
+    std::vector<Task> tasks;
+    for (Request& r : parseLine(line)) tasks.push_back(judge(std::move(r)));
+    if (!tasks.empty() && !tasks.back().request.info) {
+        for (Task& t : tasks) {
+            if (t.need != Need::LINE) continue;
+            t.need = Need::NOTHING;
+            t.setting.reset();
+            t.refusal = Error::REJECTED;
+        }
     }
+    return tasks;
 }
 
-Reply answer(const Request& r, const radio::Status& s, int clientTimeoutMs) {
-    if (!r.info) return failed(Error::NOT_IMPLEMENTED);
-    if (static_cast<int>(r.args.size()) < r.info->minArgs) return failed(Error::INVALID_ARGUMENT);
-    if (r.info->kind == ReplyKind::SET) {
-        if (Error e = checkSet(r); e != Error::OK) return failed(e);
-    }
+Reply answer(const Task& t, const radio::Status& s, int clientTimeoutMs) {
+    if (t.refusal != Error::OK) return failed(t.refusal);
+    const Request& r = t.request;
     Reply reply;
     auto value = [&](const char* key, std::string v) { reply.values.emplace_back(key, std::move(v)); };
     auto lines = [&](const std::vector<std::string>& all) {
@@ -165,46 +220,38 @@ Reply answer(const Request& r, const radio::Status& s, int clientTimeoutMs) {
     case Command::GET_MEM: value("Channel", std::to_string(s.channel.value_or(0))); break;
     case Command::GET_INFO: value("Info", infoText()); break;
     case Command::GET_POWERSTAT: value("Power Status", "1"); break;
-    case Command::GET_VFO_INFO: {
+    case Command::GET_VFO_INFO:
         // The status frame shows the VFO in use only; the other one cannot be
         // read without selecting it.
-        auto wanted = r.args.empty() ? std::optional<Selection>(Selection::NONE) : vfoArgument(r.args[0]);
-        if (!wanted) return failed(Error::INVALID_ARGUMENT);
-        if (*wanted != Selection::NONE && *wanted != s.selection) return failed(Error::NOT_TARGETABLE);
+        if (t.vfo != Selection::NONE && t.vfo != s.selection) return failed(Error::NOT_TARGETABLE);
         value("Freq", std::to_string(s.frequencyHz));
         value("Mode", modeOf(s));
         value("Width", width(s));
         value("Split", s.split ? "1" : "0");
         value("SatMode", "0");
         break;
-    }
     case Command::CHK_VFO: value("ChkVFO", "0"); break;
     case Command::DUMP_STATE: lines(dumpStateLines(clientTimeoutMs)); break;
     case Command::DUMP_CAPS: lines(dumpCapsLines()); break;
     case Command::SET_PTT:
     case Command::QUIT: break;
-    case Command::UNAVAILABLE: return failed(Error::NOT_AVAILABLE);
-    default: return failed(Error::INTERNAL);  // a set that needs the line
+    default: return failed(Error::INTERNAL);  // a set, which needs the line
     }
     return reply;
 }
 
-Reply perform(const Request& r, radio::Link& link, radio::Status& s) {
-    const auto& a = r.args;
-    switch (r.info->command) {
-    case Command::SET_FREQ: radio::setFrequency(link, s, *parseHertz(a[0])); break;
-    case Command::SET_MODE: {
-        radio::Mode mode = *radio::modeFromName(a[0]);
-        radio::setMode(link, s, mode, passband(r, mode).filter);
-        break;
-    }
-    case Command::SET_VFO: radio::selectVfo(link, s, *vfoArgument(a[0])); break;
-    case Command::SET_SPLIT: radio::setSplit(link, s, *parseInteger(a[0]) == 1); break;
-    case Command::SET_MEM: radio::selectChannel(link, s, static_cast<int>(*parseInteger(a[0]))); break;
-    case Command::VFO_OP: radio::vfoOperation(link, s, *vfoOp(a[0])); break;
-    default: return answer(r, s, 0);
-    }
-    return {};
+void perform(const Setting& setting, radio::Link& link, radio::Status& s) {
+    struct Visit {
+        radio::Link& link;
+        radio::Status& s;
+        void operator()(const SetFrequency& v) const { radio::setFrequency(link, s, v.hertz); }
+        void operator()(const SetMode& v) const { radio::setMode(link, s, v.mode, v.filter); }
+        void operator()(const SelectVfo& v) const { radio::selectVfo(link, s, v.selection); }
+        void operator()(const SetSplit& v) const { radio::setSplit(link, s, v.on); }
+        void operator()(const SelectChannel& v) const { radio::selectChannel(link, s, v.channel); }
+        void operator()(const RunVfoOperation& v) const { radio::vfoOperation(link, s, v.operation); }
+    };
+    std::visit(Visit{link, s}, setting);
 }
 
 Error errorOf(const platform::Failure& failure) {

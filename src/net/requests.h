@@ -1,20 +1,33 @@
-// requests.h - what each protocol request does with the radio: a get
-// answered from a decoded status, a set carried out through the radio
-// operations (radio/operations.h), the rest answered from what the radio is.
+// requests.h - what each protocol request asks of the radio: its words
+// judged once into a typed task (a get answered from a decoded status, a
+// set with its values, or an answer that needs no radio), a get answered,
+// a set carried out through the radio operations (radio/operations.h).
 //
 // A request is judged before the line is asked for: a bad or missing
 // argument, a command the radio has nothing for, an unknown command are
 // answered at once, and only a set with good arguments needs the line.
+// A line that holds an unknown command was not read as its sender meant
+// it, so nothing on it is sent to the radio: its sets are refused
+// ("rejected") along with the unknown command's own "not implemented",
+// while its gets are answered as usual.
+//
 // Frequencies go to the 10 Hz stored-frequency entry; the passband goes to
 // the nearest crystal filter (-1 keeps the filter, 0 gives the mode's
-// normal one); the VFO names VFOA (or 1), VFOB, MEM and currVFO; split
-// 0 or 1 with any VFO name for the transmit VFO, which is always the other
-// one on this radio.
+// normal one); the VFO names VFOA (or 1), VFOB (or 2), MEM and currVFO;
+// split 0 or 1 with any VFO name for the transmit VFO, which is always the
+// other one on this radio.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/failure.h"
 #include "protocol.h"
 #include "radio/link.h"
+#include "radio/operations.h"
 #include "radio/status.h"
 
 namespace paragon::net {
@@ -24,14 +37,47 @@ enum class Need {
     STATUS,   // answered from a status that shows the radio's state
     LINE,     // sends commands: needs the line to itself
 };
-Need needOf(const Request& request);
 
-// The answer to a request that needs NOTHING or STATUS, from this status.
-Reply answer(const Request& request, const radio::Status& status, int clientTimeoutMs);
+// The sets, with their values as the radio operations take them.
+struct SetFrequency {
+    std::int64_t hertz;
+};
+struct SetMode {
+    radio::Mode mode;
+    std::optional<radio::Filter> filter;  // none keeps the radio's
+};
+struct SelectVfo {
+    radio::Selection selection;  // NONE: the one in use
+};
+struct SetSplit {
+    bool on;
+};
+struct SelectChannel {
+    int channel;
+};
+struct RunVfoOperation {
+    radio::VfoOperation operation;
+};
+using Setting = std::variant<SetFrequency, SetMode, SelectVfo, SetSplit, SelectChannel, RunVfoOperation>;
 
-// Carries out a request that needs the LINE; on return the status is the
-// fresh one that confirms it. Failures of the radio are thrown (errorOf).
-Reply perform(const Request& request, radio::Link& link, radio::Status& status);
+struct Task {
+    Request request;  // as parsed: the reply's form and header
+    Need need = Need::NOTHING;
+    Error refusal = Error::OK;       // not OK: answered with this error at once
+    std::optional<Setting> setting;  // what a LINE task does
+    // get_vfo_info: the VFO asked about (NONE: the one in use).
+    radio::Selection vfo = radio::Selection::NONE;
+};
+
+// The tasks of one line (without its line end), in order.
+std::vector<Task> judgeLine(std::string_view line);
+
+// The answer to a task that needs NOTHING or STATUS, from this status.
+Reply answer(const Task& task, const radio::Status& status, int clientTimeoutMs);
+
+// Carries out a set; on return the status is the fresh one that confirms
+// it. Failures of the radio are thrown (errorOf).
+void perform(const Setting& setting, radio::Link& link, radio::Status& status);
 
 // A radio failure as the protocol's error.
 Error errorOf(const platform::Failure& failure);

@@ -1,6 +1,9 @@
 // calendar.h - the date and time of day, for the simulated radio's own
-// clock (its status frame carries a date and a time).
+// clock (its status frame carries a date and a time), and the UTC time as
+// the program's files stamp it.
 #pragma once
+
+#include <string>
 
 namespace paragon::platform {
 
@@ -24,5 +27,9 @@ class SystemCalendar : public Calendar {
 public:
     DateTime now() override;
 };
+
+// Now in UTC, as the server's log and the wire trace's header write it:
+// "2026-12-24 05:08:38 UTC".
+std::string utcText();
 
 }  // namespace paragon::platform

@@ -42,4 +42,13 @@ std::string settingsFilePath() {
     return "";
 }
 
+std::string serverLogPath() {
+    // As for the settings file, a relative XDG_STATE_HOME is ignored.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/paragon/server.log";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/paragon/server.log";
+    return "";
+}
+
 }  // namespace paragon::platform

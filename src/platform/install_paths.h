@@ -26,4 +26,9 @@ namespace paragon::platform {
 // ~/.config/paragon/paragon.conf; "" when neither variable says where home is.
 std::string settingsFilePath();
 
+// The full-screen program's network server log:
+// $XDG_STATE_HOME/paragon/server.log, else ~/.local/state/paragon/server.log;
+// "" when neither variable says where home is.
+std::string serverLogPath();
+
 }  // namespace paragon::platform

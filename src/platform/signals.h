@@ -122,5 +122,9 @@ private:
 // Whether the program's standard error goes to a terminal (a progress bar
 // then), or to a file or pipe (plain lines).
 bool standardErrorIsTerminal();
+// The width of the terminal standard error goes to, in columns: what the
+// terminal says (TIOCGWINSZ), else COLUMNS, else 80. Asked again for each
+// redraw, so a resized terminal is followed.
+int standardErrorColumns();
 
 }  // namespace paragon::platform

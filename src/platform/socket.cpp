@@ -172,7 +172,7 @@ TcpListener::~TcpListener() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<int> TcpListener::accept() {
+Accepted TcpListener::accept() {
     for (;;) {
         int fd = ::accept(fd_, nullptr, nullptr);
         if (fd >= 0) {
@@ -189,12 +189,15 @@ std::optional<int> TcpListener::accept() {
             // output cap, not hidden behind megabytes of system buffer.
             int buffer = 64 * 1024;
             ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-            return fd;
+            return Accepted{fd, false, {}};
         }
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        // EAGAIN: nobody waits. EMFILE and the like: the connection waits in
-        // the backlog until a descriptor is free; nothing to do now.
-        return std::nullopt;
+        // No descriptor for it: the connection waits in the backlog, and the
+        // listener stays readable until one is free.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            return Accepted{-1, true, errorText(errno)};
+        // EAGAIN: nobody waits.
+        return Accepted{-1, false, {}};
     }
 }
 

@@ -23,6 +23,9 @@ struct ListenAddress {
     std::string host = "127.0.0.1";
     std::uint16_t port = 4532;
     bool loopback() const;  // 127.0.0.0/8 or ::1
+    // The wildcard an operator names to be reached from other machines
+    // (0.0.0.0 or ::): never a default, only what was asked for.
+    bool everyInterface() const { return host == "0.0.0.0" || host == "::"; }
 };
 // "[ADDR:]PORT", "[v6addr]:PORT"; none when it is not of that form.
 std::optional<ListenAddress> parseListenAddress(std::string_view text);
@@ -49,6 +52,16 @@ private:
     int fd_;
 };
 
+// What an accept gave: a connection (fd), or none because nobody waits, or
+// none because the process or the system has no descriptor left
+// (outOfDescriptors, with the cause: the connection waits in the backlog
+// and the listener stays readable meanwhile).
+struct Accepted {
+    int fd = -1;
+    bool outOfDescriptors = false;
+    std::string cause;
+};
+
 class TcpListener {
 public:
     // Throws Failure(DEVICE_UNAVAILABLE) naming the address and the cause.
@@ -59,8 +72,8 @@ public:
 
     int fd() const { return fd_; }
     std::uint16_t port() const { return port_; }  // the one bound, also when 0 was asked
-    // The next waiting connection, non-blocking; none when nobody waits.
-    std::optional<int> accept();
+    // The next waiting connection, non-blocking.
+    Accepted accept();
 
 private:
     int fd_ = -1;

@@ -52,54 +52,6 @@ static_assert(curses_key::DOWN == KEY_DOWN && curses_key::UP == KEY_UP && curses
 
 namespace {
 
-// PC colour 0..7 to the terminal's (ANSI) colour number: the PC counts blue,
-// green, red as bits 0, 1, 2, the ANSI colours count red, green, blue.
-constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The RGB value of an xterm-256 colour from 16 up: the 6 x 6 x 6 cube
-// (levels 0, 95, 135, ..., 255), then the grey ramp 8, 18, ..., 238.
-constexpr std::uint32_t xtermRgb(int index) {
-    if (index >= 232) {
-        const std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
-        return grey << 16 | grey << 8 | grey;
-    }
-    const int cube = index - 16;
-    auto level = [](int step) { return static_cast<std::uint32_t>(step == 0 ? 0 : 55 + 40 * step); };
-    return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
-}
-
-constexpr int distance2(std::uint32_t a, std::uint32_t b) {
-    int sum = 0;
-    for (int shift : {16, 8, 0}) {
-        const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
-        sum += d * d;
-    }
-    return sum;
-}
-
-// The VGA colours on a 256-colour terminal: the nearest entries of the cube
-// and the grey ramp (16..255). Those have the same values on every xterm-like
-// terminal, unlike entries 0..15, which are the user's palette (the very
-// colours that make brown yellow). Setting the palette with init_color would
-// also do, but it changes the colours of everything in the terminal, and on
-// leaving the library can only reset them to the terminal's defaults, not
-// to a palette the user had chosen.
-constexpr std::array<int, 16> VGA_XTERM = [] {
-    std::array<int, 16> nearest{};
-    for (int pc = 0; pc < 16; ++pc) {
-        int best = 16;
-        for (int index = 17; index < 256; ++index)
-            if (distance2(xtermRgb(index), VGA_RGB[pc]) < distance2(xtermRgb(best), VGA_RGB[pc])) best = index;
-        nearest[pc] = best;
-    }
-    return nearest;
-}();
-
-// On a direct-colour terminal the numbers 0..7 still name the user's palette
-// (the terminfo setaf of xterm-direct sends them as 30..37), so black, 0,
-// is sent as the nearest value that is not one of them.
-constexpr int directColour(std::uint32_t rgb) { return rgb < 8 ? 0x010101 : static_cast<int>(rgb); }
-
 bool usable(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<char*>(-1) && *capability != '\0';
 }
@@ -127,74 +79,6 @@ bool localeNamesUtf8() {
 
 }  // namespace
 
-ColourMode colourModeFor(int colours, int pairs, bool directColour, bool noColour) {
-    // Every mode with colour needs a pair for each foreground and background
-    // it sends; the 8-colour mode makes do with what there is.
-    if (noColour) return ColourMode::MONOCHROME;
-    if (pairs >= 256 && directColour && colours >= (1 << 24)) return ColourMode::VGA_DIRECT;
-    if (pairs >= 256 && colours >= 256) return ColourMode::VGA_INDEXED;
-    if (pairs >= 256 && colours >= 16) return ColourMode::SIXTEEN;
-    if (pairs >= 2 && colours >= 8) return ColourMode::EIGHT;
-    return ColourMode::MONOCHROME;
-}
-
-bool noColourAsked(const char* value) { return value != nullptr && *value != '\0'; }
-
-CellLook cellLook(std::uint8_t attr, ColourMode mode) {
-    const int fg = attr & 15;
-    const int bg = (attr >> 4) & 7;
-    const bool topBit = (attr & 0x80) != 0;
-    // The background the PC colours mean, the top bit making it bright (see
-    // terminal.h). Text in its own background colour cannot be seen on the
-    // PC; a blank keeps bold or dim from bringing it out.
-    const int fullBg = bg + (topBit ? 8 : 0);
-    CellLook look;
-    look.blank = fg == fullBg;
-    switch (mode) {
-    case ColourMode::VGA_DIRECT:
-        look.fg = directColour(VGA_RGB[fg]);
-        look.bg = directColour(VGA_RGB[fullBg]);
-        break;
-    case ColourMode::VGA_INDEXED:
-        look.fg = VGA_XTERM[fg];
-        look.bg = VGA_XTERM[fullBg];
-        break;
-    case ColourMode::SIXTEEN:
-        look.fg = PC_TO_ANSI[fg & 7] + (fg >= 8 ? 8 : 0);
-        look.bg = PC_TO_ANSI[bg] + (topBit ? 8 : 0);
-        break;
-    case ColourMode::EIGHT:
-        // No bright backgrounds: the plain one. Bright foregrounds are bold,
-        // except dark grey: bold black is black on a terminal that does not
-        // brighten bold (xterm), so on the dark backgrounds (black, blue,
-        // red, magenta) it is light grey made dim, which such a terminal
-        // draws as a grey and the others (the Linux console, which cannot
-        // dim colours) as light grey; on the light ones (green, cyan, brown,
-        // which is the terminal's yellow, light grey) bold black reads well.
-        look.fg = PC_TO_ANSI[fg & 7];
-        look.bg = PC_TO_ANSI[bg];
-        look.bold = fg >= 8;
-        if (fg == 8 && (bg == 0 || bg == 1 || bg == 4 || bg == 5)) {
-            look.fg = PC_TO_ANSI[7];
-            look.bold = false;
-            look.dim = true;
-        }
-        look.blank = fg == bg;
-        break;
-    case ColourMode::MONOCHROME:
-        // Bright foregrounds bold, dark grey dim (the help and labels are
-        // quieter than the text, not louder), any background, bright ones
-        // included, reverse video: the windows stand out as reversed blocks
-        // on the normal main screen, and a menu's marker, an arrow glyph in
-        // the window's own reversed colours, stays visible as its glyph.
-        look.bold = fg >= 9;
-        look.dim = fg == 8;
-        look.reverse = fullBg != 0;
-        break;
-    }
-    return look;
-}
-
 PicturePlace picturePlace(int terminalRows, int terminalCols) {
     return PicturePlace{std::max(0, (terminalRows - GRID_ROWS) / 2), std::max(0, (terminalCols - GRID_COLS) / 2)};
 }
@@ -203,7 +87,8 @@ TerminalCell parkedCursor(int terminalRows, int terminalCols) {
     return TerminalCell{std::max(0, terminalRows - 1), std::max(0, terminalCols - 1)};
 }
 
-Terminal::Terminal(TextScreen& screen, const SignalWatch& signals) : screen_(screen), signals_(signals) {
+Terminal::Terminal(TextScreen& screen, const SignalWatch& signals, Palette palette)
+    : screen_(screen), signals_(signals), palette_(palette) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw EndProgram{1, "the program runs in a terminal: standard input and output must be one"};
 
@@ -303,7 +188,9 @@ void Terminal::setUpColours() {
     use_default_colors();
     // Direct colour: the terminfo RGB capability, a flag or a number of bits.
     const bool direct = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
-    colourMode_ = colourModeFor(COLORS, COLOR_PAIRS, direct, noColour);
+    const char* type = std::getenv("TERM");
+    const bool linuxConsole = type != nullptr && std::strncmp(type, "linux", 5) == 0;
+    colourMode_ = colourModeFor(COLORS, COLOR_PAIRS, direct, noColour, linuxConsole);
     // Light grey on black first: the pair that stands in when an 8-colour
     // terminal runs out of pairs.
     if (colourMode_ != ColourMode::MONOCHROME) drawnLook(0x07);
@@ -312,7 +199,7 @@ void Terminal::setUpColours() {
 const Terminal::Drawn& Terminal::drawnLook(std::uint8_t attr) {
     Drawn& drawn = drawn_[attr];
     if (drawn.known) return drawn;
-    const CellLook look = cellLook(attr, colourMode_);
+    const CellLook look = cellLook(attr, colourMode_, palette_);
     drawn.known = true;
     drawn.blank = look.blank;
     attr_t attrs = A_NORMAL;

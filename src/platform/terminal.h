@@ -7,17 +7,8 @@
 // Unicode (cp437.h) so no byte can reach the terminal as a control code;
 // without a UTF-8 locale the line-drawing set and ASCII stand in.
 //
-// Colours (cellLook below, a pure function of the attribute and the
-// terminal's colour mode): where the terminal has 256 colours or direct
-// colour, the 16 PC colours are drawn with their own VGA values, so brown is
-// brown and the window colours keep the contrast they have on the PC; on a
-// 16-colour terminal they are the terminal's own 16 colours; with 8 colours
-// the bright foregrounds are bold and dark grey is a dim light grey; without
-// colours, or with NO_COLOR set, bold, dim and reverse video stand in. The
-// attribute's top bit (blink on the PC) is shown as a bright background
-// where the terminal has 16 colours or more, because the window colours use
-// it for their light backgrounds (backgrounds 8..15) and blinking text is
-// hard to read; elsewhere the plain background is shown.
+// Colours are cellLook's (cell_colours.h), in the palette the program was
+// given, for the terminal's colour mode.
 //
 // In a terminal larger than 80 x 25 the picture is centred (picturePlace)
 // with the margin in black; a terminal smaller than 80 x 25 shows a request
@@ -49,6 +40,7 @@
 #include <optional>
 #include <string>
 
+#include "cell_colours.h"
 #include "devices.h"
 #include "screen.h"
 #include "signals.h"
@@ -59,42 +51,6 @@ namespace paragon::platform {
 
 // ------------------------------------------------------------ the pure part
 // What the presenter decides without a terminal, so tests can ask it.
-
-// How a terminal shows the 16 PC colours.
-enum class ColourMode {
-    MONOCHROME,   // no colours, or NO_COLOR: bold, dim and reverse video
-    EIGHT,        // 8 colours: bold for the bright foregrounds
-    SIXTEEN,      // 16 colours: the terminal's own 16 (its cyan, its yellow)
-    VGA_INDEXED,  // 256 colours: the fixed xterm-256 entries nearest the VGA values
-    VGA_DIRECT,   // direct colour: the VGA values as RGB
-};
-
-// The mode for a terminal with these colours and colour pairs (curses'
-// COLORS and COLOR_PAIRS), whether its colour numbers are packed RGB
-// values (the terminfo RGB capability), and whether NO_COLOR asks for none.
-ColourMode colourModeFor(int colours, int pairs, bool directColour, bool noColour);
-
-// The NO_COLOR convention: present and not empty (value is getenv's).
-bool noColourAsked(const char* value);
-
-// The 16 PC text colours as the VGA shows them, 0xRRGGBB.
-inline constexpr std::array<std::uint32_t, 16> VGA_RGB = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// How one cell's attribute is drawn. fg and bg are the terminal's colour
-// numbers in the mode's own terms (ANSI 0..15, an xterm-256 index, or a
-// packed 0xRRGGBB value); MONOCHROME uses none (-1).
-struct CellLook {
-    int fg = -1;
-    int bg = -1;
-    bool bold = false;
-    bool dim = false;
-    bool reverse = false;
-    bool blank = false;  // the text is in its own background colour: draw a blank
-    bool operator==(const CellLook&) const = default;
-};
-CellLook cellLook(std::uint8_t attr, ColourMode mode);
 
 // Where the 80 x 25 picture stands in a terminal of this size: the rows and
 // columns of margin above and left of it (0-based), centred, the odd row or
@@ -123,9 +79,10 @@ TerminalCell parkedCursor(int terminalRows, int terminalCols);
 
 class Terminal : public Keyboard, public Speaker {
 public:
-    // Takes the terminal on standard input and output. Throws EndProgram
-    // with a message when they are not a terminal curses can drive.
-    Terminal(TextScreen& screen, const SignalWatch& signals);
+    // Takes the terminal on standard input and output, to show the screen
+    // in the palette given. Throws EndProgram with a message when they are
+    // not a terminal curses can drive.
+    Terminal(TextScreen& screen, const SignalWatch& signals, Palette palette = Palette::LEGIBLE);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -167,6 +124,7 @@ private:
     const SignalWatch& signals_;
     ::screen* curses_ = nullptr;
     bool unicode_ = false;
+    Palette palette_;
     ColourMode colourMode_ = ColourMode::MONOCHROME;
     bool cursorHides_ = true;
     // How each of the 256 attributes is drawn, worked out when it is first

@@ -7,22 +7,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "calendar.h"
 #include "failure.h"
 
 namespace paragon::platform {
-
-namespace {
-
-std::string utcNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm parts{};
-    ::gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return text;
-}
-
-}  // namespace
 
 TraceFile::TraceFile(const std::string& path) : path_(path) {
     // O_NONBLOCK only for the open: a named pipe nobody reads is refused at
@@ -38,7 +26,7 @@ TraceFile::TraceFile(const std::string& path) : path_(path) {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     start_ = std::chrono::steady_clock::now();
     std::string header =
-        "# paragon wire trace, started " + utcNow() + "; times are milliseconds since then (monotonic clock)\n";
+        "# paragon wire trace, started " + utcText() + "; times are milliseconds since then (monotonic clock)\n";
     append(header);
 }
 

@@ -16,44 +16,7 @@ constexpr std::size_t MAX_FREQUENCY_KEYS = 7;
 
 void send(Link& link, char command) { link.sendCommand(std::string_view(&command, 1)); }
 
-struct ModeKeys {
-    Mode mode;
-    std::string_view menu;  // one command per character
-    std::string_view load;
-};
-constexpr ModeKeys MODE_KEYS[] = {
-    {Mode::TUNE, "Q", ""}, {Mode::CW, "P", "P"}, {Mode::USB, "O", "O"},     {Mode::LSB, "N", "N"},
-    {Mode::AM, "M", "M"},  {Mode::FM, "L", "L"}, {Mode::RTTY, "XP", "PXP"},
-};
-
-struct FilterKey {
-    Filter filter;
-    char command;
-};
-constexpr FilterKey FILTER_KEYS[] = {
-    {Filter::KHZ_6_0, cmd::FILTER_6_0},   {Filter::KHZ_2_4, cmd::FILTER_2_4},   {Filter::KHZ_1_8, cmd::FILTER_1_8},
-    {Filter::KHZ_0_50, cmd::FILTER_0_50}, {Filter::KHZ_0_25, cmd::FILTER_0_25},
-};
-
 }  // namespace
-
-std::string_view modeKeys(Mode mode) {
-    for (const auto& entry : MODE_KEYS)
-        if (entry.mode == mode) return entry.menu;
-    return {};
-}
-
-std::string_view modeLoadKeys(Mode mode) {
-    for (const auto& entry : MODE_KEYS)
-        if (entry.mode == mode) return entry.load;
-    return {};
-}
-
-char filterKey(Filter filter) {
-    for (const auto& entry : FILTER_KEYS)
-        if (entry.filter == filter) return entry.command;
-    return cmd::FILTER_0_25;
-}
 
 void sendFrequencyText(Link& link, const Status& status, std::string_view typed) {
     if (typed.empty()) return;
@@ -83,7 +46,6 @@ void selectAuxDisplay(Link& link, Status& status, AuxDisplay wanted) {
     // Recorded at once, so that a further choice before the next status read
     // starts from what was just selected.
     status.auxDisplay = wanted;
-    deriveTexts(status);
 }
 
 }  // namespace paragon::radio

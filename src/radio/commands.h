@@ -30,17 +30,7 @@ inline constexpr char FAST_TUNE = 'G';
 inline constexpr char RX_OFFSET = 'H';
 inline constexpr char TX_OFFSET = 'I';
 inline constexpr char SPLIT = 'J';
-inline constexpr char MODE_FM = 'L';
-inline constexpr char MODE_AM = 'M';
-inline constexpr char MODE_LSB = 'N';
-inline constexpr char MODE_USB = 'O';
-inline constexpr char MODE_CW = 'P';  // X: mode RTTY
-inline constexpr char MODE_TUNE = 'Q';
-inline constexpr char FILTER_6_0 = 'R';
-inline constexpr char FILTER_2_4 = 'S';
-inline constexpr char FILTER_1_8 = 'T';
-inline constexpr char FILTER_0_50 = 'U';
-inline constexpr char FILTER_0_25 = 'V';
+// "L" to "Q" select the modes, "R" to "V" the filters: see modes.h.
 inline constexpr char DECIMAL_POINT = 'W';  // X: tuning step size
 inline constexpr char FUNCTION = 'X';
 inline constexpr char STEP_DOWN = 'Y';  // X: down one amateur band
@@ -56,16 +46,6 @@ namespace paragon::radio {
 // command character that types it into an alpha tag on the radio.
 inline constexpr std::array<int, 26> TAG_CODE = {76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 72, 73,
                                                  66, 62, 67, 63, 68, 59, 69, 60, 58, 70, 65, 75, 74};
-
-// The keys that select a mode, as the mode menu sends them: RTTY is the
-// function form of the CW key ("X", "P").
-std::string_view modeKeys(Mode mode);
-// The same as a memory load sends them: RTTY goes in as CW first, then its
-// function form ("P", "X", "P"); TUNE is no mode a channel is loaded with,
-// so it has no keys here (empty).
-std::string_view modeLoadKeys(Mode mode);
-// The key that selects a crystal filter.
-char filterKey(Filter filter);
 
 // Keys in a typed frequency: at most its first seven characters, a point as
 // "W", between two "@"; "=" first when the radio is on a memory channel.

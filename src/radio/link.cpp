@@ -21,7 +21,7 @@ void Link::writeCommand(std::string_view text) {
     // return, which the radio acknowledges like any other command.
     std::string frame(text);
     frame.push_back(LINE_END);
-    ++framesWritten_;
+    if (text != std::string_view(&STATUS_REQUEST, 1)) ++commandsWritten_;
     port_.write(frame);
 }
 
@@ -32,9 +32,12 @@ std::uint8_t Link::readByte() { return port_.readByte(); }
 void Link::checkAck() {
     ACK_CHAR = static_cast<char>(readByte());
     if (ACK_CHAR == ACCEPTED_ACK) return;
-    // Reported where the cursor stands and the exchange goes on: the command
-    // is not sent again and nothing more is read; whatever else the radio
-    // sends for it is discarded when the next exchange begins.
+    // Reported and the exchange goes on: the command is not sent again and
+    // nothing more is read; whatever else the radio sends for it is
+    // discarded when the next exchange begins.
+    if (trace_)
+        trace_->note("wrong acknowledgement \"" + std::string(1, ACK_CHAR) + "\" (" + hexText(ACK_CHAR) +
+                     " hex); the command is not sent again");
     if (wrongAck_) {
         wrongAck_(ACK_CHAR);
         return;
@@ -43,9 +46,6 @@ void Link::checkAck() {
     screen_.print(std::string_view(&ACK_CHAR, 1));
     screen_.print(" is wrong ACK character");
     screen_.newLine();
-    if (trace_)
-        trace_->note("wrong acknowledgement \"" + std::string(1, ACK_CHAR) + "\" (" + hexText(ACK_CHAR) +
-                     " hex); the command is not sent again");
 }
 
 void Link::standardPause() { pauser_.pause(pauseLength_); }

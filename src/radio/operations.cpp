@@ -15,31 +15,6 @@ namespace paragon::radio {
 
 namespace {
 
-struct ModeName {
-    std::string_view name;
-    Mode mode;
-};
-// Names first found win when a mode is named back.
-constexpr ModeName MODE_NAMES[] = {
-    {"USB", Mode::USB},   {"LSB", Mode::LSB},   {"CW", Mode::CW},      {"AM", Mode::AM},      {"FM", Mode::FM},
-    {"RTTY", Mode::RTTY}, {"TUNE", Mode::TUNE}, {"PKTUSB", Mode::USB}, {"PKTLSB", Mode::LSB}, {"PKTFM", Mode::FM},
-};
-
-// Every filter, from the widest down.
-constexpr Filter FILTERS[] = {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25};
-
-// Voice modes on the speech filter, the narrow modes on the .50 (the usual
-// CW and RTTY filter), AM, FM and the tuning carrier on the widest.
-struct NormalFilter {
-    Mode mode;
-    Filter filter;
-};
-constexpr NormalFilter NORMAL_FILTERS[] = {
-    {Mode::USB, Filter::KHZ_2_4},   {Mode::LSB, Filter::KHZ_2_4}, {Mode::CW, Filter::KHZ_0_50},
-    {Mode::RTTY, Filter::KHZ_0_50}, {Mode::AM, Filter::KHZ_6_0},  {Mode::FM, Filter::KHZ_6_0},
-    {Mode::TUNE, Filter::KHZ_6_0},
-};
-
 struct VfoKeys {
     VfoOperation op;
     std::string_view commands;
@@ -89,38 +64,18 @@ void ensureKnown(Link& link, Status& status) {
 
 std::int64_t nearestStep(std::int64_t hertz) { return (hertz + STEP_HZ / 2) / STEP_HZ * STEP_HZ; }
 
-std::optional<Mode> modeFromName(std::string_view name) {
-    const std::string wanted = upper(name);
-    for (const auto& entry : MODE_NAMES)
-        if (entry.name == wanted) return entry.mode;
-    return std::nullopt;
-}
-
-std::string_view modeName(Mode mode) {
-    if (mode == Mode::TUNE) return "CW";
-    for (const auto& entry : MODE_NAMES)
-        if (entry.mode == mode) return entry.name;
-    return "CW";
-}
-
 Filter nearestFilter(int hertz) {
     Filter best = Filter::KHZ_6_0;
     int bestDistance = -1;
     // FILTERS runs from the widest down, so on a tie the wider stays.
-    for (Filter f : FILTERS) {
-        const int distance = std::abs(filterHertz(f) - hertz);
+    for (const auto& f : FILTERS) {
+        const int distance = std::abs(f.hertz - hertz);
         if (bestDistance < 0 || distance < bestDistance) {
-            best = f;
+            best = f.filter;
             bestDistance = distance;
         }
     }
     return best;
-}
-
-Filter normalFilter(Mode mode) {
-    for (const auto& entry : NORMAL_FILTERS)
-        if (entry.mode == mode) return entry.filter;
-    return Filter::KHZ_2_4;
 }
 
 std::optional<Selection> selectionFromName(std::string_view name) {
@@ -138,10 +93,12 @@ void setFrequency(Link& link, Status& status, std::int64_t hertz) {
         throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                 "the radio tunes 0.10000 to 29.99999 MHz, not " + std::to_string(hertz) + " Hz");
     ensureKnown(link, status);
-    // The stored-frequency entry of a memory load: "@", the two MHz digits,
-    // the point, the five digits to 10 Hz; it ends by itself at the last
-    // digit. On a memory channel the radio takes digits as a channel number
-    // until it is cleared.
+    // The stored-frequency form ("@", the two MHz digits, the point, the
+    // five digits to 10 Hz), closed with "@" as the front panel's entry is:
+    // a radio takes the entry only at the closing key (or at the next
+    // command, which only the memory load relies on), never at a status
+    // request. On a memory channel the radio takes digits as a channel
+    // number until it is cleared.
     std::string digits = std::to_string(wanted / STEP_HZ);
     digits.insert(0, 7 - digits.size(), '0');
     if (status.inMemoryMode()) send(link, cmd::CLEAR);
@@ -150,6 +107,7 @@ void setFrequency(Link& link, Status& status, std::int64_t hertz) {
     send(link, digits[1]);
     send(link, cmd::DECIMAL_POINT);
     for (int i = 2; i < 7; ++i) send(link, digits[i]);
+    send(link, cmd::FREQUENCY);
     readCompleteStatus(link, status);
     if (status.frequencyHz != wanted) notShown(megahertz(wanted), megahertz(status.frequencyHz));
 }

@@ -5,9 +5,18 @@
 // Each operation checks its value before anything is sent (a Failure
 // ILLEGAL_FUNCTION_CALL, nothing on the line), sends the same command
 // sequences the pop-ups send, then makes one fresh complete status read and
-// checks that the radio shows the result (a Failure DEVICE_FAULT naming what
-// it shows instead). So on return the decoded status is the radio's state
-// after the operation, and a caller can answer from it.
+// checks that the radio shows the result. So there are three outcomes, and
+// only the first is "done":
+// - a return: the radio shows the result; the decoded status is its state
+//   after the operation, and a caller can answer from it;
+// - a Failure DEVICE_FAULT ("the radio did not take ...: its status shows
+//   ..."): the commands were sent and acknowledged, but the radio shows
+//   something else (it ignored them, or a keyed entry was never closed);
+// - any other Failure (no reply, the port gone, a value refused): sent
+//   partly or not at all; the status is not to be trusted until read again.
+// A wrong acknowledgement on the way decides none of this: it goes to the
+// link's report (link.h: the screen, or the log of whoever sent the
+// command), and the read-back tells whether the radio took the command.
 //
 // Decisions (memory mode or a VFO, split on or off) are taken from the
 // decoded status the caller hands in, which should be fresh: an operation
@@ -32,17 +41,11 @@ inline constexpr std::int64_t STEP_HZ = 10;
 // The radio's own steps: a frequency to the nearest 10 Hz.
 std::int64_t nearestStep(std::int64_t hertz);
 
-// A mode by its name: USB, LSB, CW, AM, FM, RTTY, TUNE, in any case; the
-// data forms PKTUSB, PKTLSB and PKTFM are the radio's USB, LSB and FM.
-std::optional<Mode> modeFromName(std::string_view name);
-// The name another program knows the mode by ("USB", "RTTY"); TUNE, a
-// carrier for the tuner, is named CW.
-std::string_view modeName(Mode mode);
+// A mode by another program's name, and the name back: modeFromName and
+// modeName (modes.h).
 
 // The crystal filter nearest a passband in hertz (a tie goes to the wider).
 Filter nearestFilter(int hertz);
-// The filter a mode is normally used with.
-Filter normalFilter(Mode mode);
 
 // A VFO or memory operation by name: VFOA or A, VFOB or B, MEM; the
 // selection in use (currVFO) gives Selection::NONE.

@@ -21,30 +21,9 @@ constexpr int OFSA_FIRST = 13;     // bytes 14..18
 constexpr int OFSB_FIRST = 18;     // bytes 19..23
 constexpr int TAG_FIRST = 23;      // bytes 24..30
 
-// Mode byte, low seven bits; the top bit only says fast tuning is on.
-struct ModeEntry {
-    std::uint8_t code;
-    Mode mode;
-    std::string_view text;
-};
-constexpr ModeEntry MODES[] = {
-    {0x01, Mode::TUNE, "TUNE"}, {0x02, Mode::CW, "CW"}, {0x04, Mode::USB, "USB"},   {0x08, Mode::LSB, "LSB"},
-    {0x10, Mode::AM, "AM"},     {0x20, Mode::FM, "FM"}, {0x40, Mode::RTTY, "RTTY"},
-};
+// The mode byte's top bit only says fast tuning is on; the low seven are
+// the mode's code.
 constexpr std::uint8_t FAST_TUNE_FLAG = 0x80;
-
-// Crystal filter by the high hex digit of byte 9; any other digit, and a
-// byte without a high digit, is the narrowest filter.
-struct FilterEntry {
-    int highDigit;  // -1: every other
-    Filter filter;
-    std::string_view text;
-    int hertz;
-};
-constexpr FilterEntry FILTERS[] = {
-    {8, Filter::KHZ_6_0, "6.0", 6000}, {4, Filter::KHZ_2_4, "2.4", 2400},  {2, Filter::KHZ_1_8, "1.8", 1800},
-    {1, Filter::KHZ_0_50, ".50", 500}, {-1, Filter::KHZ_0_25, ".25", 250},
-};
 
 constexpr std::string_view AUX_TEXTS[AUX_DISPLAY_COUNT] = {" TAG", " DATE", " TIME"};
 
@@ -60,37 +39,7 @@ char hexDigit(int value) { return "0123456789ABCDEF"[value & 15]; }
 
 }  // namespace
 
-std::string_view modeText(Mode mode) {
-    for (const auto& entry : MODES)
-        if (entry.mode == mode) return entry.text;
-    return {};
-}
-
-std::string_view filterText(Filter filter) {
-    for (const auto& entry : FILTERS)
-        if (entry.filter == filter) return entry.text;
-    return {};
-}
-
-int filterHertz(Filter filter) {
-    for (const auto& entry : FILTERS)
-        if (entry.filter == filter) return entry.hertz;
-    return 0;
-}
-
 std::string_view auxDisplayText(AuxDisplay aux) { return AUX_TEXTS[static_cast<int>(aux)]; }
-
-std::optional<Mode> modeFromText(std::string_view text) {
-    for (const auto& entry : MODES)
-        if (entry.text == text) return entry.mode;
-    return std::nullopt;
-}
-
-std::optional<Filter> filterFromText(std::string_view text) {
-    for (const auto& entry : FILTERS)
-        if (entry.text == text) return entry.filter;
-    return std::nullopt;
-}
 
 std::string spacedDigit(std::uint8_t value) {
     std::string text(1, ' ');
@@ -114,7 +63,9 @@ void readStatus(Link& link, Status& status) {
     // repeated request after an "A" keeps what is arriving, since it may be
     // the frame this read asked for.
     link.discardInput();
+    std::optional<std::chrono::steady_clock::time_point> asked;
     while (!complete) {
+        asked = link.steadyNow();
         link.writeCommand(std::string_view(&STATUS_REQUEST, 1));
         complete = true;
         for (int i = 0; i < FREQUENCY_DIGITS; ++i) {
@@ -143,7 +94,8 @@ void readStatus(Link& link, Status& status) {
     for (int i = FREQUENCY_DIGITS; i < FRAME_LENGTH; ++i) frame[i] = link.readByte();
 
     status.frame = frame;
-    status.readAfterFrame = link.framesWritten();
+    status.readAfterCommand = link.commandsWritten();
+    status.readAt = asked;
     for (int i = 0; i < 5; ++i) {
         status.OFSA[i] = frame[OFSA_FIRST + i];
         status.OFSB[i] = frame[OFSB_FIRST + i];
@@ -195,7 +147,8 @@ void decodeStatus(Status& status) {
             status.fastTune = (mode & FAST_TUNE_FLAG) != 0;
         }
 
-    // Filter, from the high digit of byte 9 when it has one.
+    // Filter, from the high digit of byte 9 when it has one; any other
+    // digit, and a byte without a high digit, is the narrowest filter.
     const std::uint8_t filterByte = f[FILTER_BYTE];
     status.filter = Filter::KHZ_0_25;
     if (filterByte >= 16)
@@ -240,14 +193,9 @@ std::string statusNote(const Status& status) {
 
 void deriveTexts(Status& status) {
     const auto& f = status.frame;
-    // The auxiliary display can be known before any frame: selectAuxDisplay
-    // records what it selected.
-    if (status.auxDisplay) status.ST_AUXDISP = std::string(auxDisplayText(*status.auxDisplay));
-    if (status.selection == Selection::NONE) return;  // nothing decoded yet: the rest stays empty
+    if (status.selection == Selection::NONE) return;  // nothing decoded yet: the texts stay empty
 
-    status.ST_F3_LO = std::string(1, hexDigit(f[SELECTION_BYTE]));
     status.ST_VFO = status.selection == Selection::VFO_A ? "A" : status.selection == Selection::VFO_B ? "B" : "MEM";
-    status.ST_OFFSET = status.offsetOn ? "ON " : "OFF";
 
     status.ST_FREQ_MHZ = spacedDigit(f[0]) + spacedDigit(f[1]);
     status.ST_FREQ_FRAC.clear();
@@ -257,7 +205,6 @@ void deriveTexts(Status& status) {
     status.ST_ALPHA_TAG.assign(f.begin() + TAG_FIRST, f.begin() + TAG_FIRST + TAG_LENGTH);
     if (status.mode) status.ST_MODE = std::string(modeText(*status.mode));
     status.ST_FILTER = std::string(filterText(status.filter));
-    if (status.offsetSide) status.ST_F2_LO = std::string(1, hexDigit(*status.offsetSide));
 }
 
 }  // namespace paragon::radio

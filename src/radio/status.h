@@ -23,12 +23,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "link.h"
+#include "modes.h"
 
 namespace paragon::radio {
 
@@ -55,18 +57,7 @@ enum class Selection : std::uint8_t { NONE, VFO_A, VFO_B, MEMORY };
 enum class AuxDisplay : std::uint8_t { TAG, DATE, TIME };
 inline constexpr int AUX_DISPLAY_COUNT = 3;
 
-enum class Mode : std::uint8_t { TUNE, CW, USB, LSB, AM, FM, RTTY };
-enum class Filter : std::uint8_t { KHZ_6_0, KHZ_2_4, KHZ_1_8, KHZ_0_50, KHZ_0_25 };
-
-// The names the screens and the memory table use for them.
-std::string_view modeText(Mode mode);             // "USB", "RTTY"
-std::string_view filterText(Filter filter);       // "6.0", ".50"
 std::string_view auxDisplayText(AuxDisplay aux);  // " TAG", " DATE", " TIME"
-// The other way, for texts read from a table or typed; none when unknown.
-std::optional<Mode> modeFromText(std::string_view text);
-std::optional<Filter> filterFromText(std::string_view text);
-// Passband of a crystal filter in hertz (6000, 2400, 1800, 500, 250).
-int filterHertz(Filter filter);
 
 struct Status {
     std::array<std::uint8_t, FRAME_LENGTH> frame{};  // bytes 1..36 at indices 0..35
@@ -83,18 +74,18 @@ struct Status {
     std::int64_t frequencyHz = 0;            // 10 Hz resolution
     std::optional<int> channel;              // byte 12 when it is a channel number 0..63
     std::optional<std::uint8_t> offsetSide;  // low digit of byte 9, kept while the offset is off
-    // The link's frame count when this frame was read: while nothing else
-    // has been written since, the status still shows the radio's state.
-    std::uint64_t readAfterFrame = 0;
+    // The link's command count when this frame was read: while no command
+    // has been sent since, the status still shows the radio's state.
+    std::uint64_t readAfterCommand = 0;
+    // When the request of this frame went out, by the link's clock (the
+    // radio's state is the one it had then); none when the link has no
+    // clock.
+    std::optional<std::chrono::steady_clock::time_point> readAt;
 
     // Texts for painting, derived by deriveTexts.
     std::string ST_FREQ_MHZ;   // spaced digit form of bytes 1, 2 (" 1 4")
     std::string ST_FREQ_FRAC;  // spaced digit form of bytes 3..7 (" 2 0 0 5 0")
     std::string ST_VFO;        // "A", "B" or "MEM"
-    std::string ST_F3_LO;      // low hex digit of byte 10
-    std::string ST_OFFSET;     // "OFF" or "ON "
-    std::string ST_AUXDISP;    // " TAG", " DATE" or " TIME"
-    std::string ST_F2_LO;      // low hex digit of byte 9 (kept while the offset is off)
     std::string ST_MEMCH;      // hex text of byte 12 ("7", "23")
     std::string ST_ALPHA_TAG;  // bytes 24..30, 7 characters
     std::string ST_MODE;       // "TUNE", "CW", "USB", "LSB", "AM", "FM", "RTTY" (kept when unknown)

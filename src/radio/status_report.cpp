@@ -73,8 +73,8 @@ std::optional<Filter> parseFilter(std::string_view text) {
     auto millihertzOfKhz = parseMegahertz(text);
     if (!millihertzOfKhz || *millihertzOfKhz % 1000 != 0) return std::nullopt;
     const std::int64_t hertz = *millihertzOfKhz / 1000;
-    for (Filter f : {Filter::KHZ_6_0, Filter::KHZ_2_4, Filter::KHZ_1_8, Filter::KHZ_0_50, Filter::KHZ_0_25})
-        if (filterHertz(f) == hertz) return f;
+    for (const auto& f : FILTERS)
+        if (f.hertz == hertz) return f.filter;
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@ namespace paragon::shell {
 
 namespace {
 
-const std::array<Command, 9> COMMANDS = {{
+const std::array<Command, 10> COMMANDS = {{
     {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus},
     {"set", "WHAT VALUE", 2, 2,
      "freq MHZ | mode NAME | filter KHZ | vfo A|B | split on|off | channel N,\n"
@@ -27,6 +27,10 @@ const std::array<Command, 9> COMMANDS = {{
      "shares the radio with the station's programs over the radio-control\n"
      "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal",
      runServe},
+    {"web-token", "", 0, 0,
+     "shows the browser remote's pairing token (--new: a new one, which\n"
+     "      unpairs every browser)",
+     runWebToken},
 }};
 
 // "memory load" into its words, "status|memory read" into its modes.
@@ -146,7 +150,8 @@ std::string helpText() {
     text += usageText();
     text +=
         "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"
-        "one 'option = value' a line; the command line wins over it.\n";
+        "or the file of --config, one 'option = value' a line; the command line wins\n"
+        "over it (--port there also over 'simulate = yes', --no-OPTION takes a line back).\n";
     return text;
 }
 

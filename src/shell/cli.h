@@ -10,6 +10,7 @@
 // which subcommands take each; a row added there works everywhere.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,8 @@ struct CommandContext {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal;  // progress as a bar (else plain lines)
+    // The terminal's width for the bar, asked at each redraw.
+    std::function<int()> errColumns = [] { return 80; };
 };
 
 // A failure the command has already put into words that name the radio or
@@ -73,5 +76,6 @@ int runMemoryExport(CommandContext& ctx);
 int runMemoryImport(CommandContext& ctx);
 int runPorts(CommandContext& ctx);
 int runServe(CommandContext& ctx);
+int runWebToken(CommandContext& ctx);
 
 }  // namespace paragon::shell

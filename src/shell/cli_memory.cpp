@@ -3,18 +3,27 @@
 //
 // read and load are the full-screen read-all and load themselves (the same
 // commands on the line), with progress on stderr instead of the screen. A
-// load first checks the whole table: a channel whose mode the load has no
-// commands for would stop it halfway, so such a table is refused before
-// anything is sent. A wrong acknowledgement during a load leaves a channel
+// load first checks the whole table (channel_check.h): a channel the radio
+// cannot take (a frequency outside its range, a mode the load cannot select)
+// is refused, naming it, before the port is opened. A wrong acknowledgement during a load leaves a channel
 // in doubt: the load goes on, as on the full screen, and then fails (exit 1)
 // saying how many there were.
+//
+// The full screen's read leaves the radio on channel 00, where its steps
+// ended; a script's read must not: a logging program following the
+// frequency would see the radio jump. So the one-shot read puts the radio
+// back where it found it (radio_return.h).
 #include "cli.h"
 #include "cli_files.h"
 #include "cli_radio.h"
+#include "memory/channel_check.h"
 #include "memory/channel_diff.h"
 #include "memory/csv.h"
 #include "memory/table_text.h"
 #include "memory/transfer.h"
+#include "platform/failure.h"
+#include "radio/status_report.h"
+#include "radio_return.h"
 
 namespace paragon::shell {
 
@@ -28,11 +37,9 @@ std::string plural(int n, std::string_view one, std::string_view many) {
 }
 
 void refuseUnloadable(const memory::MemoryTable& table, const std::string& path) {
-    if (auto n = memory::firstUnloadableChannel(table)) {
-        throw CommandFailed("file " + path + ": channel " + std::to_string(*n) + " has the mode '" +
-                            table.channel(*n).modeText +
-                            "', which a load cannot select (FM, AM, LSB, USB, CW or RTTY); nothing was sent");
-    }
+    if (auto bad = memory::firstUnloadableChannel(table))
+        throw CommandFailed("file " + path + ": channel " + std::to_string(bad->channel) + ": " + bad->problem +
+                            "; nothing was sent");
 }
 
 void requireCsv(const CommandContext& ctx, std::string_view command) {
@@ -50,9 +57,17 @@ int runMemoryRead(CommandContext& ctx) {
     radio.beforeMessage([&progress] { progress.finish(); });
     // The read starts from where the radio stands, as on the full screen.
     radio::readCompleteStatus(radio.link(), radio.status());
+    const radio::Status before = radio.status();
     memory::recallAllChannels(radio.link(), radio.status(), radio.screen(), table, std::ref(progress));
     progress.finish();
     file.write(table);
+    try {
+        putRadioBack(radio.link(), radio.status(), before, radio.trace(), "memory read");
+    } catch (const platform::Failure& f) {
+        throw CommandFailed("radio" + (ctx.options.simulate ? std::string() : " on " + ctx.options.port) +
+                            ": the table is in " + ctx.args[0] + ", but the radio was not put back as it was (" +
+                            radio::statusLine(before) + "): " + f.what());
+    }
     int used = 0;
     for (int n = 0; n < memory::CHANNELS; ++n) used += table.isEmpty(n) ? 0 : 1;
     ctx.out << "read " << plural(used, "channel", "channels") << " into " << ctx.args[0] << "\n";

@@ -8,17 +8,12 @@ namespace paragon::shell {
 
 namespace {
 
-constexpr int BAR_WIDTH = 30;
-
 // The port for a command; a port that cannot be opened names itself.
 std::unique_ptr<RadioPort> openRadio(const CommandContext& ctx) {
     try {
         return std::make_unique<RadioPort>(ctx.options, ctx.signals, [] {});
     } catch (const platform::Failure& f) {
-        // The trace file's and the simulated radio's failures say what they are.
-        throw CommandFailed(f.number() == platform::DEVICE_UNAVAILABLE
-                                ? std::string(f.what()) + "; `paragon ports` lists the ports"
-                                : std::string(f.what()));
+        throw CommandFailed(openFailureText(f));
     }
 }
 
@@ -45,9 +40,13 @@ void Progress::operator()(int done, int total) {
     const memory::ProgressPoint p{
         done, total, std::chrono::duration_cast<std::chrono::milliseconds>(ctx_.clock.steadyNow() - start_)};
     if (ctx_.errIsTerminal) {
-        // Back to the line's start and over the last bar; the blanks cover a
-        // longer line before.
-        ctx_.err << "\r" << what_ << " " << memory::progressBar(p, BAR_WIDTH) << "   " << std::flush;
+        // Back to the line's start and over the last line; blanks cover what
+        // a longer one before left (both fit the terminal, so nothing wraps).
+        std::string line = memory::progressTerminalLine(what_, p, ctx_.errColumns());
+        const std::size_t length = line.size();
+        if (line.size() < drawnLength_) line.append(drawnLength_ - line.size(), ' ');
+        ctx_.err << "\r" << line << std::flush;
+        drawnLength_ = length;
         drawn_ = true;
     } else if (done > 0) {
         ctx_.err << memory::progressPlainLine(what_, p) << "\n" << std::flush;
@@ -57,6 +56,7 @@ void Progress::operator()(int done, int total) {
 void Progress::finish() {
     if (drawn_) ctx_.err << "\n";
     drawn_ = false;
+    drawnLength_ = 0;
 }
 
 }  // namespace paragon::shell

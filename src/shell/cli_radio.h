@@ -7,7 +7,8 @@
 // as a message, counted so that the command can fail for it.
 //
 // Progress writes how far a transfer has come on stderr: a bar redrawn in
-// place when stderr is a terminal, one plain line per channel otherwise,
+// place when stderr is a terminal (fitted to its width, so the terminal
+// never wraps it onto a new line), one plain line per channel otherwise,
 // nothing with --quiet.
 #pragma once
 
@@ -33,6 +34,8 @@ public:
     radio::Status& status() { return status_; }
     platform::TextScreen& screen() { return screen_; }
     int wrongAcks() const { return wrongAcks_; }
+    // The wire trace's notes; none without --trace.
+    platform::TraceSink* trace() { return radio_->trace(); }
     // Run before each message, so that a progress bar drawn in place makes
     // room for it.
     void beforeMessage(std::function<void()> f) { beforeMessage_ = std::move(f); }
@@ -58,6 +61,7 @@ private:
     std::string what_;
     std::chrono::steady_clock::time_point start_;
     bool drawn_ = false;
+    std::size_t drawnLength_ = 0;  // of the line drawn last, without the blanks after it
 };
 
 }  // namespace paragon::shell

@@ -3,16 +3,45 @@
 //
 // The radio is opened as for every one-shot command (cli_radio.h), so a
 // wrong acknowledgement is one message on stderr; each connection and each
-// failure a client's request met is one more line there. SIGINT, SIGTERM
+// failure a client's request met is one more line there. With --web the
+// browser remote is served beside it, from the same waits. SIGINT, SIGTERM
 // and SIGHUP end it cleanly with status 0, as a service manager expects of
 // a stop, after a last line with the totals: how much the clients used the
 // line.
+//
+// At start, once it listens, it reads the status once and says whether the
+// radio answers, so a service's log shows a wrong port or a switched-off
+// radio before any client asks; it serves either way (the clients get the
+// failure of each request until the radio answers).
 #include "cli.h"
 #include "cli_radio.h"
 #include "network_service.h"
 #include "platform/failure.h"
+#include "platform/wait_hooks.h"
+#include "radio/status_report.h"
+#include "web_service.h"
 
 namespace paragon::shell {
+
+namespace {
+
+// The one status read of the start, as one line of the log: what the radio
+// shows, or the failure and what to do about it.
+std::string radioAnswersLine(CommandContext& ctx, RadioSession& session) {
+    const std::string radio = ctx.options.simulate ? "the simulated radio" : "the radio on " + ctx.options.port;
+    try {
+        radio::readCompleteStatus(session.link(), session.status());
+        return radio + " answers: " + radio::statusLine(session.status());
+    } catch (const platform::Failure& f) {
+        std::string cure = f.number() == platform::DEVICE_TIMEOUT
+                               ? "check the cable, that the radio is on, and its serial settings (1200 baud, 8 data "
+                                 "bits, no parity, 1 stop bit)"
+                               : "check the port and the cable (`paragon ports` lists the ports)";
+        return radio + " does not answer: " + f.what() + "; " + cure + "; serving anyway";
+    }
+}
+
+}  // namespace
 
 int runServe(CommandContext& ctx) {
     RadioSession session(ctx);
@@ -26,14 +55,31 @@ int runServe(CommandContext& ctx) {
     net::Server server(session.link(), session.status(), ctx.clock, serverSettings(ctx.options),
                        net::ServerEvents{log, {}, {}});
     server.listenOn(*listener);
-    platform::HookSetting hook(ctx.signals, server);
+    platform::WaitHooks hooks(exchangeCount(session.link(), session.status()));
+    hooks.add(server);
+    WebRemote web;
+    if (ctx.options.web) {
+        try {
+            web = startWebRemote(*ctx.options.web, ctx.options, ctx.clock, ctx.err);
+        } catch (const platform::Failure& f) {
+            throw CommandFailed(std::string("cannot start the browser remote: ") + f.what());
+        }
+        web.server->attach(session.link(), session.status(),
+                           net::web::WebEvents{log, {}, [&server] { return server.clientCount(); }});
+        hooks.add(*web.server);
+    }
+    platform::HookSetting hook(ctx.signals, hooks);
     try {
+        log(radioAnswersLine(ctx, session));
         // Every request is served from inside this wait.
         for (;;) ctx.signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
     } catch (const platform::EndProgram& end) {
         log("ending on signal " + std::to_string(end.exitStatus - 128) + " after " +
             std::to_string(server.statusReads()) + " status reads and " + std::to_string(server.operations()) +
-            " sets for the clients");
+            " sets for the clients" +
+            (web.server ? ", " + std::to_string(web.server->statusReads()) + " status reads and " +
+                              std::to_string(web.server->operations()) + " commands for the pages"
+                        : std::string()));
     }
     return 0;
 }

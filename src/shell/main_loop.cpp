@@ -101,6 +101,24 @@ void Program::keyDigit(char digit) {
     }
 }
 
+// The browser remote's address and token in a window, until any key: what
+// a new browser needs to pair. Nothing goes to the radio meanwhile.
+void Program::showWebPairing() {
+    const std::vector<std::string> lines = settings_.webPairing();
+    const ui::WindowLayout layout{.topRow = 8,
+                                  .leftColumn = 2,
+                                  .height = static_cast<int>(lines.size()) + 4,
+                                  .width = 76,
+                                  .textAttr = ui::colourAttr(15, 1),
+                                  .frameAttr = ui::colourAttr(11, 1)};
+    if (!ui::openWindow(screen_, state_.windows, layout)) return;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ui::writeInWindow(screen_, state_.windows, static_cast<int>(i) + 1, 2, lines[i].substr(0, 72));
+    ui::writeInWindow(screen_, state_.windows, static_cast<int>(lines.size()) + 2, 2, "ANY KEY CLOSES");
+    devices_.keyboard.readKey();
+    ui::closeWindow(screen_, state_.windows);
+}
+
 void Program::dispatchKey(const std::string& pressed) {
     ui::PopupContext popup{screen_, devices_.keyboard, state_.windows, state_.link, state_.status};
 
@@ -141,6 +159,10 @@ void Program::dispatchKey(const std::string& pressed) {
     }
     if (pressed.size() == 1 && pressed[0] >= '0' && pressed[0] <= '9') {
         keyDigit(pressed[0]);
+        return;
+    }
+    if ((pressed == "w" || pressed == "W") && settings_.webPairing) {
+        showWebPairing();
         return;
     }
     if (pressed == "v" || pressed == "V") {

@@ -34,11 +34,48 @@ void parseDrive(const std::string& value, std::array<std::string, 4>& drives) {
 
 // [ADDR:]PORT; the address alone defaults to loopback, as the protocol has
 // no authentication.
+// "localhost" is taken as 127.0.0.1, the one name a service's settings are
+// often written with; any other name is refused, as resolving it would make
+// the address the server binds depend on the resolver of the day.
 platform::ListenAddress parseListen(const std::string& value) {
-    auto a = platform::parseListenAddress(value);
+    std::string text = value;
+    if (auto colon = text.rfind(':'); colon != std::string::npos) {
+        std::string host = text.substr(0, colon);
+        for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (host == "localhost") text = "127.0.0.1" + text.substr(colon);
+    }
+    auto a = platform::parseListenAddress(text);
     if (!a)
-        throw UsageError("--listen: '" + value + "' is not [ADDRESS:]PORT with a numeric address and a port 0..65535");
+        throw UsageError("--listen: '" + value +
+                         "' is not [ADDRESS:]PORT with a numeric address (or localhost) and a port 0..65535");
     return *a;
+}
+
+platform::Palette parsePalette(const std::string& value) {
+    auto palette = platform::paletteNamed(value);
+    if (!palette) throw UsageError("--palette: '" + value + "' is not a palette: legible or vga");
+    return *palette;
+}
+
+// The browser's usual port, taken when an address is given alone.
+constexpr std::string_view WEB_PORT = "8532";
+
+// The browser remote's address, read as --listen's is; an address alone
+// ("192.168.1.5", "localhost", "[::1]") gets the usual port, which a
+// browser's address bar then needs no number for but that one. A number
+// alone is a port, as for --listen.
+platform::ListenAddress parseWeb(const std::string& value) {
+    const bool bracketed = !value.empty() && value.front() == '[';
+    const bool addressAlone =
+        bracketed ? value.back() == ']'
+                  : value.find(':') == std::string::npos && value.find_first_not_of("0123456789") != std::string::npos;
+    try {
+        if (addressAlone) return parseListen(value + ":" + std::string(WEB_PORT));
+        return parseListen(value);
+    } catch (const UsageError&) {
+        throw UsageError("--web: '" + value +
+                         "' is not [ADDRESS:]PORT with a numeric address (or localhost) and a port 0..65535");
+    }
 }
 
 std::string yesNo(bool b) { return b ? "yes" : "no"; }
@@ -53,11 +90,12 @@ std::string nonEmpty(std::string_view option, const std::string& value, std::str
 const OptionRow OPTIONS[] = {
     {"port", "DEVICE", "serial device of the radio (default /dev/ttyS0)", true, "",
      [](Options& o, const std::string& v) { o.port = nonEmpty("port", v, "a device name"); },
-     [](const Options& o) { return std::vector<std::string>{o.port}; }},
+     [](const Options& o) { return std::vector<std::string>{o.port}; }, [](Options& o) { o.port = Options{}.port; }},
     {"simulate", "", "talk to the built-in simulated radio instead", true, "",
      [](Options& o, const std::string& v) { o.simulate = flagValue(v); },
-     [](const Options& o) { return std::vector<std::string>{yesNo(o.simulate)}; }},
-    {"pause", "MS", "length of the standard pause (default 1000)", true, "-|memory load",
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.simulate)}; },
+     [](Options& o) { o.simulate = false; }},
+    {"pause", "MS", "length of the standard pause (default 1000)", true, "-|memory load|serve",
      [](Options& o, const std::string& v) { o.pause = parseMilliseconds("pause", v); },
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.pause.count())}; }},
     {"reply-timeout", "MS", "longest wait for a byte from the radio, 0 waits for ever (default 2000)", true, "",
@@ -65,7 +103,8 @@ const OptionRow OPTIONS[] = {
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.replyTimeout.count())}; }},
     {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true, "-",
      [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
-     [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; }},
+     [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; },
+     [](Options& o) { o.image.reset(); }},
     {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)", true,
      "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
      [](const Options& o) {
@@ -75,17 +114,29 @@ const OptionRow OPTIONS[] = {
      }},
     {"trace", "FILE", "append every exchange with the radio to FILE (times in ms since the start; see the README)",
      true, "", [](Options& o, const std::string& v) { o.trace = nonEmpty("trace", v, "a file name"); },
-     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; }},
+     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; },
+     [](Options& o) { o.trace.reset(); }},
     {"listen", "[ADDR:]PORT",
      "serve the radio-control network protocol there (default address 127.0.0.1; serve: 127.0.0.1:4532)", true,
      "-|serve", [](Options& o, const std::string& v) { o.listen = parseListen(v); },
-     [](const Options& o) { return std::vector<std::string>{o.listen ? platform::addressText(*o.listen) : ""}; }},
+     [](const Options& o) { return std::vector<std::string>{o.listen ? platform::addressText(*o.listen) : ""}; },
+     [](Options& o) { o.listen.reset(); }},
     {"status-age", "MS", "answer a network client's get from a status read younger than this (default 1000)", true,
      "-|serve", [](Options& o, const std::string& v) { o.statusAge = parseMilliseconds("status-age", v); },
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.statusAge.count())}; }},
+    {"palette", "NAME", "colours of the full screen: legible (default), or vga for the PC's own", true, "-",
+     [](Options& o, const std::string& v) { o.palette = parsePalette(v); },
+     [](const Options& o) { return std::vector<std::string>{std::string(platform::paletteName(o.palette))}; },
+     [](Options& o) { o.palette = Options{}.palette; }},
+    {"web", "[ADDR:]PORT", "serve the browser remote there (default address 127.0.0.1, default port 8532)", true,
+     "-|serve", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
+     [](const Options& o) { return std::vector<std::string>{o.web ? platform::addressText(*o.web) : ""}; },
+     [](Options& o) { o.web.reset(); }},
+    {"new", "", "web-token: make a new pairing token; every paired browser must pair again", false, "web-token",
+     [](Options& o, const std::string&) { o.renewToken = true; }, nullptr},
     {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",
      [](Options& o, const std::string& v) { o.quiet = flagValue(v); },
-     [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }},
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }, [](Options& o) { o.quiet = false; }},
     {"json", "", "status and set: the status as one JSON object instead of the line", false, "status|set",
      [](Options& o, const std::string&) { o.json = true; }, nullptr},
     {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false, "memory load",
@@ -94,6 +145,10 @@ const OptionRow OPTIONS[] = {
      [](Options& o, const std::string&) { o.csv = true; }, nullptr},
     {"skip-bad", "", "memory import: write the good rows even when some are bad", false, "memory import",
      [](Options& o, const std::string&) { o.skipBad = true; }, nullptr},
+    {"config", "FILE",
+     "read the settings from FILE, which must be there (default: ~/.config/paragon/paragon.conf, if there)", false, "",
+     [](Options& o, const std::string& v) { o.config = nonEmpty("config", v, "a file name"); },
+     [](const Options& o) { return std::vector<std::string>{o.config.value_or("")}; }},
     {"print-config", "", "show the settings in force and where each came from", false, "",
      [](Options& o, const std::string&) { o.printConfig = true; }, nullptr},
     {"help", "", "show this text", false, "", [](Options& o, const std::string&) { o.help = true; }, nullptr},
@@ -123,6 +178,10 @@ void applyOption(Options& options, const OptionRow& option, const std::string& v
 
 void applyArguments(Options& o, const std::vector<std::string>& args) {
     bool optionsEnded = false;
+    // The radio as the command line names it: a device, or the simulated
+    // radio (the last --simulate / --no-simulate counts).
+    bool portNamed = false;
+    std::optional<bool> simulateGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.rfind("-", 0) != 0 || arg == "-") {
@@ -142,6 +201,21 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
             inlineValue = true;
         }
         const OptionRow* option = name.empty() ? nullptr : findOption(name);
+        if (option == nullptr && name.rfind("no-", 0) == 0) {
+            const OptionRow* negated = findOption(name.substr(3));
+            if (negated != nullptr) {
+                if (negated->unset == nullptr)
+                    throw UsageError("--" + name + ": --" + std::string(negated->name) +
+                                     " cannot be turned off; give it a value instead");
+                if (inlineValue) throw UsageError("--" + name + " takes no value");
+                negated->unset(o);
+                o.origin[std::string(negated->name)] = "command line";
+                o.given.emplace_back(negated->name);
+                if (negated->name == "port") portNamed = false;
+                if (negated->name == "simulate") simulateGiven = false;
+                continue;
+            }
+        }
         if (option == nullptr) throw UsageError("unknown option '" + arg + "' (try --help)");
         if (option->valueName.empty()) {
             if (inlineValue) throw UsageError("--" + name + " takes no value");
@@ -151,6 +225,15 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
         }
         applyOption(o, *option, value, "command line");
         o.given.push_back(name);
+        if (name == "port") portNamed = true;
+        if (name == "simulate") simulateGiven = true;
+    }
+    if (portNamed && simulateGiven == true) throw UsageError("--port and --simulate name two radios; give one of them");
+    // A device named on the command line is the radio of this run, whatever
+    // the settings file says.
+    if (portNamed && !simulateGiven && o.simulate) {
+        o.simulate = false;
+        o.origin["simulate"] = "command line: --port";
     }
 }
 
@@ -160,14 +243,18 @@ Options parseOptions(const std::vector<std::string>& args) {
     return o;
 }
 
+std::optional<std::string> configArgument(const std::vector<std::string>& args) { return parseOptions(args).config; }
+
 std::string configText(const Options& options) {
     std::string text;
     for (const OptionRow& option : OPTIONS) {
-        if (!option.inSettingsFile) continue;
+        if (option.show == nullptr) continue;
         for (const std::string& value : option.show(options)) {
             auto from = options.origin.find(originKey(option, value));
-            text += std::string(option.name) + " =" + (value.empty() ? "" : " " + value) + "  (" +
-                    (from == options.origin.end() ? "default" : from->second) + ")\n";
+            std::string origin = from == options.origin.end() ? "default" : from->second;
+            // The simulated radio wins over a port of the settings file.
+            if (option.name == "port" && options.simulate) origin += "; not used: simulate is on";
+            text += std::string(option.name) + " =" + (value.empty() ? "" : " " + value) + "  (" + origin + ")\n";
         }
     }
     return text;
@@ -178,7 +265,7 @@ std::string usageText() {
     constexpr std::size_t WIDTH = 79;
     std::string text = "Options (before or after the subcommand's words):\n";
     for (const OptionRow& option : OPTIONS) {
-        std::string line = "  --";
+        std::string line = option.unset ? "  --[no-]" : "  --";
         line += option.name;
         if (!option.valueName.empty()) {
             line += ' ';

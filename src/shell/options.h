@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_colours.h"
 #include "platform/socket.h"
 
 namespace paragon::shell {
@@ -37,6 +38,14 @@ struct Options {
     // --listen adds it to the full screen.
     std::optional<platform::ListenAddress> listen;  // serve: 127.0.0.1:4532 if not given
     std::chrono::milliseconds statusAge{1000};      // a get is answered from a status younger than this
+    // The browser remote, in both modes: none unless asked for.
+    std::optional<platform::ListenAddress> web;
+    bool renewToken = false;  // web-token --new
+    // --config FILE: the settings file named for this run (a service's file
+    // under /etc); none: the user's own, which may be absent.
+    std::optional<std::string> config;
+    // The full screen's colours: legible, or the PC's own.
+    platform::Palette palette = platform::Palette::LEGIBLE;
     bool help = false;
     bool version = false;
     bool printConfig = false;
@@ -75,6 +84,9 @@ struct OptionRow {
     void (*apply)(Options& options, const std::string& value);
     // The values in force, for --print-config (one per line of the listing).
     std::vector<std::string> (*show)(const Options& options);
+    // --no-NAME: takes back what the settings file set, as if it had no line
+    // for it; null where the option cannot be turned off.
+    void (*unset)(Options& options) = nullptr;
 };
 
 std::span<const OptionRow> optionTable();
@@ -88,8 +100,15 @@ std::string originKey(const OptionRow& option, const std::string& value);
 void applyOption(Options& options, const OptionRow& option, const std::string& value, const std::string& source);
 
 // The command line (without the program name) over the options given.
+// The command line wins over the settings file: --port DEVICE there also
+// turns off a simulate of the file; --port and --simulate both on the command
+// line name two radios, a UsageError.
 void applyArguments(Options& options, const std::vector<std::string>& args);
 Options parseOptions(const std::vector<std::string>& args);
+
+// The settings file the command line names with --config, read before the
+// arguments are applied (they win over it); none when it names none.
+std::optional<std::string> configArgument(const std::vector<std::string>& args);
 
 // The settings in force, one "name = value  (origin)" line each.
 std::string configText(const Options& options);

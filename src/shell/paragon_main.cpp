@@ -12,7 +12,8 @@
 // (radio_port.h), so a file that cannot be opened ends the program before
 // the port or the terminal is touched, and the port's opening is in the
 // trace. With --listen the network server (network_service.h) shares the
-// radio with the station's other programs from the full screen's waits.
+// radio with the station's other programs from the full screen's waits, and
+// logs to a file under the XDG state directory (install_paths.h).
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -27,12 +28,15 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/install_paths.h"
+#include "platform/log_file.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/wait_hooks.h"
 #include "program.h"
 #include "radio_port.h"
 #include "settings_file.h"
+#include "web_service.h"
 
 namespace {
 
@@ -60,7 +64,7 @@ int runProgram(const shell::Options& options) {
             if (terminal) terminal->present();
         });
     } catch (const platform::Failure& f) {
-        std::cerr << "paragon: " << f.what() << "\n";
+        std::cerr << "paragon: " << shell::openFailureText(f) << "\n";
         return 1;
     }
     // The network server's socket, made before the terminal is taken so that
@@ -74,12 +78,42 @@ int runProgram(const shell::Options& options) {
             return 1;
         }
     }
+    // The servers' log: the screen is the operator's, so a client's or a
+    // page's connections and failures go to a file, named here before the
+    // terminal is taken.
+    std::unique_ptr<platform::LogFile> serverLog;
+    if (listener || options.web) {
+        const std::string path = platform::serverLogPath();
+        if (path.empty()) {
+            std::cerr << "paragon: the server's log has no place: set XDG_STATE_HOME or HOME\n";
+            return 1;
+        }
+        try {
+            serverLog = std::make_unique<platform::LogFile>(path);
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: " << f.what() << "; set XDG_STATE_HOME to a writable directory\n";
+            return 1;
+        }
+        std::cerr << "paragon: the server's log is " << path << std::endl;
+    }
+
+    platform::SystemClock clock;
+    // The browser remote likewise: its address and pairing token are told
+    // before the screen is taken.
+    shell::WebRemote web;
+    if (options.web) {
+        try {
+            web = shell::startWebRemote(*options.web, options, clock, std::cerr);
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: cannot start the browser remote: " << f.what() << "\n";
+            return 1;
+        }
+    }
 
     platform::TextScreen screen;
-    platform::Terminal realTerminal(screen, signals);
+    platform::Terminal realTerminal(screen, signals, options.palette);
     terminal = &realTerminal;
     platform::TerminalPauser pauser(realTerminal, signals);
-    platform::SystemClock clock;
     platform::DiskFiles files;
 
     shell::Devices devices{realTerminal, radio->port(), clock, realTerminal, pauser, files};
@@ -88,19 +122,36 @@ int runProgram(const shell::Options& options) {
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
     settings.drives.directory = options.drives;
+    if (web.server) settings.webPairing = [&web] { return shell::pairingLines(web); };
 
     shell::Program program(screen, devices, settings);
     // The server shares the program's link and decoded status: one owner of
     // the line, one picture of the radio.
     net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
-                       net::ServerEvents{{},
+                       net::ServerEvents{[&serverLog](const std::string& line) { serverLog->line(line); },
                                          [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
-    std::optional<platform::HookSetting> hook;
+    platform::WaitHooks hooks(shell::exchangeCount(program.state().link, program.state().status));
     if (listener) {
         server.listenOn(*listener);
-        hook.emplace(signals, server);
+        hooks.add(server);
     }
+    if (web.server) {
+        web.server->attach(program.state().link, program.state().status,
+                           net::web::WebEvents{[&serverLog](const std::string& line) { serverLog->line(line); },
+                                               [&program] { return program.showNewStatus(); },
+                                               [&server] { return server.clientCount(); }});
+        hooks.add(*web.server);
+    }
+    // The program's link ends before the browser remote made ahead of it.
+    struct Detach {
+        net::web::WebServer* server;
+        ~Detach() {
+            if (server) server->detach();
+        }
+    } detach{web.server.get()};
+    std::optional<platform::HookSetting> hook;
+    if (!hooks.empty()) hook.emplace(signals, hooks);
     try {
         program.run();
     } catch (const platform::EndProgram& end) {
@@ -110,17 +161,25 @@ int runProgram(const shell::Options& options) {
     return 0;
 }
 
-// The settings file, if there is one, under the command line's options.
-void applySettingsFile(shell::Options& options, platform::FileSystem& files) {
-    const std::string path = platform::settingsFilePath();
+// The settings file under the command line's options: the one --config
+// names, which must be there (a service that silently ran without its
+// settings would drive the wrong port), else the user's own, if there is one.
+void applySettingsFile(shell::Options& options, platform::FileSystem& files, const std::vector<std::string>& args) {
+    const std::optional<std::string> named = shell::configArgument(args);
+    const std::string path = named.value_or(platform::settingsFilePath());
     if (path.empty()) return;
+    options.config = path;
+    options.origin["config"] = named ? "command line" : "default";
     std::string text;
     try {
         auto in = files.openForReading(path);
         for (int c; (c = in->get()) >= 0 && text.size() < 1024 * 1024;) text += static_cast<char>(c);
     } catch (const platform::Failure& f) {
-        if (f.number() == platform::FILE_NOT_FOUND) return;
-        throw shell::UsageError(std::string("settings file ") + f.what());
+        if (f.number() == platform::FILE_NOT_FOUND && !named) {
+            options.origin["config"] = "default; there is none";
+            return;
+        }
+        throw shell::UsageError(std::string("settings file ") + f.what() + (named ? " (named by --config)" : ""));
     }
     shell::applySettingsText(options, text, path);
 }
@@ -129,8 +188,15 @@ int runOneShot(const shell::Command& command, shell::Options& options, std::vect
                platform::DiskFiles& files) {
     platform::SignalWatch signals;
     platform::SystemClock clock;
-    shell::CommandContext ctx{options, std::move(args), signals,   files,
-                              clock,   std::cout,       std::cerr, platform::standardErrorIsTerminal()};
+    shell::CommandContext ctx{options,
+                              std::move(args),
+                              signals,
+                              files,
+                              clock,
+                              std::cout,
+                              std::cerr,
+                              platform::standardErrorIsTerminal(),
+                              platform::standardErrorColumns};
     return shell::runCommand(command, ctx);
 }
 
@@ -142,8 +208,9 @@ int main(int argc, char** argv) {
     const shell::Command* command = nullptr;
     std::vector<std::string> args;
     try {
-        applySettingsFile(options, files);
-        shell::applyArguments(options, std::vector<std::string>(argv + 1, argv + argc));
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        applySettingsFile(options, files, arguments);
+        shell::applyArguments(options, arguments);
         if (!options.help && !options.version && !options.printConfig && !options.words.empty())
             command = &shell::findCommand(options.words, args);
         shell::checkOptionsFor(command, options);

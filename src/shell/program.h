@@ -45,6 +45,7 @@ private:
     void startUp();   // everything before the first pass
     void mainPass();  // paint the status, wait for a key, act on it
     void dispatchKey(const std::string& key);
+    void showWebPairing();
     void recoverFromFailure(const platform::Failure& failure, bool atTopStatusRead);
     void paintTop();
     void keyDigit(char digit);

@@ -41,4 +41,9 @@ platform::Port& RadioPort::port() {
 
 platform::TraceSink* RadioPort::trace() { return traced_ ? &*traced_ : nullptr; }
 
+std::string openFailureText(const platform::Failure& f) {
+    return f.number() == platform::DEVICE_UNAVAILABLE ? std::string(f.what()) + "; `paragon ports` lists the ports"
+                                                      : std::string(f.what());
+}
+
 }  // namespace paragon::shell

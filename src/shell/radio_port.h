@@ -14,6 +14,7 @@
 
 #include "options.h"
 #include "platform/devices.h"
+#include "platform/failure.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/trace_file.h"
@@ -48,5 +49,10 @@ private:
     std::unique_ptr<platform::SerialPort> serial_;
     std::optional<platform::TracingPort> traced_;  // goes first, writing what it still holds
 };
+
+// The report of a RadioPort that could not be made, as every mode prints it:
+// a port that cannot be opened gets the hint that lists the ports; the trace
+// file's and the simulated radio's failures say what they are.
+std::string openFailureText(const platform::Failure& failure);
 
 }  // namespace paragon::shell

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "image_overlay.h"
@@ -42,6 +44,9 @@ struct Settings {
     std::chrono::milliseconds pause{1000};
     std::string screenImagePath = "paragon.bsv";
     memory::DriveMap drives;
+    // With the browser remote on, what the W key shows: its address, the
+    // pairing token as it is now, the certificate's fingerprint.
+    std::function<std::vector<std::string>()> webPairing;
 };
 
 struct State {

@@ -55,7 +55,8 @@ std::string RadioLine::frameAnswer(int n) {
 }
 
 std::string RadioLine::commandAnswer(const std::string& text, int n) {
-    for (char key : text) radio_.press(key);
+    if (!fault(FaultKind::IGNORED, n))
+        for (char key : text) radio_.press(key);
     if (const Fault* f = fault(FaultKind::WRONG_ACK, n)) return std::string(1, f->byte);
     if (fault(FaultKind::EXTRA_ACK, n)) return std::string(2, ACK);
     if (fault(FaultKind::LATE_ACK, n)) {

@@ -12,6 +12,8 @@
 // (every frame but the status request), status requests, or all exchanges.
 // A wrong acknowledgement or an extra one changes only the answer: the
 // command itself is carried out, as when a reply byte is spoiled on the line.
+// An ignored command is answered "A" and not carried out, as by a radio
+// whose front panel is locked or busy: only a status read shows it.
 // A silent radio neither answers nor carries out what it hears, like one that
 // is switched off; powerOff() does the same until powerOn(). A garbled frame
 // is 36 bytes from a fixed pseudo-random sequence (the same run gives the
@@ -43,6 +45,7 @@ enum class FaultKind {
     SHORT_FRAME,    // status requests: only the first `length` bytes of the frame
     NOISE,          // exchanges: `length` random bytes follow the answer
     LATE_ACK,       // commands: the "A" comes after the program gave up waiting
+    IGNORED,        // commands: answered "A" but not carried out
 };
 
 struct Fault {
@@ -64,7 +67,6 @@ public:
     std::string takeLate() { return std::exchange(late_, {}); }
 
     void addFault(const Fault& fault) { faults_.push_back(fault); }
-    void clearFaults() { faults_.clear(); }
     void powerOff();
     void powerOn();
     bool poweredOn() const { return powered_; }

@@ -165,20 +165,10 @@ Radio::Radio(platform::Calendar& calendar, const ChannelSet& channels)
       channels_(channels),
       vfo_{Setting{1420000, Mode::USB, Filter::KHZ_2_4}, Setting{705000, Mode::LSB, Filter::KHZ_2_4}} {}
 
-void Radio::setChannels(const ChannelSet& channels) {
-    channels_ = channels;
-    if (memoryMode_) chooseChannel(selected_);
-}
-
-void Radio::setOffset(int which, int hundredthsKHz) { offset_[which] = std::clamp(hundredthsKHz, -9999, 9999); }
-
 // One key: an entry in progress takes it first; the "X" prefix gives it its
 // second meaning; otherwise it does what its label says.
 void Radio::press(char key) {
     if (!isKey(key)) return;
-    bool closingKeyDue = closingKeyDue_;
-    closingKeyDue_ = false;
-    if (closingKeyDue && key == '@') return;
 
     bool taken = false;
     switch (entry_) {
@@ -202,11 +192,7 @@ void Radio::press(char key) {
 bool Radio::frequencyEntryKey(char key) {
     if (isDigit(key)) {
         if (entryPoint_) {
-            entryFraction_ += key;
-            if (entryFraction_.size() == 5) {
-                finishFrequencyEntry();
-                closingKeyDue_ = true;
-            }
+            if (entryFraction_.size() < 5) entryFraction_ += key;  // the display has no further place
         } else if (entryWhole_.size() < 3) {
             entryWhole_ += key;  // a third MHz digit already makes it a refused entry
         }
@@ -434,9 +420,8 @@ void Radio::changeBand(int direction) {
 }
 
 StatusFrame Radio::statusRequest() {
-    entry_ = Entry::NONE;
+    if (entry_ != Entry::FREQUENCY) entry_ = Entry::NONE;
     prefix_ = false;
-    closingKeyDue_ = false;
     return statusFrame();
 }
 

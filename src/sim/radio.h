@@ -14,12 +14,14 @@
 //
 // Frequency entry. "@" begins it on a VFO; the digits before "W" (the
 // point) are whole MHz, those after it 100 kHz down to 10 Hz. It ends with
-// the closing "@"; without one (the form a memory load sends), it ends by
-// itself at the fifth digit after the point, because the display has no
-// further place (an "@" straight after that is taken as the closing key),
-// or at the next key that is neither a digit nor "W", which then acts as
-// usual. An entry of more than two MHz digits, or outside the receiver's
-// range 0.10000 to 29.99999 MHz, is refused: the frequency stays. An entry
+// the closing "@", or at the next key that is neither a digit nor "W",
+// which then acts as usual (the form a memory load sends: the mode key
+// follows the fifth digit). Nothing else ends it: digits beyond the fifth
+// after the point are ignored, as the display has no further place, and a
+// status request, being no key, leaves it open, so a frequency keyed in
+// without its closing "@" is not on the VFO when the status is read. An
+// entry of more than two MHz digits, or outside the receiver's range
+// 0.10000 to 29.99999 MHz, is refused: the frequency stays. An entry
 // without digits changes nothing. "=" abandons it. The frame shows the old
 // frequency until the entry is complete. In memory-channel operation "@"
 // does nothing (the channel is already chosen; the program sends it there
@@ -30,7 +32,7 @@
 // split (transmit on the other VFO). The mode and filter keys set the VFO in
 // use. The receive (H) and transmit (I) offsets are switched together for
 // both VFOs; each VFO has its own offset value, +0.60 kHz on A and -0.60 kHz
-// on B at switch-on (setOffset changes them; no key does).
+// on B at switch-on (no key changes them).
 //
 // Tuning. "[" / "]" tune the VFO up / down by the tuning step: 10 Hz,
 // 100 Hz, 1 kHz, 5 kHz or 10 kHz, index 0..4, starting at 10 Hz; "X" "W"
@@ -77,11 +79,15 @@
 //
 // A real radio gives up an entry left standing for a few seconds. This
 // model has no time; the status request stands in for that time-out: it
-// abandons any entry still open (frequency, channel digits, tag) and the
-// "X" prefix, before the frame is made. The program never asks for the
-// status in the middle of a sequence it is keying, so this only clears what
-// an abandoned operation left behind (a store whose tag the operator left
-// empty), which would otherwise swallow the operator's next keys.
+// abandons channel digits, a tag entry and the "X" prefix still open,
+// before the frame is made. The program never asks for the status in the
+// middle of a sequence it is keying, so this only clears what an abandoned
+// operation left behind (a store whose tag the operator left empty), which
+// would otherwise swallow the operator's next keys. A frequency entry is
+// the exception: it stays open, and the next command key takes it, as a
+// radio still within its time-out would. A sequence that leaves one open
+// thus shows the old frequency on its read-back and retunes the radio at
+// somebody else's next key, the fault this model is there to show.
 //
 // Frame. Byte 9's high digit is the filter (8 6.0, 4 2.4, 2 1.8, 1 .50, 0
 // .25), its low digit the offset sides while an offset is on (4 receive, 2
@@ -169,28 +175,16 @@ public:
     // The status frame of the radio as it is now.
     StatusFrame statusFrame() const;
 
-    // State, for tests and the channel file.
+    // State, for the channel file and for tests.
     const ChannelSet& channels() const { return channels_; }
-    void setChannels(const ChannelSet& channels);
-    int activeVfo() const { return active_; }  // 0 A, 1 B
     const Setting& vfo(int which) const { return vfo_[which]; }
     bool memoryMode() const { return memoryMode_; }
-    int selectedChannel() const { return selected_; }
-    Setting shown() const;         // what the display shows
-    std::string shownTag() const;  // 7 characters
-    bool split() const { return split_; }
-    bool fastTuning() const { return fast_; }
-    bool rxOffset() const { return rxOffset_; }
-    bool txOffset() const { return txOffset_; }
-    int offset(int which) const { return offset_[which]; }  // hundredths of kHz, signed
-    void setOffset(int which, int hundredthsKHz);
-    int stepIndex() const { return stepIndex_; }
-    AuxDisplay auxDisplay() const { return aux_; }
-    bool prefixPending() const { return prefix_; }
-    bool entryInProgress() const { return entry_ != Entry::NONE; }
+    Setting shown() const;  // what the display shows
 
 private:
     enum class Entry { NONE, FREQUENCY, STORE, RECALL, CHANNEL_DIGITS, TAG };
+
+    std::string shownTag() const;  // 7 characters
 
     bool frequencyEntryKey(char key);
     bool channelDigitKey(char key);
@@ -230,7 +224,6 @@ private:
     std::string entryDigits_;  // store, recall, channel choice
     std::string entryTag_;
     int tagChannel_ = 0;
-    bool closingKeyDue_ = false;  // an entry ended by itself; "@" may still come
 };
 
 // A calendar that always tells the same moment (tests, reproducible frames).

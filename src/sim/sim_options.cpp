@@ -16,7 +16,8 @@ struct FaultName {
 constexpr FaultName FAULT_NAMES[] = {
     {"wrong-ack", FaultKind::WRONG_ACK, 1},     {"extra-ack", FaultKind::EXTRA_ACK, 1},
     {"silent", FaultKind::SILENCE, 0},          {"garble", FaultKind::GARBLED_FRAME, 1},
-    {"short-frame", FaultKind::SHORT_FRAME, 1}, {"noise", FaultKind::NOISE, 1}};
+    {"short-frame", FaultKind::SHORT_FRAME, 1}, {"noise", FaultKind::NOISE, 1},
+    {"ignore", FaultKind::IGNORED, 1}};
 
 std::vector<std::string_view> split(std::string_view s, char by) {
     std::vector<std::string_view> parts;
@@ -47,7 +48,7 @@ Fault parseFault(std::string_view text) {
     if (!name || parts.size() < 2 || parts.size() > 4)
         throw SimUsageError(
             "--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
-            "garble, short-frame, noise: \"" +
+            "garble, short-frame, noise, ignore: \"" +
             std::string(text) + "\"");
     Fault f;
     f.kind = name->kind;
@@ -134,6 +135,7 @@ std::string simUsageText() {
            "                      garble:K[:N]           status frames K.. random bytes\n"
            "                      short-frame:K[:N[:L]]  status frames K.. cut to L bytes (20)\n"
            "                      noise:K[:N[:L]]        exchanges K.. followed by L random bytes (20)\n"
+           "                      ignore:K[:N]           commands K.. answered \"A\" but not carried out\n"
            "  --help            this text\n"
            "\n"
            "Signals: SIGUSR1 switches the radio off and on again; SIGUSR2 saves the\n"

@@ -2,17 +2,19 @@
 // digits 1 to 5, so a digit key chooses its filter at once. The menu stays
 // after each choice; "Quit" or Esc closes it.
 #include "menu_popup.h"
-#include "radio/commands.h"
+#include "radio/modes.h"
 
 namespace paragon::ui {
 
 namespace {
 
-namespace cmd = radio::cmd;
+using radio::Filter;
+using radio::filterKey;
 
 constexpr PopupItem FILTER_ITEMS[] = {
-    {"1 6.0 kHz", {cmd::FILTER_6_0}},  {"2 2.4 kHz", {cmd::FILTER_2_4}},  {"3 1.8 kHz", {cmd::FILTER_1_8}},
-    {"4 .50 kHz", {cmd::FILTER_0_50}}, {"5 .25 kHz", {cmd::FILTER_0_25}}, {"Quit     ", {}, true},
+    {"1 6.0 kHz", {filterKey(Filter::KHZ_6_0)}},  {"2 2.4 kHz", {filterKey(Filter::KHZ_2_4)}},
+    {"3 1.8 kHz", {filterKey(Filter::KHZ_1_8)}},  {"4 .50 kHz", {filterKey(Filter::KHZ_0_50)}},
+    {"5 .25 kHz", {filterKey(Filter::KHZ_0_25)}}, {"Quit     ", {}, true},
 };
 
 constexpr MenuPopup FILTER_POPUP = {

@@ -25,6 +25,13 @@ struct PopupItem {
     bool endsPopup = false;          // close the window after acting
 };
 
+// A command list from a key sequence of the radio's tables (at most three).
+constexpr std::array<char, 3> popupCommands(std::string_view keys) {
+    std::array<char, 3> commands{};
+    for (std::size_t i = 0; i < keys.size() && i < commands.size(); ++i) commands[i] = keys[i];
+    return commands;
+}
+
 struct MenuPopup {
     WindowLayout window;
     std::span<const PopupItem> items;  // the last is "Quit"

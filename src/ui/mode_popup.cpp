@@ -2,22 +2,22 @@
 // command and the menu stays, marker on the mode just set; "Quit" or Esc
 // closes it. The marker starts on CW at every visit.
 #include "menu_popup.h"
-#include "radio/commands.h"
+#include "radio/modes.h"
 
 namespace paragon::ui {
 
 namespace {
 
-namespace cmd = radio::cmd;
+using radio::Mode;
 
 constexpr PopupItem MODE_ITEMS[] = {
-    {"Tune", {cmd::MODE_TUNE}},
-    {"CW  ", {cmd::MODE_CW}},
-    {"USB ", {cmd::MODE_USB}},
-    {"LSB ", {cmd::MODE_LSB}},
-    {"AM  ", {cmd::MODE_AM}},
-    {"FM  ", {cmd::MODE_FM}},
-    {"RTTY", {cmd::FUNCTION, cmd::MODE_CW}},  // CW after the function prefix
+    {"Tune", popupCommands(radio::modeKeys(Mode::TUNE))},
+    {"CW  ", popupCommands(radio::modeKeys(Mode::CW))},
+    {"USB ", popupCommands(radio::modeKeys(Mode::USB))},
+    {"LSB ", popupCommands(radio::modeKeys(Mode::LSB))},
+    {"AM  ", popupCommands(radio::modeKeys(Mode::AM))},
+    {"FM  ", popupCommands(radio::modeKeys(Mode::FM))},
+    {"RTTY", popupCommands(radio::modeKeys(Mode::RTTY))},  // CW after the function prefix
     {"Quit", {}, true},
 };
 

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "support/process_state.h"
 #include "support/tmux.h"
 
 namespace paragon {
@@ -71,16 +73,26 @@ struct Cli : ::testing::Test {
     void startRadio(const std::string& simOptions = "") {
         const std::string cmd = "cd " + shellQuote(dir.string()) + " && { " + BUILD +
                                 "/paragon-sim --link radio --no-pace " + simOptions +
-                                " >sim.out 2>&1 & echo $! >sim.pid; }; for i in $(seq 50); do [ -e radio ] && "
+                                " >sim.out 2>&1 & echo $! >sim.pid; }; for i in $(seq 200); do [ -e radio ] && "
                                 "break; sleep 0.05; done";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         ASSERT_TRUE(fs::exists(dir / "radio"));
         radioRunning_ = true;
     }
+    // The radio has ended when this returns: until then its link is there,
+    // and a program started meanwhile would open the radio that is going.
     void stopRadio() {
         if (!radioRunning_) return;
-        std::system(("kill $(cat " + shellQuote((dir / "sim.pid").string()) + ") 2>/dev/null").c_str());
+        EXPECT_TRUE(endProcess("sim.pid")) << "the simulated radio did not end";
         radioRunning_ = false;
+    }
+    // SIGTERM to the process whose number the file holds, and whether it has
+    // ended within 10 s.
+    bool endProcess(const std::string& pidFile) const {
+        std::ifstream in(dir / pidFile);
+        pid_t pid = 0;
+        in >> pid;
+        return pid > 0 && ::kill(pid, SIGTERM) == 0 && test::processEnds(pid);
     }
 
 private:
@@ -127,7 +139,8 @@ TEST_F(Cli, BadUsageIsStatusTwoWithAMessageAndAHint) {
         {"memory export a.mem", "memory export needs --csv"},
         {"memory show", "too few arguments; usage: paragon memory show FILE"},
         {"--pause soon status", "--pause: 'soon' is not a number of milliseconds"},
-        {"memory read a.mem --pause 0", "--pause is for the full-screen program, memory load, not for 'memory read'"},
+        {"memory read a.mem --pause 0",
+         "--pause is for the full-screen program, memory load, serve, not for 'memory read'"},
     };
     for (const auto& [args, message] : cases) {
         Result r = paragon(args);
@@ -146,19 +159,32 @@ TEST_F(Cli, FileAndPortFailuresAreStatusOneNamingThem) {
     Result load = paragon("memory load nothere.mem --simulate");
     EXPECT_EQ(load.status, 1);
     EXPECT_TRUE(contains(load.err, "paragon: file nothere.mem: ")) << load.err;
-    // A mode the load cannot select is refused before anything is sent.
-    std::string table = "\" 1 4\",\" 2 5 0 0 0\",\"NET    \",\"TUNE\",\"2.4\"\r\n";
-    for (int n = 1; n < 64; ++n) table += "\"\",\"\",\"\",\"\",\"\"\r\n";
-    write("tune.mem", table);
-    Result tune = paragon("memory load tune.mem --port " + shellQuote((dir / "no-such-port").string()));
-    EXPECT_EQ(tune.status, 1);
-    EXPECT_TRUE(contains(tune.err, "paragon: file tune.mem: channel 0 has the mode 'TUNE'")) << tune.err;
-    EXPECT_TRUE(contains(tune.err, "nothing was sent")) << tune.err;
+    // A channel the radio cannot take is refused before anything is sent:
+    // the port named is never opened.
+    const std::vector<std::pair<std::string, std::string>> unloadable = {
+        {"\" 1 4\",\" 2 5 0 0 0\",\"NET    \",\"TUNE\",\"2.4\"", "channel 5: mode TUNE cannot be loaded"},
+        {"\" 3 1\",\" 0 0 0 0 0\",\"       \",\"USB\",\"2.4\"",
+         "channel 5: frequency 31.000000 MHz is outside 0.1 to 29.99999 MHz"},
+    };
+    for (const auto& [line, message] : unloadable) {
+        std::string table;
+        for (int n = 0; n < 64; ++n) table += (n == 5 ? line : "\"\",\"\",\"\",\"\",\"\"") + "\r\n";
+        write("bad.mem", table);
+        Result load = paragon("memory load bad.mem --port " + shellQuote((dir / "no-such-port").string()));
+        EXPECT_EQ(load.status, 1);
+        EXPECT_TRUE(contains(load.err, "paragon: file bad.mem: " + message)) << load.err;
+        EXPECT_TRUE(contains(load.err, "; nothing was sent\n")) << load.err;
+        EXPECT_EQ(load.out, "");
+    }
 
-    Result port = paragon("status --port " + shellQuote((dir / "no-such-port").string()));
-    EXPECT_EQ(port.status, 1);
-    EXPECT_TRUE(contains(port.err, "cannot open the radio port")) << port.err;
-    EXPECT_TRUE(contains(port.err, "error 68")) << port.err;
+    // The commands and the full-screen program give the same report and hint.
+    for (const std::string mode : {"status ", ""}) {
+        Result port = paragon(mode + "--port " + shellQuote((dir / "no-such-port").string()));
+        EXPECT_EQ(port.status, 1) << mode;
+        EXPECT_TRUE(contains(port.err, "cannot open the radio port")) << port.err;
+        EXPECT_TRUE(contains(port.err, "error 68")) << port.err;
+        EXPECT_TRUE(contains(port.err, "; `paragon ports` lists the ports\n")) << port.err;
+    }
 }
 
 TEST_F(Cli, ReadChangeTwoChannelsLoadSinceAndReadBack) {
@@ -214,6 +240,31 @@ TEST_F(Cli, ReadChangeTwoChannelsLoadSinceAndReadBack) {
     EXPECT_EQ(full.out, "sent 64 channels\n");
     ASSERT_EQ(paragon("memory read d.mem --quiet" + port).status, 0);
     EXPECT_EQ(slurp(dir / "d.mem"), slurp(dir / "b.mem"));
+}
+
+// The one-shot read puts the radio back where it found it: the VFO with its
+// frequency and mode, or the memory channel; the trace says so.
+TEST_F(Cli, MemoryReadLeavesTheRadioAsItFoundIt) {
+    startRadio();
+    const std::string port = " --port radio";
+    const std::vector<std::vector<std::string>> setups = {
+        {"set freq 7.074", "set mode LSB"},
+        {"set vfo B", "set freq 3.5", "set mode CW", "set filter .25"},
+        {"set channel 12"},
+    };
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.front());
+        for (const std::string& step : setup) ASSERT_EQ(paragon(step + port).status, 0) << step;
+        const std::string before = paragon("status" + port).out;
+        std::filesystem::remove(dir / "t.log");
+        Result read = paragon("memory read a.mem --quiet --trace t.log" + port);
+        ASSERT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(paragon("status" + port).out, before);
+        const std::string trace = slurp(dir / "t.log");
+        std::string shown = before.substr(0, before.size() - 1);
+        EXPECT_TRUE(contains(trace, "note   memory read: putting the radio back as it was: " + shown + "\n")) << trace;
+        EXPECT_TRUE(contains(trace, "note   memory read: the radio is back: " + shown + "\n")) << trace;
+    }
 }
 
 TEST_F(Cli, WhatTheRadioRefusesOrNeverAnswersIsStatusOneNamingTheRadio) {
@@ -285,6 +336,83 @@ TEST_F(Cli, SettingsFileUnderTheCommandLine) {
     Result bad = paragon("status");
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(contains(bad.err, "paragon: " + conf + ":2: --pause: 'later' is not a number")) << bad.err;
+}
+
+TEST_F(Cli, TheCommandLineWinsOverTheSettingsFile) {
+    write(".config/paragon/paragon.conf", "simulate = yes\n");
+    // The port named on the command line is the one tried, not the simulated radio.
+    Result nope = paragon("status --port /dev/ttyNOPE");
+    EXPECT_EQ(nope.status, 1) << nope.out;
+    EXPECT_TRUE(contains(nope.err, "cannot open the radio port /dev/ttyNOPE")) << nope.err;
+    EXPECT_EQ(nope.out, "");
+    Result both = paragon("status --port /dev/ttyNOPE --simulate");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_TRUE(contains(both.err, "--port and --simulate name two radios")) << both.err;
+
+    startRadio();
+    write(".config/paragon/paragon.conf", "port = radio\nsimulate = yes\n");
+    Result off = paragon("status --no-simulate --trace t.log");
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_TRUE(contains(slurp(dir / "t.log"), "note   radio port radio\n")) << slurp(dir / "t.log");
+}
+
+TEST_F(Cli, ASettingsFileNamedByConfigMustBeThere) {
+    startRadio();
+    write("etc/paragon.conf", "port = radio\n");
+    write(".config/paragon/paragon.conf", "port = /dev/ttyNOPE\n");
+    Result named = paragon("status --config etc/paragon.conf");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(contains(named.out, " MHz USB 2.4 kHz VFO A")) << named.out;
+    Result config = paragon("--print-config --config=etc/paragon.conf");
+    EXPECT_TRUE(contains(config.out, "port = radio  (etc/paragon.conf:1)\n")) << config.out;
+    EXPECT_TRUE(contains(config.out, "config = etc/paragon.conf  (command line)\n")) << config.out;
+
+    Result missing = paragon("status --config etc/nothere.conf");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(contains(missing.err, "paragon: settings file etc/nothere.conf: ")) << missing.err;
+    // The user's own file may be absent; --print-config says so.
+    std::filesystem::remove(dir / ".config/paragon/paragon.conf");
+    Result absent = paragon("--print-config");
+    EXPECT_EQ(absent.status, 0) << absent.err;
+    EXPECT_TRUE(contains(absent.out, "paragon.conf  (default; there is none)\n")) << absent.out;
+}
+
+// `paragon serve` says at start what one status read found, and serves on
+// either way: a client of a silent radio is told the radio does not answer.
+TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
+    auto serve = [&](const std::string& args, const std::string& until) {
+        const std::string cmd = "cd " + shellQuote(dir.string()) + " && { env -u XDG_CONFIG_HOME HOME=. " + BUILD +
+                                "/paragon serve " + args + " 2>serve.txt </dev/null & echo $! >serve.pid; }";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::string log;
+        for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), until); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return log;
+    };
+    // Ended before the next one writes its log to the same file.
+    auto stop = [&] { return endProcess("serve.pid"); };
+    std::string log = serve("--simulate --listen localhost:0", "answers");
+    EXPECT_TRUE(contains(log, "paragon: listening on 127.0.0.1:")) << log;
+    EXPECT_TRUE(contains(log, "paragon: the simulated radio answers: 14.200000 MHz USB 2.4 kHz VFO A split off"))
+        << log;
+    EXPECT_TRUE(stop());
+
+    startRadio("--fault silent:1:0");
+    log = serve("--port radio --reply-timeout 200 --listen 127.0.0.1:0", "serving anyway");
+    EXPECT_TRUE(contains(log,
+                         "paragon: the radio on radio does not answer: no reply from the radio; check the "
+                         "cable, that the radio is on, and its serial settings"))
+        << log;
+    const std::string listening = "listening on 127.0.0.1:";
+    const auto at = log.find(listening);
+    ASSERT_NE(at, std::string::npos) << log;
+    const auto from = at + listening.size();
+    const std::string port = log.substr(from, log.find('\n', from) - from);
+    const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
+                            "; echo f >&3; read -t 5 reply <&3; echo \"$reply\"' >reply.txt";
+    EXPECT_EQ(std::system(ask.c_str()), 0);
+    EXPECT_EQ(slurp(dir / "reply.txt"), "RPRT -5\n");
+    EXPECT_TRUE(stop());
 }
 
 TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {

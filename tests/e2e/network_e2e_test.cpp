@@ -24,12 +24,7 @@ using test::Tmux;
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
 // The connect sequence of the network client that the digital-mode
 // programs use, with the replies it parses.
@@ -54,8 +49,8 @@ void connectsAsTheCommonClientDoes(RigClient& c) {
 TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
     test::TempDir dir("net-e2e");
     const std::string log = dir.file("stderr");
-    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON + " --simulate --pause 0 --listen 127.0.0.1:0 2>" +
-           log);
+    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && XDG_STATE_HOME=" + dir.str() + " " + PARAGON +
+           " --simulate --pause 0 --listen 127.0.0.1:0 2>" + log);
     const auto port = test::reportedPort(log);
     ASSERT_NE(port, 0) << readFile(log);
     ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();

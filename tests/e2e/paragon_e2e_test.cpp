@@ -1,15 +1,19 @@
 // The program in a real terminal (tmux) against the simulated radio: what
 // an operator sees and what the keys do, from start to exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "paragon_version.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -134,18 +138,37 @@ TEST(EndToEnd, AuxFunctionsBandDownChangesTheBand) {
 namespace paragon {
 namespace {
 
+// Waits up to 10 s for a path to be there (a simulated radio's link, made
+// once its line is open; a loaded machine may take a while to start it).
+bool appears(const std::string& path) {
+    for (int i = 0; i < 200; ++i) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(path))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // paragon against paragon-sim on a pty reached through a symbolic link; the
 // radio's power is switched with SIGUSR1.
 struct SimulatorBeside {
     test::TempDir temp{"e2e"};
     std::string dir = temp.str();
+    // paragon starts once the link is there (for up to 10 s).
     std::string command(const std::string& paragonOptions, const std::string& simOptions = "") const {
         std::string sim = std::string(PARAGON_BUILD_DIR) + "/paragon-sim --link " + dir + "/radio " + simOptions;
         return "cd " + dir + " && { " + sim + " >sim.out 2>&1 & echo $! >sim.pid; } && " +
-               "for i in 1 2 3 4 5 6 7 8 9 10; do [ -e radio ] && break; sleep 0.1; done; " + PARAGON + " --port " +
-               dir + "/radio " + paragonOptions + "; kill $(cat sim.pid)";
+               "for i in $(seq 100); do [ -e radio ] && break; sleep 0.1; done; " + PARAGON + " --port " + dir +
+               "/radio " + paragonOptions + "; kill $(cat sim.pid)";
     }
+    // The signal is pending before the next byte reaches the radio, which
+    // takes its signals before its bytes: no wait is needed.
     void powerSwitch() const { std::system(("kill -USR1 $(cat " + dir + "/sim.pid)").c_str()); }
+    pid_t simPid() const {
+        std::ifstream in(dir + "/sim.pid");
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    }
 };
 
 TEST(EndToEnd, RadioThatStopsAnsweringNeverLocksTheOperatorOut) {
@@ -316,6 +339,37 @@ TEST_P(UnderTerm, KeysArriveAndThePictureIsDrawn) {
     EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
 }
 
+// The palette chosen on the command line or in the settings file reaches
+// the terminal: the memory menu's cyan is the legible dark cyan (xterm-256
+// entry 23) by default and the VGA's (37) with vga.
+TEST(EndToEnd, ThePaletteOptionAndSettingReachTheScreen) {
+    test::TempDir place{"e2e-palette"};
+    const std::string settings = place.file("paragon.conf");
+    std::ofstream(settings) << "palette = vga\n";
+    struct Case {
+        std::string options;
+        std::string background;
+    };
+    const Case cases[] = {
+        {"", "48;5;23m"},
+        {"--palette vga", "48;5;37m"},
+        {"--config " + settings, "48;5;37m"},
+        {"--config " + settings + " --palette legible", "48;5;23m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Tmux t(simulated(c.options));
+        ASSERT_TRUE(statusShown(t)) << t.screen();
+        t.keys("F7");
+        EXPECT_TRUE(t.waitFor([&](const std::string&) {
+            return t.screenWithColours().find(c.background) != std::string::npos;
+        })) << t.screenWithColours();
+        t.type("q");
+        t.type("x");
+        EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, UnderTerm, ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
                          [](const auto& info) {
                              std::string n = info.param;
@@ -334,15 +388,20 @@ TEST(EndToEnd, UnpluggedRadioComesBackWithoutARestart) {
     SimulatorBeside place;
     Tmux t(place.command("--pause 0 --reply-timeout 300", "--no-pace"));
     ASSERT_TRUE(statusShown(t)) << t.screen();
-    // The cable is pulled: the radio's end of the line goes away.
-    std::system(("kill $(cat " + place.dir + "/sim.pid); sleep 0.3").c_str());
+    // The cable is pulled: the radio's end of the line goes away. (While it
+    // is still there, a try would find a silent radio and keep the port.)
+    const pid_t first = place.simPid();
+    ASSERT_GT(first, 0);
+    ::kill(first, SIGTERM);
+    ASSERT_TRUE(test::processEnds(first));
     t.keys("Enter");
     // The notice names what went wrong: the device has gone, or it is silent.
     ASSERT_TRUE(t.waitForText("ANY KEY RETRIES, X ENDS")) << t.screen();
     // Another radio behind the same path: the next try opens it anew.
     std::system(("cd " + place.dir + " && rm -f radio && { " + PARAGON_BUILD_DIR +
-                 "/paragon-sim --no-pace --link radio >sim2.out 2>&1 & echo $! >sim.pid; }; sleep 0.5")
+                 "/paragon-sim --no-pace --link radio >sim2.out 2>&1 & echo $! >sim.pid; }")
                     .c_str());
+    ASSERT_TRUE(appears(place.dir + "/radio"));
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("ANY KEY RETRIES") == std::string::npos; }))
         << t.screen();

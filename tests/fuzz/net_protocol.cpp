@@ -11,8 +11,9 @@
 // for a failure, for a set and in the extended forms, never after a
 // default-form get that succeeded; a reply in a one-line form (a separator
 // other than "+") holds exactly one line end; a request answered without
-// the line never sends a byte; a radio failure is a negative error, never
-// a crash.
+// the line never sends a byte; no word after an unknown command is read as
+// a request, and a line that holds an unknown command sends nothing to the
+// radio; a radio failure is a negative error, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -100,22 +101,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = std::min(input.find('\n'), input.size());
         const std::string_view line = input.substr(0, end);
         input.remove_prefix(std::min(end + 1, input.size()));
-        for (const net::Request& r : net::parseLine(line)) {
+        const std::string lineStart = sim.port.written;
+        const std::vector<net::Task> tasks = net::judgeLine(line);
+        for (const net::Task& t : tasks) {
             net::Reply reply;
             const std::string before = sim.port.written;
-            if (net::needOf(r) == net::Need::LINE) {
+            if (t.need == net::Need::LINE) {
+                require(t.setting.has_value(), "a set that needs the line has its values", t.request.name);
                 try {
-                    reply = net::perform(r, link, status);
+                    net::perform(*t.setting, link, status);
                 } catch (const platform::Failure& f) {
                     reply = net::failed(net::errorOf(f));
                     require(reply.error != net::Error::OK, "a failure is an error", f.what());
                 }
             } else {
-                reply = net::answer(r, status, 5000);
-                require(sim.port.written == before, "nothing sent without the line", r.name);
+                reply = net::answer(t, status, 5000);
+                require(sim.port.written == before, "nothing sent without the line", t.request.name);
             }
-            check(r, reply, net::formatReply(r, reply));
+            check(t.request, reply, net::formatReply(t.request, reply));
         }
+        // An unknown command ends what is read of its line, and a line that
+        // holds one sends nothing to the radio.
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            require(tasks[i].request.info || i + 1 == tasks.size(), "nothing read after an unknown command",
+                    tasks[i].request.name);
+        if (!tasks.empty() && !tasks.back().request.info)
+            require(sim.port.written == lineStart, "a line with an unknown command reaches no radio",
+                    std::string(line));
     }
     return 0;
 }

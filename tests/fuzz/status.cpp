@@ -81,16 +81,12 @@ bool spacedDigits(const std::string& s, int count) {
 
 void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(oneOf(s.ST_VFO, {"A", "B", "MEM"}), "ST_VFO");
-    require(oneOf(s.ST_OFFSET, {"OFF", "ON "}), "ST_OFFSET");
-    require(oneOf(s.ST_AUXDISP, {" TAG", " DATE", " TIME"}), "ST_AUXDISP");
     require(oneOf(s.ST_FILTER, {"6.0", "2.4", "1.8", ".50", ".25"}), "ST_FILTER");
     require(s.ST_MODE == modeBefore || oneOf(s.ST_MODE, {"TUNE", "CW", "USB", "LSB", "AM", "FM", "RTTY"}), "ST_MODE");
     require(spacedDigits(s.ST_FREQ_MHZ, 2), "ST_FREQ_MHZ");
     require(spacedDigits(s.ST_FREQ_FRAC, 5), "ST_FREQ_FRAC");
     require(s.ST_ALPHA_TAG.size() == 7, "ST_ALPHA_TAG length");
     require(!s.ST_MEMCH.empty() && s.ST_MEMCH.size() <= 2, "ST_MEMCH");
-    require(s.ST_F3_LO.size() == 1, "ST_F3_LO");
-    require(s.ST_F2_LO.size() <= 1, "ST_F2_LO");
     // The typed values agree with the texts painted from them.
     require(s.known(), "selection after a decode");
     require(s.ST_VFO == (s.inMemoryMode()                         ? "MEM"
@@ -102,7 +98,8 @@ void checkDecoded(const radio::Status& s, const std::string& modeBefore) {
     require(s.frequencyHz >= 0 && s.frequencyHz % 10 == 0, "frequency in 10 Hz steps");
     require(s.ST_FILTER == radio::filterText(s.filter), "ST_FILTER against the filter");
     require(!s.mode || s.ST_MODE == radio::modeText(*s.mode), "ST_MODE against the mode");
-    require(s.ST_OFFSET == (s.offsetOn ? "ON " : "OFF"), "ST_OFFSET against offsetOn");
+    require(s.auxDisplay.has_value(), "the auxiliary display after a decode");
+    require(!s.offsetSide || *s.offsetSide < 16, "offset side a hex digit");
 }
 
 // The bytes of the trace's recv lines, from their hex.

@@ -15,11 +15,18 @@ TEST(CsvExport, OneRowPerChannelWithNeutralColumns) {
     t.setChannel(9, {" 0 7", " 0 3 0 0 0", "A,\"B\"  ", "TUNE", ".50"});  // a tag that needs quoting
     t.setChannel(10, {" 0 7", "", "", "AM", "6.0"});                      // no frequency texts
     t.setChannel(11, {"", "", "", "", ""});                               // empty: no row
+    t.setChannel(12, {" 3 1", " 0 0 0 0 0", "", "USB", "2.4"});           // beyond the radio's range
+    t.setChannel(13, {" 1 4", " 0 0 0 0 0", "", "USB", "3.0"});           // no filter of the radio's
     CsvExport e = exportCsv(t);
     EXPECT_EQ(e.text, HEADER + "5,NET,14.250000,,0.000000,,88.5,88.5,023,NN,USB,5.00,,,2.4\r\n" +
                           "9,\"A,\"\"B\"\"\",7.030000,,0.000000,,88.5,88.5,023,NN,CW,5.00,,,.50\r\n");
-    ASSERT_EQ(e.skipped.size(), 1u);
+    ASSERT_EQ(e.skipped.size(), 3u);
     EXPECT_EQ(e.skipped[0].channel, 10);
+    EXPECT_EQ(e.skipped[1].channel, 12);
+    EXPECT_EQ(e.skipped[1].reason, "frequency 31.000000 MHz is outside 0.1 to 29.99999 MHz");
+    EXPECT_EQ(e.skipped[2].channel, 13);
+    // What export writes, import takes.
+    EXPECT_TRUE(importCsv(e.text).problems.empty());
 }
 
 TEST(CsvImport, MapsWhatFits) {
@@ -85,7 +92,7 @@ TEST(CsvImport, AHeaderWithoutTheColumnsIsOneProblem) {
 
 TEST(Csv, ExportThenImportGivesTheTableBack) {
     MemoryTable t;
-    t.setChannel(0, {" 0 1", " 0 0 0 0 0", "       ", "AM", "6.0"});
+    t.setChannel(0, {" 0 0", " 1 0 0 0 0", "       ", "AM", "6.0"});  // the lowest the radio tunes
     t.setChannel(31, {" 2 9", " 9 9 9 9 9", " A  B  ", "RTTY", ".25"});
     t.setChannel(63, {" 0 3", " 5 0 0 0 0", "NET    ", "LSB", "1.8"});
     CsvImport in = importCsv(exportCsv(t).text);

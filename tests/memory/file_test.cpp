@@ -142,8 +142,9 @@ using MemoryFile = MemoryFixture;
 TEST_F(MemoryFile, RoundTripKeepsEveryText) {
     table.setChannel(0, radioChannel());
     table.setChannel(7, {" 0 7", " 0 5 0 0 0", " A B C ", "RTTY", ".25"});
-    table.setChannel(31, {"", "", "  lead", "", ""});  // empty, still written
-    table.setChannel(63, {"x,y", "1 2", "", "TUNE", "odd"});
+    table.setChannel(31, {"", "", "  lead", "", ""});                        // empty, still written
+    table.setChannel(62, {" 1 4", " 0 0 0 0 0", "TUNER  ", "TUNE", "6.0"});  // a read brings TUNE in
+    table.setChannel(63, {"x,y", "1 2", "", "odd", ""});                     // empty: its texts are kept
     const MemoryTable written = table;
     EXPECT_TRUE(runWithKeys(typed("amems.dat|"), [&] { memory::writeMemoryFile(ctx); }));
     EXPECT_EQ(trimmedRow(screen, 20), "                   WRITING MEMORY CHANNEL  63");
@@ -153,6 +154,31 @@ TEST_F(MemoryFile, RoundTripKeepsEveryText) {
     EXPECT_FALSE(runWithKeys(typed("4Amems.dat|"), [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(table, written);
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
+}
+
+// A file is input too: one holding a channel the radio cannot take is not
+// taken, and the message names the channel and its line.
+TEST_F(MemoryFile, AFileWithAChannelTheRadioCannotTakeLeavesTheTableAsItWas) {
+    std::string file;
+    for (int n = 0; n < memory::CHANNELS; ++n)
+        file += n == 5 ? "\" 3 1\",\" 0 0 0 0 0\",\"       \",\"USB\",\"2.4\"\r\n" : std::string(EMPTY_LINE);
+    writeBytes(dir / "BAD.DAT", file);
+    table.setChannel(2, radioChannel());
+    const MemoryTable before = table;
+    std::vector<std::string> shownAtPause;
+    test::WatchingPauser watch;
+    radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
+    ui::PopupContext watchedUi{screen, keyboard, *windows, watched, status};
+    memory::MemoryContext watchedCtx{watchedUi, table, disk, drives, ""};
+    watch.onPause = [&] {
+        shownAtPause.push_back(trimmedRow(screen, 22) + "|" + trimmedRow(screen, 23) + "|" + trimmedRow(screen, 24));
+    };
+    EXPECT_TRUE(runWithKeys(typed("abad.dat|"), [&] { memory::readMemoryFile(watchedCtx); }));
+    EXPECT_EQ(table, before);
+    ASSERT_EQ(shownAtPause.size(), 1u);
+    EXPECT_EQ(shownAtPause[0],
+              "ERROR! channel 5, line 6 of the file:|frequency 31.000000 MHz is outside 0.1 to 29.99999 MHz|"
+              "THE FILE WAS NOT TAKEN; THE TABLE IS AS IT WAS");
 }
 
 TEST_F(MemoryFile, ScreensShowThePromptsDriveAndProgress) {
@@ -167,8 +193,8 @@ TEST_F(MemoryFile, ScreensShowThePromptsDriveAndProgress) {
     EXPECT_EQ(keyboard.seen[1].text(22, 20, 16), "ENTER FILENAME? ");
     const platform::TextScreen& retry = keyboard.seen[11];
     EXPECT_EQ(retry.text(22, 20, 16), "ENTER FILENAME? ");
-    EXPECT_EQ(retry.text(22, 36, 7), "       ");  // the message's blanks cover the old name
-    EXPECT_EQ(retry.text(20, 45, 1), "c");        // the drive stays
+    EXPECT_EQ(retry.text(22, 36, 45), std::string(45, ' '));  // nothing of the old name, "wrong.dat"
+    EXPECT_EQ(retry.text(20, 45, 1), "c");                    // the drive stays
     EXPECT_EQ(pauser.at.size(), 1u);
     EXPECT_TRUE(table.isEmpty(0));
 }

@@ -39,8 +39,9 @@ TEST(LoadSince, SendsWhatTheRadioWouldNotAlreadyHold) {
 TEST(LoadSince, RadioFormIsWhatAReadBackGives) {
     EXPECT_EQ(radioForm({" 1 4", " 2 5 0 0 0", "n-1", "USB", "2.4"}),
               (MemoryChannel{" 1 4", " 2 5 0 0 0", "N 1    ", "USB", "2.4"}));
-    // Missing digit positions are keyed as 0 by the load.
-    EXPECT_EQ(radioForm({"", "", "", "CW", ".50"}), (MemoryChannel{" 0 0", " 0 0 0 0 0", "       ", "CW", ".50"}));
+    // What a load refuses has no form on the radio.
+    EXPECT_FALSE(radioForm({"", "", "", "CW", ".50"}));
+    EXPECT_FALSE(radioForm({" 3 1", " 0 0 0 0 0", "", "CW", ".50"}));
     EXPECT_FALSE(radioForm({" 1 4", " 2 5 0 0 0", "", "TUNE", "2.4"}));
     EXPECT_FALSE(radioForm({" 1 X", " 2 5 0 0 0", "", "USB", "2.4"}));
 }
@@ -54,6 +55,39 @@ TEST(Progress, TextsWithTimeLeftFromTheTimeSoFar) {
     EXPECT_EQ(progressPlainLine("memory load", quarter), "memory load: channel 16 of 64, 0:06 elapsed, 0:17 left");
     EXPECT_EQ(progressScreenLine({16, 64, 5500ms, false}), "CHANNEL 16 OF 64                  ");
     EXPECT_EQ(progressBar({0, 0, 0ms}, 4), "[....] 0/0 channels  0:00 elapsed");  // a load of nothing
+}
+
+// On a terminal the line never reaches the last column, where the terminal
+// would wrap it; a narrower terminal gets a shorter bar and fewer words
+// beside it, and only the narrowest none.
+TEST(Progress, TheTerminalLineFitsTheTerminal) {
+    const ProgressPoint longest{64, 64, 3'599'000ms};  // the times at their longest
+    struct Case {
+        int columns;
+        std::string_view starts;  // the bar, or what stands in its place
+    };
+    const Case cases[] = {
+        {200, "memory read [##############################] 64/64"},  // 30 cells at most
+        {80, "memory read [#######################] 64/64"},
+        {62, "memory read [#####] 64/64 channels"},
+        // Narrower: the words go before the bar does.
+        {61, "memory read [##########################] 64/64  59:59  0:00"},
+        {40, "memory read [#####] 64/64  59:59  0:00"},
+        {39, "memory read [###########] 64/64  0:00"},
+        {30, "[##############] 64/64  0:00"},
+        {21, "[#####] 64/64  0:00"},
+        {20, "64/64  0:00"},
+        {1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::string line = progressTerminalLine("memory read", longest, c.columns);
+        EXPECT_LE(static_cast<int>(line.size()), std::max(0, c.columns - 1));
+        EXPECT_EQ(line.substr(0, c.starts.size()), c.starts) << line;
+        // The bar keeps its width from the first channel to the last.
+        const std::string first = progressTerminalLine("memory read", {0, 64, 0ms}, c.columns);
+        EXPECT_EQ(first.find(']'), line.find(']'));
+    }
 }
 
 }  // namespace

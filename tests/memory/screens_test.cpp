@@ -224,6 +224,18 @@ TEST_F(Editor, FrequencyEditAsksAgainAndKeepsOnEmpty) {
     EXPECT_EQ(screen.text(10, 15, 12), "MEMORY EMPTY");
 }
 
+// What the radio cannot tune is asked for again, as a malformed frequency is;
+// the edges of its range are taken.
+TEST_F(Editor, AFrequencyTheRadioCannotTuneIsAskedForAgain) {
+    table.setChannel(3, radioChannel());
+    EXPECT_FALSE(run("3|131|99.9|0|30|.09|.1|129.99999|"));
+    for (const char* prefix : {"3|131|", "3|131|99.9|", "3|131|99.9|0|", "3|131|99.9|0|30|", "3|131|99.9|0|30|.09|"})
+        EXPECT_EQ(at(prefix).text(20, 20, 26), "ENTER FREQUENCY IN MHZ: ? ") << prefix;
+    EXPECT_EQ(at("3|131|99.9|0|30|.09|.1|").text(10, 10, 15), " 0 0. 1 0 0 0 0");
+    EXPECT_EQ(table.channel(3).mhzText, " 2 9");
+    EXPECT_EQ(table.channel(3).fractionText, " 9 9 9 9 9");
+}
+
 TEST_F(Editor, TagModeAndFilter) {
     EXPECT_FALSE(run("8|2abcdefgh|abcdefg|"));
     EXPECT_EQ(table.channel(8).alphaTag, "abcdefg");

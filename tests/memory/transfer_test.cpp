@@ -39,15 +39,13 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
         {"tag as the radio gives it, blanks to seven", 5, radioChannel(), "@14W25000~O~S<05~BPEGGGG"},
         {"rtty", 23, {" 0 7", " 0 5 0 0 0", "", "RTTY", ".25"}, "@07W05000~PXP~V<23~@"},
         {"each filter", 9, {" 0 3", " 5 0 0 0 0", "", "LSB", "6.0"}, "@03W50000~N~R<09~@"},
-        {"filter outside the five", 40, {" 1 0", " 0 0 0 0 0", "WWV", "AM", "3.0"}, "@10W00000~M~~FF:@"},
         {"seven-character tag, no @", 0, {" 2 1", " 2 0 0 0 0", "ABCDEFG", "FM", "1.8"}, "@21W20000~L~T<00~LMNOPQR"},
-        {"nine-character tag from a file, whole and @",
+        {"nine-character tag from a file: the seven the radio holds, no @",
          63,
          {" 2 8", " 4 0 0 0 0", "ABCDEFGHI", "CW", ".50"},
-         "@28W40000~P~U<63~LMNOPQRST@"},
-        // Given only a filter in the editor: every missing digit goes as 0.
-        {"filter without frequency", 1, {"", "", "", "USB", "2.4"}, "@00W00000~O~S<01~@"},
-        {"short frequency texts", 2, {" 7", " 1", "", "USB", "2.4"}, "@70W10000~O~S<02~@"},
+         "@28W40000~P~U<63~LMNOPQR"},
+        {"the edges of the radio's range", 1, {" 0 0", " 1 0 0 0 0", "", "USB", "2.4"}, "@00W10000~O~S<01~@"},
+        {"the top of the range", 2, {" 2 9", " 9 9 9 9 9", "", "USB", "2.4"}, "@29W99999~O~S<02~@"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,28 +75,47 @@ TEST_F(Load, ChannelsGoInOrderSkippingEmptyOnes) {
     EXPECT_EQ(sequence(), wire("=@14W00000~P~U<02~@@07W00000~P~U<07~@"));
 }
 
-TEST_F(Load, UnknownModeStopsTheLoadAndLeavesTheTableForTheMenu) {
-    table.setChannel(3, {" 1 4", " 0 0 0 0 0", "", "TUNE", "2.4"});
-    table.setChannel(10, radioChannel());
-    const memory::MemoryTable before = table;
-    // The message is what the operator reads during the pause after it.
-    std::vector<std::string> shownAtPause;
-    test::WatchingPauser watch;
-    radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
-    watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
-    memory::loadChannelsIntoRadio(watchedLink, screen, table);
+// A channel the radio cannot take refuses the whole load before the first
+// command, naming the channel; the table stays for the operator to mend.
+TEST_F(Load, AChannelTheRadioCannotTakeRefusesTheLoadBeforeAnythingIsSent) {
+    const std::vector<std::pair<MemoryChannel, std::string>> cases = {
+        {{" 3 1", " 0 0 0 0 0", "", "USB", "2.4"}, "frequency 31.000000 MHz is outside 0.1 to 29.99999 MHz"},
+        {{" 0 0", " 0 0 0 0 0", "", "USB", "2.4"}, "frequency 0.000000 MHz is outside"},
+        {{" 0 0", " 0 9 9 9 9", "", "USB", "2.4"}, "frequency 0.099990 MHz is outside"},
+        {{"", "", "", "USB", "2.4"}, "it has no frequency"},  // a filter chosen in the editor, no frequency
+        {{" 7", " 1", "", "USB", "2.4"}, "frequency texts ' 7. 1' are not the radio's digits"},
+        {{" 1 A", " 0 0 0 0 0", "", "USB", "2.4"}, "are not the radio's digits"},  // "A" would be memory tune
+        {{" 1 4", " 0 0 0 0 0", "", "TUNE", "2.4"}, "mode TUNE cannot be loaded (only CW, USB, LSB, AM, FM, RTTY)"},
+        {{" 1 4", " 0 0 0 0 0", "", "DV", "2.4"}, "mode 'DV' is no mode of the radio"},
+        {{" 1 4", " 0 0 0 0 0", "WWV", "AM", "3.0"}, "filter '3.0' is none of 6.0, 2.4, 1.8, .50, .25"},
+    };
+    for (const auto& [bad, reason] : cases) {
+        SCOPED_TRACE(reason);
+        port.written.clear();
+        table.clear();
+        table.setChannel(3, radioChannel());
+        table.setChannel(5, bad);
+        table.setChannel(10, radioChannel());
+        const memory::MemoryTable before = table;
+        // The message is what the operator reads during the pause after it.
+        std::vector<std::string> shownAtPause;
+        test::WatchingPauser watch;
+        radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
+        watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
+        memory::loadChannelsIntoRadio(watchedLink, screen, table);
 
-    EXPECT_EQ(port.commands(), wire("=@14W00000"));
-    ASSERT_EQ(shownAtPause.size(), 2u);
-    EXPECT_EQ(shownAtPause[1], "ERROR! mode TUNE in line 9340");
-    EXPECT_EQ(table, before);
+        EXPECT_EQ(port.commands(), std::vector<std::string>{});
+        ASSERT_EQ(shownAtPause.size(), 1u);
+        EXPECT_EQ(shownAtPause[0].rfind("ERROR! channel 5: ", 0), 0u) << shownAtPause[0];
+        EXPECT_NE(shownAtPause[0].find(reason), std::string::npos) << shownAtPause[0];
+        EXPECT_EQ(table, before);
+    }
 
     // Through the menu: the load ends in the load/save menu, and "M" leaves.
     port.written.clear();
     EXPECT_TRUE(runWithKeys({"3", "M"}, [&] { memory::memoryMenuScreen(ctx); }));
-    EXPECT_EQ(port.commands(), wire("=@14W00000"));
+    EXPECT_EQ(port.commands(), std::vector<std::string>{});
     EXPECT_EQ(trimmedRow(screen, 10), std::string(24, ' ') + "MEMORY LOAD/SAVE MENU");
-    EXPECT_EQ(table, before);
 }
 
 // A radio behind the port for the read: memory tune, two channel digits,
@@ -267,6 +284,34 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     EXPECT_EQ(again, table);
     for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
         EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
+}
+
+// The radio ends a tag entry by itself at the seventh character: whatever
+// a hand-made file has beyond it would be key presses ("X" memory tune, "Z"
+// split, "U" store) and its closing "@" would swallow the next channel's
+// frequency. The radio gets the seven it can hold, and nothing else changes.
+TEST(SimulatedRadio, ATagLongerThanTheRadioHoldsLoadsItsFirstSevenAndNothingElse) {
+    platform::TextScreen screen;
+    CountingPauser pauser;
+    memory::MemoryTable table;
+    table.setChannel(5, {" 1 4", " 0 6 0 0 0", "QRP 20 XZUV", "CW", ".50"});
+    table.setChannel(6, {" 1 4", " 2 8 5 0 0", "SSB 20", "USB", "2.4"});
+
+    sim::InProcessRadio radio(sim::ChannelSet{});
+    radio::Link link{radio.port, screen, pauser, std::chrono::milliseconds(0)};
+    memory::loadChannelsIntoRadio(link, screen, table);
+
+    const sim::Channel& five = radio.radio.channels()[5];
+    const sim::Channel& six = radio.radio.channels()[6];
+    EXPECT_EQ(five.tag, "QRP 20 ");
+    EXPECT_EQ(five.setting.frequency, 1406000);
+    EXPECT_EQ(six.tag, "SSB 20 ");
+    EXPECT_EQ(six.setting.frequency, 1428500);
+    EXPECT_EQ(six.setting.mode, sim::Mode::USB);
+    radio::Status status;
+    radio::readCompleteStatus(link, status);
+    EXPECT_FALSE(status.inMemoryMode());
+    EXPECT_FALSE(status.split);
 }
 
 }  // namespace

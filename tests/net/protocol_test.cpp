@@ -38,9 +38,16 @@ TEST(Protocol, LinesSplitIntoRequestsByEachCommandsArguments) {
         {"|\\get_freq", "get_freq(|)"},
         {"fm", "get_freq | get_mode"},  // short names need no blank
         {"\\chk_vfo\t\\dump_state", "chk_vfo | dump_state"},
-        {"K 9 f", "?K | ?9 | get_freq"},                    // unknown: words go one by one
+        {"K 9 f", "?K"},                                    // unknown: the rest of the line is not read
         {"L AF 0.5 f", "set_level [AF] [0.5] | get_freq"},  // unavailable, arguments taken
-        {"\\no_such f", "?no_such | get_freq"},
+        {"f \\no_such f", "get_freq | ?no_such"},
+        {"\\set_lock_mode 1 f", "set_lock_mode [1] | get_freq"},
+        {"\\power2mW 0.5 14000000 USB f", "power2mW [0.5] [14000000] [USB] | get_freq"},
+        // A text to send or a raw command runs to the line end, blanks and all.
+        {"b CQ CQ DE X f", "send_morse [CQ CQ DE X f]"},
+        {"\\send_morse  CQ TEST \r", "send_morse [CQ TEST]"},
+        {"+w FA 7074000;", "send_cmd(+) [FA 7074000;]"},
+        {"b", "send_morse"},
         {"  \r", ""},
         {"+", "?+(+)"},  // a prefix alone
     };

@@ -1,6 +1,8 @@
 // served.h - a network server on the in-process simulated radio, with a
 // fake monotonic clock, and clients on socket pairs that a test writes to
-// and reads from between the server's turns.
+// and reads from between the server's turns. A test may pace the line:
+// each radio byte then takes its time on the clock and serves the clients
+// from inside the exchange, as the program's waits for a byte do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace paragon::net::test {
 using namespace std::chrono_literals;
 using platform::WaitPlace;
 
-// The simulated radio, and a port that can vanish like a device unplugged.
+// The simulated radio, and a port that can vanish like a device unplugged,
+// with a hook run after each byte read.
 class VanishingPort : public platform::Port {
 public:
     explicit VanishingPort(platform::Port& inner) : inner_(inner) {}
@@ -38,9 +42,12 @@ public:
     }
     std::uint8_t readByte() override {
         if (gone) throw platform::Failure(platform::DEVICE_IO_ERROR, "the radio port has gone");
-        return inner_.readByte();
+        const std::uint8_t byte = inner_.readByte();
+        if (eachByte) eachByte();
+        return byte;
     }
     bool gone = false;
+    std::function<void()> eachByte;
 
 private:
     platform::Port& inner_;
@@ -122,6 +129,17 @@ struct Served : ::testing::Test {
     }
     // The status older than any status age, so the next get reads the radio.
     void age() { clock.steady += 5s; }
+
+    // Each radio byte takes a byte's time at 1200 baud (8.3 ms; 10 ms here)
+    // and serves the clients from inside the exchange, then runs the
+    // test's own step.
+    void paceLine(std::function<void()> step = {}) {
+        port.eachByte = [this, step] {
+            clock.steady += 10ms;
+            pump(WaitPlace::MID_EXCHANGE);
+            if (step) step();
+        };
+    }
 };
 
 }  // namespace paragon::net::test

@@ -2,9 +2,11 @@
 // commands on the wire in both protocols, pipelined and split lines, the
 // shared status read, the turns on the line (free, in an exchange, held),
 // radio faults as errors, and clients that misbehave.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "paragon_version.h"
 #include "served.h"
 
 namespace paragon::net::test {
@@ -17,13 +19,14 @@ TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
         std::string request, reply;
         Wire wire;
     } cases[] = {
-        {"f\n", "14200000\n", {"\\"}},
-        {"\\get_freq\n", "14200000\n", {"\\"}},
-        {"+\\get_freq\n", "get_freq:\nFrequency: 14200000\nRPRT 0\n", {"\\"}},
+        // A get from the status the server keeps young.
+        {"f\n", "14200000\n", {}},
+        {"\\get_freq\n", "14200000\n", {}},
+        {"+\\get_freq\n", "get_freq:\nFrequency: 14200000\nRPRT 0\n", {}},
         // 55 Hz goes to the radio's 10 Hz steps, and f tells what it took.
-        {"F 7074055\nf\n", "RPRT 0\n7074060\n", {"@", "0", "7", "W", "0", "7", "4", "0", "6", "\\"}},
-        {"F 14074000.000000\n", "RPRT 0\n", {"@", "1", "4", "W", "0", "7", "4", "0", "0", "\\"}},
-        {"+F 3573000\n", "set_freq: 3573000\nRPRT 0\n", {"@", "0", "3", "W", "5", "7", "3", "0", "0", "\\"}},
+        {"F 7074055\nf\n", "RPRT 0\n7074060\n", {"@", "0", "7", "W", "0", "7", "4", "0", "6", "@", "\\"}},
+        {"F 14074000.000000\n", "RPRT 0\n", {"@", "1", "4", "W", "0", "7", "4", "0", "0", "@", "\\"}},
+        {"+F 3573000\n", "set_freq: 3573000\nRPRT 0\n", {"@", "0", "3", "W", "5", "7", "3", "0", "0", "@", "\\"}},
         {"M LSB -1\nm\n", "RPRT 0\nLSB\n2400\n", {"N", "\\"}},
         {"M CW 0\nm\n", "RPRT 0\nCW\n500\n", {"P", "U", "\\"}},
         {"M PKTUSB 1900\nm\n", "RPRT 0\nUSB\n1800\n", {"O", "T", "\\"}},
@@ -67,15 +70,60 @@ TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
     const int c = connect();
     for (const auto& row : cases) {
         age();
+        settle();
         // Each row starts on VFO A without split, USB, as the radio begins.
         if (status.known() && (status.selection != radio::Selection::VFO_A || status.split)) {
             ask(c, "V VFOA\nS 0 VFOA\n");
             age();
+            settle();
         }
         const std::size_t before = sim.port.commands().size();
         EXPECT_EQ(ask(c, row.request), row.reply) << row.request;
         EXPECT_EQ(wireSince(before), row.wire) << row.request;
     }
+}
+
+TEST_F(Served, AClientsWordsNeverRunAsCommandsItDidNotSend) {
+    // Each line with the replies it gets, one per request it holds; none of
+    // them sends a command to the radio. A command the radio lacks takes
+    // its own arguments ("1" would be \dump_caps, "USB" U, set_func); an
+    // unknown one ends its line, and a set on such a line is refused.
+    const struct {
+        std::string lines, replies;
+    } cases[] = {
+        {"\\foo F 7000000\nf\n", "RPRT -4\n14200000\n"},
+        {"K F 7000000 f\nf\n", "RPRT -4\n14200000\n"},
+        {"\\set_lock_mode 1\n", "RPRT -11\n"},
+        {"\\get_lock_mode\n", "RPRT -11\n"},
+        {"\\power2mW 0.5 14000000 USB\n", "RPRT -11\n"},
+        {"\\mW2power 5000 14000000 USB\n", "RPRT -11\n"},
+        {"\\set_conf itu_region 1\n", "RPRT -11\n"},
+        {"\\get_conf 1\n", "RPRT -11\n"},
+        {"\\stop_morse f\n", "RPRT -11\n14200000\n"},
+        {"\\set_powerstat 1\n", "RPRT -11\n"},
+        {"b CQ CQ DE X F 7000000\nf\n", "RPRT -11\n14200000\n"},
+        {"X USB 1\n", "RPRT -11\n"},
+        {"y 1\n", "RPRT -11\n"},
+        {"I 1\n", "RPRT -11\n"},
+        {"F 7000000 \\foo E 5\n", "RPRT -9\nRPRT -4\n"},
+        {"+f \\foo F 7000000\n", "get_freq:\nFrequency: 14200000\nRPRT 0\nRPRT -4\n"},
+    };
+    const int c = connect();
+    EXPECT_EQ(ask(c, "f\n"), "14200000\n");
+    for (const auto& row : cases) {
+        const std::size_t before = sim.port.commands().size();
+        EXPECT_EQ(ask(c, row.lines), row.replies) << row.lines;
+        EXPECT_EQ(wireSince(before), Wire{}) << row.lines;
+    }
+}
+
+TEST_F(Served, TheProgramsOwnVersionIsTold) {
+    const std::string text(VERSION_TEXT);
+    const std::string number = text.substr(0, text.find(' '));
+    const int c = connect();
+    EXPECT_NE(ask(c, "\\dump_state\n").find("\nrigctld_version=paragon " + number + "\n"), std::string::npos);
+    EXPECT_NE(ask(c, "\\dump_caps\n").find("\nBackend version:\t" + number + "\n"), std::string::npos);
+    EXPECT_EQ(ask(c, "_\n"), "PARAGON HF transceiver, paragon " + number + "\n");
 }
 
 TEST_F(Served, PipelinedAndSplitLinesAreAnsweredInOrder) {
@@ -127,6 +175,29 @@ TEST_F(Served, ACommandSentByTheProgramMakesTheStatusOld) {
     const std::size_t after = sim.port.commands().size();
     EXPECT_EQ(ask(c, "m\n"), "LSB\n2400\n");
     EXPECT_EQ(wireSince(after), Wire{});
+}
+
+TEST_F(Served, TheStatusAgeCountsFromTheReadWhoeverMadeIt) {
+    const int c = connect();
+    // A read of the program's own (its start-up, its main loop), some
+    // time before the client asks: the get is answered from it only while
+    // it is younger than the status age, counted from the read.
+    const struct {
+        const char* what;
+        std::chrono::milliseconds ago;
+        Wire wire;
+    } cases[] = {
+        {"the program read 5 s ago", 5000ms, {"\\"}},
+        {"the main loop read 0.9 s ago", 900ms, {}},
+        {"the main loop read 1.1 s ago", 1100ms, {"\\"}},
+    };
+    for (const auto& row : cases) {
+        radio::readCompleteStatus(link, status);
+        clock.steady += row.ago;
+        const std::size_t before = sim.port.commands().size();
+        EXPECT_EQ(ask(c, "f\n"), "14200000\n") << row.what;
+        EXPECT_EQ(wireSince(before), row.wire) << row.what;
+    }
 }
 
 TEST_F(Served, InsideAnExchangeNothingIsSentAndNobodyWaitsPastTheQueueLimit) {
@@ -182,7 +253,13 @@ TEST_F(Served, RadioFaultsReachTheClientsAsErrorsAndTheServerGoesOn) {
     port.gone = false;
     age();
     EXPECT_EQ(ask(c, "F 7000000\nf\n"), "RPRT 0\n7000000\n");
-    EXPECT_FALSE(logged.empty()) << "each failure is logged";
+    // Each failure is logged in its own words.
+    auto loggedText = [&](const std::string& text) {
+        return std::any_of(logged.begin(), logged.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(loggedText("the simulated radio did not answer"));
+    EXPECT_TRUE(loggedText("the radio port has gone"));
 }
 
 TEST_F(Served, AStatusThatChangedIsShownAndOneThatDidNotIsLeftAlone) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <chrono>
@@ -119,6 +120,38 @@ termios settingsOf(int fd) {
     return t;
 }
 
+// The driver's input queue of the program's end, seen through a descriptor
+// of the test's own, opened before the port takes exclusive use. A byte
+// written at the radio's end reaches it a moment later (the kernel passes it
+// on from a work queue, which a loaded machine may run late), so a test that
+// needs bytes waiting there waits for them rather than for a fixed time.
+class DriverQueue {
+public:
+    explicit DriverQueue(const std::string& device) : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+        EXPECT_GE(fd_, 0) << device;
+    }
+    ~DriverQueue() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DriverQueue(const DriverQueue&) = delete;
+    DriverQueue& operator=(const DriverQueue&) = delete;
+    // Whether it holds at least n bytes within 5 s (the line-error marking
+    // counts: a 0xFF is held doubled).
+    bool holds(int n) const {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(fd_, FIONREAD, &queued) != 0) return false;
+            if (queued >= n) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+private:
+    int fd_;
+};
+
 class SerialPortTest : public ::testing::Test {
 protected:
     SerialOptions options(std::chrono::milliseconds timeout = 2000ms) const {
@@ -217,9 +250,10 @@ TEST_F(SerialPortTest, ARadioEndThatTakesNothingIsATimeOut) {
 }
 
 TEST_F(SerialPortTest, ShowsTheScreenOnlyBeforeARealWait) {
+    DriverQueue queue(pty.slavePath());
     SerialPort port(options(), signals, countWaits);
     writeMaster(pty.masterFd(), "A");
-    ::usleep(20000);
+    ASSERT_TRUE(queue.holds(1));
     EXPECT_EQ(port.readByte(), 'A');
     EXPECT_EQ(waits, 0) << "the byte was there already";
 }
@@ -287,10 +321,11 @@ TEST_F(SerialPortTest, TracedWhatADiscardDropsIsNoted) {
     test::MemoryTrace trace;
     SerialOptions traced = options();
     traced.trace = &trace;
+    DriverQueue queue(pty.slavePath());
     SerialPort port(traced, signals, countWaits);
     trace.lines.clear();                       // what the opening said
     writeMaster(pty.masterFd(), "A\x01\xff");  // the driver's marking doubles the 0xFF; told once
-    ::usleep(20000);
+    ASSERT_TRUE(queue.holds(4));
     port.discardInput();
     ASSERT_EQ(trace.lines.size(), 1u) << ::testing::PrintToString(trace.lines);
     EXPECT_NE(
@@ -306,14 +341,15 @@ TEST_F(SerialPortTest, TracedWhatADiscardDropsIsNoted) {
 // A radio port reached through a fixed name that can be pointed at a new
 // pseudo-terminal, as a USB adapter plugged in again comes back under its name.
 TEST_F(SerialPortTest, BytesWaitingBeforeAnExchangeAreDiscarded) {
+    DriverQueue queue(pty.slavePath());
     SerialPort port(options(300ms), signals, countWaits);
     // Some already in the port's own buffer (one byte of three taken), more
     // still in the driver, a marked 0xFF among them.
     writeMaster(pty.masterFd(), "AB7");
-    ::usleep(20000);
+    ASSERT_TRUE(queue.holds(3));
     EXPECT_EQ(port.readByte(), 'A');
     writeMaster(pty.masterFd(), std::string("\x05\xff\x41", 3));
-    ::usleep(20000);
+    ASSERT_TRUE(queue.holds(4));
     port.discardInput();
     try {
         port.readByte();

@@ -50,12 +50,14 @@ TEST(Socket, ListenAddressesAsWritten) {
 TEST(Socket, APortOfZeroIsChosenAndConnectionsAreTakenWithoutWaiting) {
     TcpListener listener(ListenAddress{"127.0.0.1", 0});
     ASSERT_NE(listener.port(), 0);
-    EXPECT_FALSE(listener.accept()) << "nobody waits: no wait either";
+    const Accepted none = listener.accept();
+    EXPECT_EQ(none.fd, -1) << "nobody waits: no wait either";
+    EXPECT_FALSE(none.outOfDescriptors);
 
     int client = connectTcp("127.0.0.1", listener.port());
     std::optional<int> fd;
     for (int i = 0; i < 100 && !fd; ++i) {
-        fd = listener.accept();
+        if (const Accepted a = listener.accept(); a.fd >= 0) fd = a.fd;
         if (!fd) ::usleep(10'000);
     }
     ASSERT_TRUE(fd);

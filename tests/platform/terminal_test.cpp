@@ -26,6 +26,7 @@
 
 #include "platform/failure.h"
 #include "platform/signals.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -62,6 +63,8 @@ void drawTestPicture(TextScreen& screen) {
     putText(screen, 5, 11, "CY", 0x03);  // cyan on black
     putText(screen, 5, 14, "GR", 0x08);  // dark grey on black
     putText(screen, 5, 17, "BN", 0x06);  // brown on black
+    putText(screen, 5, 20, "MC", 0x3B);  // the memory menu's light cyan on cyan
+    putText(screen, 5, 23, "RF", 0x04);  // the TIME frame's red on black
     putCodes(screen, 6, 1, {1, 3, 127, 248, 218, 196, 191}, 0x07);
     putText(screen, 10, 1, "READY", 0x07);
     putText(screen, 25, 1, "BOTTOM ROW", 0x70);
@@ -97,7 +100,8 @@ int runDriver(const std::string& dir) {
     try {
         SignalWatch signals;
         TextScreen screen;
-        Terminal terminal(screen, signals);
+        const char* palette = std::getenv("PARAGON_TERMINAL_PALETTE");
+        Terminal terminal(screen, signals, palette != nullptr ? paletteNamed(palette).value() : Palette::LEGIBLE);
         TerminalPauser pauser(terminal, signals);
         drawTestPicture(screen);
         if (std::getenv("PARAGON_TERMINAL_IDLE") != nullptr) measureIdle(terminal, pauser, dir);
@@ -149,116 +153,6 @@ const bool driverRan = [] {
 }();
 
 // ---------------------------------------------------------------- pure part
-
-TEST(ColourModeFor, FollowsTheColoursThePairsAndNoColor) {
-    struct Case {
-        int colours, pairs;
-        bool direct, noColour;
-        ColourMode want;
-    };
-    const Case cases[] = {
-        {8, 64, false, false, ColourMode::EIGHT},               // xterm, linux, screen
-        {256, 65536, false, false, ColourMode::VGA_INDEXED},    // xterm-256color
-        {1 << 24, 65536, true, false, ColourMode::VGA_DIRECT},  // xterm-direct
-        {1 << 24, 65536, false, false, ColourMode::VGA_INDEXED},
-        {88, 7744, false, false, ColourMode::SIXTEEN},  // rxvt-unicode
-        {16, 256, false, false, ColourMode::SIXTEEN},
-        {256, 64, false, false, ColourMode::EIGHT},         // too few pairs for the VGA colours
-        {8, 1, false, false, ColourMode::MONOCHROME},       // only the default pair
-        {-1, -1, false, false, ColourMode::MONOCHROME},     // vt100
-        {256, 65536, false, true, ColourMode::MONOCHROME},  // NO_COLOR
-        {1 << 24, 65536, true, true, ColourMode::MONOCHROME},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(colourModeFor(c.colours, c.pairs, c.direct, c.noColour), c.want)
-            << c.colours << " colours, " << c.pairs << " pairs, direct " << c.direct << ", NO_COLOR " << c.noColour;
-}
-
-TEST(NoColourAsked, PresentAndNotEmpty) {
-    EXPECT_FALSE(noColourAsked(nullptr));
-    EXPECT_FALSE(noColourAsked(""));
-    EXPECT_TRUE(noColourAsked("1"));
-    EXPECT_TRUE(noColourAsked("0"));  // any value, as the convention says
-}
-
-// The xterm-256 palette from 16 up, as xterm defines it.
-std::uint32_t xterm256(int index) {
-    if (index >= 232) return 0x010101u * static_cast<std::uint32_t>(8 + 10 * (index - 232));
-    const int levels[6] = {0, 95, 135, 175, 215, 255};
-    const int i = index - 16;
-    return static_cast<std::uint32_t>(levels[i / 36] << 16 | levels[i / 6 % 6] << 8 | levels[i % 6]);
-}
-
-TEST(CellLook, VgaColoursOn256ColourTerminalsAreFixedEntriesCloseToThem) {
-    for (int pc = 0; pc < 16; ++pc) {
-        const int index = cellLook(static_cast<std::uint8_t>(pc), ColourMode::VGA_INDEXED).fg;
-        // Not 0..15: those are the user's palette, where brown is yellow.
-        ASSERT_GE(index, 16) << "PC colour " << pc;
-        ASSERT_LE(index, 255) << "PC colour " << pc;
-        for (int shift : {16, 8, 0}) {
-            const int want = static_cast<int>(VGA_RGB[pc] >> shift & 0xFF);
-            const int got = static_cast<int>(xterm256(index) >> shift & 0xFF);
-            EXPECT_LE(std::abs(want - got), 10) << "PC colour " << pc << " as " << index;
-        }
-    }
-}
-
-TEST(CellLook, PerColourMode) {
-    using M = ColourMode;
-    auto look = [](int fg, int bg, bool bold = false, bool dim = false, bool reverse = false, bool blank = false) {
-        return CellLook{fg, bg, bold, dim, reverse, blank};
-    };
-    constexpr int RGB_BLACK = 0x010101;  // 0 would be the palette's black
-    struct Case {
-        std::uint8_t attr;
-        ColourMode mode;
-        CellLook want;
-        const char* what;
-    };
-    const Case cases[] = {
-        // 256 colours: the VGA values, brown brown.
-        {0x6E, M::VGA_INDEXED, look(227, 130), "the VFO menu's yellow on brown"},
-        {0x3B, M::VGA_INDEXED, look(87, 37), "the memory menu's light cyan on cyan"},
-        {0x2B, M::VGA_INDEXED, look(87, 34), "the rate window's light cyan on green"},
-        {0x08, M::VGA_INDEXED, look(240, 16), "dark grey on black"},
-        {0x70, M::VGA_INDEXED, look(16, 248), "black on light grey"},
-        {0xCF, M::VGA_INDEXED, look(231, 203), "the top bit: a bright background"},
-        {0x00, M::VGA_INDEXED, look(16, 16, false, false, false, true), "black on black: a blank"},
-        // Direct colour: the VGA values as they are.
-        {0x6E, M::VGA_DIRECT, look(0xFFFF55, 0xAA5500), "yellow on brown"},
-        {0xE0, M::VGA_DIRECT, look(RGB_BLACK, 0xFFFF55), "black on yellow (6 with the top bit)"},
-        {0x07, M::VGA_DIRECT, look(0xAAAAAA, RGB_BLACK), "light grey on black"},
-        // 16 colours: the terminal's own, as before.
-        {0x6E, M::SIXTEEN, look(11, 3), "yellow on the terminal's yellow"},
-        {0x1E, M::SIXTEEN, look(11, 4), "yellow on blue, in ANSI order"},
-        {0xCF, M::SIXTEEN, look(15, 9), "the top bit: a bright background"},
-        {0x08, M::SIXTEEN, look(8, 0), "dark grey"},
-        // 8 colours: bold for bright, a dim light grey for dark grey.
-        {0x1E, M::EIGHT, look(3, 4, true), "yellow on blue: bold"},
-        {0xCF, M::EIGHT, look(7, 1, true), "no bright backgrounds"},
-        {0x08, M::EIGHT, look(7, 0, false, true), "dark grey on black: dim light grey"},
-        {0x18, M::EIGHT, look(7, 4, false, true), "dark grey on blue: dim light grey"},
-        {0x38, M::EIGHT, look(0, 6, true), "dark grey on cyan: bold black reads"},
-        {0x78, M::EIGHT, look(0, 7, true), "dark grey on light grey: bold black reads"},
-        {0x00, M::EIGHT, look(0, 0, false, false, false, true), "black on black: a blank"},
-        // No colours: bold, dim, reverse.
-        {0x1E, M::MONOCHROME, look(-1, -1, true, false, true), "a window: bold, reverse"},
-        {0x6F, M::MONOCHROME, look(-1, -1, true, false, true), "the VFO menu's marker: as its window"},
-        {0xE0, M::MONOCHROME, look(-1, -1, false, false, true), "black on a bright background: reverse"},
-        {0x87, M::MONOCHROME, look(-1, -1, false, false, true), "the top bit alone is a background"},
-        {0x08, M::MONOCHROME, look(-1, -1, false, true), "dark grey: dim"},
-        {0x0B, M::MONOCHROME, look(-1, -1, true), "light cyan on black: bold"},
-        {0x07, M::MONOCHROME, look(-1, -1), "light grey on black: plain"},
-        {0x70, M::MONOCHROME, look(-1, -1, false, false, true), "the version field: reverse"},
-        {0x11, M::MONOCHROME, look(-1, -1, false, false, true, true), "blue on blue stays unseen"},
-        {0x00, M::MONOCHROME, look(-1, -1, false, false, false, true), "black on black: a blank"},
-    };
-    for (const Case& c : cases) {
-        const CellLook got = cellLook(c.attr, c.mode);
-        EXPECT_EQ(got, c.want) << c.what << ": got fg " << got.fg << " bg " << got.bg << " bold " << got.bold << " dim "
-                               << got.dim << " reverse " << got.reverse << " blank " << got.blank;
-    }
-}
 
 TEST(PicturePlace, CentredWithTheOddLineBelowAndRight) {
     struct Case {
@@ -380,14 +274,22 @@ std::optional<Colours> coloursAt(const std::string& capture, const std::string& 
     return std::nullopt;
 }
 
+// How the driver is started in its pane.
+enum class Start {
+    PANE,   // as the pane's own process
+    SHELL,  // typed into an interactive shell in the pane, for job control
+    // A child of a shell that is the pane's own process: tmux continues a
+    // pane's process that stops, at once, but not its children, so a
+    // SIGSTOP holds this one.
+    CHILD,
+};
+
 // The driver in a tmux pane, with the directory it reports into.
 class TmuxPane {
 public:
-    // underShell: the program is started from an interactive shell in the
-    // pane (for job control), not as the pane's own process.
-    explicit TmuxPane(const std::map<std::string, std::string>& environment, bool underShell = false, int width = 80,
+    explicit TmuxPane(const std::map<std::string, std::string>& environment, Start start = Start::PANE, int width = 80,
                       int height = 25)
-        : pane_(test::Tmux::Pane{driverCommand(environment, underShell), underShell, width, height}) {}
+        : pane_(test::Tmux::Pane{driverCommand(environment, start), start == Start::SHELL, width, height}) {}
 
     std::string tmux(const std::string& arguments) const { return pane_.tmux(arguments); }
     std::vector<std::string> capture(bool colours = false) const {
@@ -444,11 +346,14 @@ public:
     }
 
 private:
-    std::string driverCommand(const std::map<std::string, std::string>& environment, bool underShell) const {
+    std::string driverCommand(const std::map<std::string, std::string>& environment, Start start) const {
         std::string command = "env -u LC_ALL -u LC_CTYPE " + DRIVER_VARIABLE + "=" + dir_.str();
         for (const auto& [name, value] : environment) command += " " + name + "=" + value;
-        if (!underShell) command += " PARAGON_TERMINAL_LINGER=1";
-        return command + " " + ownProgram();
+        if (start != Start::SHELL) command += " PARAGON_TERMINAL_LINGER=1";
+        command += " " + ownProgram();
+        // Not the shell's last command, so it is not run in the shell's place.
+        if (start == Start::CHILD) command += "; exit";
+        return command;
     }
 
     test::TempDir dir_{"terminal"};  // before the pane, which the driver in it reports into
@@ -582,7 +487,8 @@ INSTANTIATE_TEST_SUITE_P(Terms, RealTerminal,
 struct ColourCase {
     std::string name;
     std::map<std::string, std::string> environment;
-    // WR 15/4, YB 14/1, TOP 15/4 with the top bit, CY 3/0, GR 8/0, BN 6/0.
+    // WR 15/4, YB 14/1, TOP 15/4 with the top bit, CY 3/0, GR 8/0, BN 6/0,
+    // MC 11/3, RF 4/0.
     std::map<std::string, Colours> samples;
 };
 
@@ -612,11 +518,12 @@ Colours c(int fg, int bg, bool bold = false, bool dim = false, bool reverse = fa
 }
 constexpr int RGB(int rgb) { return DIRECT | rgb; }
 
-// 8 colours: PC 4 red is ANSI 1, PC 1 blue ANSI 4; dark grey a dim light
-// grey where the terminal can dim colours (the Linux console cannot).
-std::map<std::string, Colours> eightColours(bool dims) {
-    return {{"WR", c(7, 1, true)}, {"YB", c(3, 4, true)},        {"TOP", c(7, 1, true)},
-            {"CY", c(6, 0)},       {"GR", c(7, 0, false, dims)}, {"BN", c(3, 0)}};
+// 8 colours: PC 4 red is ANSI 1, PC 1 blue ANSI 4; dark grey light grey,
+// dark ink on the memory menu's cyan; the Linux console's red, the VGA's,
+// is bright red.
+std::map<std::string, Colours> eightColours(bool console) {
+    return {{"WR", c(7, 1, true)}, {"YB", c(3, 4, true)}, {"TOP", c(7, 1, true)}, {"CY", c(6, 0)},
+            {"GR", c(7, 0)},       {"BN", c(3, 0)},       {"MC", c(0, 6)},        {"RF", c(1, 0, console)}};
 }
 std::map<std::string, Colours> monochrome(bool dims) {
     return {{"WR", c(-1, -1, true, false, true)},  {"YB", c(-1, -1, true, false, true)},
@@ -626,33 +533,53 @@ std::map<std::string, Colours> monochrome(bool dims) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, TerminalColours,
-    ::testing::Values(
-        ColourCase{"xterm_256color",
-                   {{"TERM", "xterm-256color"}},
-                   {{"WR", c(231, 124)},
-                    {"YB", c(227, 19)},
-                    {"TOP", c(231, 203)},
-                    {"CY", c(37, 16)},
-                    {"GR", c(240, 16)},
-                    {"BN", c(130, 16)}}},
-        ColourCase{"xterm_direct",
-                   {{"TERM", "xterm-direct"}},
-                   {{"WR", c(RGB(0xFFFFFF), RGB(0xAA0000))},
-                    {"YB", c(RGB(0xFFFF55), RGB(0x0000AA))},
-                    {"TOP", c(RGB(0xFFFFFF), RGB(0xFF5555))},
-                    {"CY", c(RGB(0x00AAAA), RGB(0x010101))},
-                    {"GR", c(RGB(0x555555), RGB(0x010101))},
-                    {"BN", c(RGB(0xAA5500), RGB(0x010101))}}},
-        ColourCase{
-            "rxvt_unicode",
-            {{"TERM", "rxvt-unicode"}},  // 88 colours: the terminal's 16
-            {{"WR", c(15, 1)}, {"YB", c(11, 4)}, {"TOP", c(15, 9)}, {"CY", c(6, 0)}, {"GR", c(8, 0)}, {"BN", c(3, 0)}}},
-        ColourCase{"xterm", {{"TERM", "xterm"}}, eightColours(true)},
-        ColourCase{"screen", {{"TERM", "screen"}}, eightColours(true)},
-        ColourCase{"linux", {{"TERM", "linux"}}, eightColours(false)},
-        ColourCase{"vt100", {{"TERM", "vt100"}}, monochrome(false)},
-        ColourCase{"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, monochrome(true)},
-        ColourCase{"empty_NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "''"}}, {{"BN", c(130, 16)}}}),
+    ::testing::Values(ColourCase{"xterm_256color",
+                                 {{"TERM", "xterm-256color"}},
+                                 {{"WR", c(231, 124)},
+                                  {"YB", c(227, 19)},
+                                  {"TOP", c(231, 203)},
+                                  {"CY", c(37, 16)},
+                                  {"GR", c(243, 16)},
+                                  {"BN", c(130, 16)},
+                                  {"MC", c(87, 23)}}},
+                      ColourCase{"xterm_direct",
+                                 {{"TERM", "xterm-direct"}},
+                                 {{"WR", c(RGB(0xFFFFFF), RGB(0xAA0000))},
+                                  {"YB", c(RGB(0xFFFF55), RGB(0x0000AA))},
+                                  {"TOP", c(RGB(0xFFFFFF), RGB(0xFF5555))},
+                                  {"CY", c(RGB(0x00AAAA), RGB(0x010101))},
+                                  {"GR", c(RGB(0x767676), RGB(0x010101))},
+                                  {"BN", c(RGB(0xAA5500), RGB(0x010101))},
+                                  {"MC", c(RGB(0x55FFFF), RGB(0x007070))}}},
+                      ColourCase{"rxvt_unicode",
+                                 {{"TERM", "rxvt-unicode"}},  // 88 colours: the terminal's 16
+                                 {{"WR", c(15, 1)},
+                                  {"YB", c(11, 4)},
+                                  {"TOP", c(15, 9)},
+                                  {"CY", c(6, 0)},
+                                  {"GR", c(8, 0)},
+                                  {"BN", c(3, 0)},
+                                  {"MC", c(0, 6)}}},
+                      ColourCase{"xterm", {{"TERM", "xterm"}}, eightColours(false)},
+                      ColourCase{"screen", {{"TERM", "screen"}}, eightColours(false)},
+                      ColourCase{"linux", {{"TERM", "linux"}}, eightColours(true)},
+                      // The old look: the VGA's values, the terminal's own colours.
+                      ColourCase{"vga_256color",
+                                 {{"TERM", "xterm-256color"}, {"PARAGON_TERMINAL_PALETTE", "vga"}},
+                                 {{"GR", c(240, 16)}, {"MC", c(87, 37)}}},
+                      ColourCase{"vga_direct",
+                                 {{"TERM", "xterm-direct"}, {"PARAGON_TERMINAL_PALETTE", "vga"}},
+                                 {{"GR", c(RGB(0x555555), RGB(0x010101))}, {"MC", c(RGB(0x55FFFF), RGB(0x00AAAA))}}},
+                      ColourCase{"vga_xterm",
+                                 {{"TERM", "xterm"}, {"PARAGON_TERMINAL_PALETTE", "vga"}},
+                                 {{"GR", c(7, 0, false, true)}, {"MC", c(6, 6, true)}}},
+                      ColourCase{"vt100", {{"TERM", "vt100"}}, monochrome(false)},
+                      ColourCase{"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, monochrome(true)},
+                      ColourCase{"vga_NO_COLOR",
+                                 {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}, {"PARAGON_TERMINAL_PALETTE", "vga"}},
+                                 monochrome(true)},
+                      ColourCase{
+                          "empty_NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "''"}}, {{"BN", c(130, 16)}}}),
     [](const auto& info) { return info.param.name; });
 
 std::string cursorAt(const TmuxPane& pane) { return pane.format("cursor_x") + pane.format("cursor_y"); }
@@ -660,7 +587,7 @@ std::string at(int col, int row) { return std::to_string(col) + "\n" + std::to_s
 
 TEST(RealTerminalSize, ALargerTerminalShowsThePictureCentredInBlack) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, false, 100, 31);
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, Start::PANE, 100, 31);
     ASSERT_TRUE(pane.waitForText("READY"));
     // The picture at row 4, column 11 (3 rows and 10 columns of margin).
     auto picture = [](const std::vector<std::string>& rows, int top, int left) {
@@ -814,7 +741,7 @@ TEST(RealTerminalIdle, WaitingForAKeyAndPausingSleep) {
 
 TEST(RealTerminalSuspend, CtrlZAndFgRedrawTheWholePicture) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, /*underShell=*/true);
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, Start::SHELL);
     ASSERT_TRUE(pane.waitForText("READY"));
     pane.send("C-z");
     ASSERT_TRUE(pane.waitForText("Stopped"));
@@ -835,9 +762,12 @@ TEST(RealTerminalSuspend, CtrlZAndFgRedrawTheWholePicture) {
 
 TEST(RealTerminalSuspend, ContinuingRedrawsWhatTheTerminalLost) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
+    TmuxPane pane({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, Start::CHILD);
     ASSERT_TRUE(pane.waitForText("READY"));
+    // Stopped while the terminal forgets everything, so only the SIGCONT
+    // below can bring the picture back.
     ::kill(pane.pid(), SIGSTOP);
+    ASSERT_TRUE(test::processStops(pane.pid()));
     pane.tmux("send-keys -R -t t \\; clear-history -t t");
     ASSERT_TRUE(pane.waitFor([](const auto& rows) { return pictureAt(rows) < 0; }));
     ::kill(pane.pid(), SIGCONT);

@@ -77,7 +77,6 @@ TEST_F(CommandsTest, SelectAuxDisplayCountsBPressesFromTheRecordedSelection) {
             selectAuxDisplay(link, status, c.wanted[i]);
             EXPECT_EQ(port.commands(), c.sent[i]) << "call " << i;
             EXPECT_EQ(status.auxDisplay, c.wanted[i]);
-            EXPECT_EQ(status.ST_AUXDISP, auxDisplayText(c.wanted[i])) << "the painted text follows";
         }
     }
 }

@@ -3,6 +3,7 @@
 // read that confirms each, and the values refused before anything is sent.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct Operations : ::testing::Test {
 
 TEST_F(Operations, FrequencyGoesInAsTheStoredEntryToTheNearest10HzAndIsReadBack) {
     EXPECT_EQ(sent([&] { setFrequency(link, status, 7'074'055); }),
-              (Commands{"@", "0", "7", "W", "0", "7", "4", "0", "6", "\\"}));
+              (Commands{"@", "0", "7", "W", "0", "7", "4", "0", "6", "@", "\\"}));
     EXPECT_EQ(status.frequencyHz, 7'074'060);
     EXPECT_EQ(sim.radio.vfo(0).frequency, 707406);
 
@@ -107,6 +108,48 @@ TEST_F(Operations, VfoFunctions) {
         {VfoOperation::BAND_UP, {"X", "Z", "\\"}}, {VfoOperation::BAND_DOWN, {"=", "X", "Y", "\\"}},
     };
     for (const auto& c : cases) EXPECT_EQ(sent([&] { vfoOperation(link, status, c.op); }), c.sent);
+}
+
+// A radio that acknowledges a command and does not carry it out (a locked
+// or busy front panel): only the status read back tells, and every
+// operation must then fail rather than report done.
+TEST(OperationsOnARadioThatIgnoresACommand, FailNamingWhatTheStatusShows) {
+    const struct {
+        const char* name;
+        std::function<void(Link&, Status&)> operation;
+        int ignoredFrom;  // the operation's commands counted from 1
+        int ignoredCount;
+        const char* shown;
+    } rows[] = {
+        {"frequency: the closing \"@\"", [](Link& l, Status& s) { setFrequency(l, s, 7'074'000); }, 10, 1,
+         "shows 14.20000 MHz"},
+        {"mode", [](Link& l, Status& s) { setMode(l, s, Mode::CW, std::nullopt); }, 1, 1, "shows mode USB"},
+        {"the filter given with a mode", [](Link& l, Status& s) { setMode(l, s, Mode::CW, Filter::KHZ_0_50); }, 2, 1,
+         "shows filter 2.4"},
+        {"filter", [](Link& l, Status& s) { setFilter(l, s, Filter::KHZ_6_0); }, 1, 1, "shows filter 2.4"},
+        {"VFO", [](Link& l, Status& s) { selectVfo(l, s, Selection::VFO_B); }, 1, 1, "shows VFO A"},
+        {"split", [](Link& l, Status& s) { setSplit(l, s, true); }, 1, 1, "shows split off"},
+        // Channel 0 is the one selected on the VFO too: only the selection tells.
+        {"channel: memory tune", [](Link& l, Status& s) { selectChannel(l, s, 0); }, 1, 1, "shows VFO A"},
+        {"channel: its digits", [](Link& l, Status& s) { selectChannel(l, s, 12); }, 2, 2, "shows channel 0"},
+    };
+    for (const auto& row : rows) {
+        sim::InProcessRadio sim;
+        platform::TextScreen screen;
+        test::CountingPauser pauser;
+        Link link{sim.port, screen, pauser, std::chrono::milliseconds(0)};
+        Status status;
+        readCompleteStatus(link, status);
+        sim.line.addFault({sim::FaultKind::IGNORED, sim.line.commands() + row.ignoredFrom, row.ignoredCount});
+        try {
+            row.operation(link, status);
+            ADD_FAILURE() << row.name << ": reported done";
+        } catch (const platform::Failure& f) {
+            EXPECT_EQ(f.number(), platform::DEVICE_FAULT) << row.name;
+            EXPECT_NE(std::string(f.what()).find(std::string("its status ") + row.shown), std::string::npos)
+                << row.name << ": " << f.what();
+        }
+    }
 }
 
 TEST(OperationNames, ModesFiltersAndVfos) {

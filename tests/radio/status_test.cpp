@@ -94,21 +94,23 @@ TEST(DecodeStatus, SelectionByte) {
     // Low digit: 8-B VFO A, 4-7 VFO B, the rest memory mode; bit 1 of a VFO
     // digit is split. High digit: offset and auxiliary display.
     using enum Selection;
+    using A = AuxDisplay;
     struct Case {
         std::uint8_t byte;
-        const char *f3lo, *vfo;
+        const char* vfo;
         Selection selection;
         bool split;
-        const char *offset, *aux;
+        bool offset;
+        AuxDisplay aux;
     } cases[] = {
-        {0x08, "8", "A", VFO_A, false, "OFF", " TAG"},    {0x69, "9", "A", VFO_A, false, "ON ", " TIME"},
-        {0xA4, "4", "B", VFO_B, false, "ON ", " DATE"},   {0x25, "5", "B", VFO_B, false, "ON ", " TAG"},
-        {0x89, "9", "A", VFO_A, false, "OFF", " DATE"},   {0x0A, "A", "A", VFO_A, true, "OFF", " TAG"},
-        {0x1B, "B", "A", VFO_A, true, "OFF", " TAG"},     {0x46, "6", "B", VFO_B, true, "OFF", " TIME"},
-        {0x27, "7", "B", VFO_B, true, "ON ", " TAG"},     {0x00, "0", "MEM", MEMORY, false, "OFF", " TAG"},
-        {0xF1, "1", "MEM", MEMORY, false, "OFF", " TAG"}, {0x02, "2", "MEM", MEMORY, false, "OFF", " TAG"},
-        {0x03, "3", "MEM", MEMORY, false, "OFF", " TAG"}, {0x8E, "E", "MEM", MEMORY, false, "OFF", " DATE"},
-        {0x0F, "F", "MEM", MEMORY, false, "OFF", " TAG"}, {0x0C, "C", "MEM", MEMORY, false, "OFF", " TAG"},
+        {0x08, "A", VFO_A, false, false, A::TAG},    {0x69, "A", VFO_A, false, true, A::TIME},
+        {0xA4, "B", VFO_B, false, true, A::DATE},    {0x25, "B", VFO_B, false, true, A::TAG},
+        {0x89, "A", VFO_A, false, false, A::DATE},   {0x0A, "A", VFO_A, true, false, A::TAG},
+        {0x1B, "A", VFO_A, true, false, A::TAG},     {0x46, "B", VFO_B, true, false, A::TIME},
+        {0x27, "B", VFO_B, true, true, A::TAG},      {0x00, "MEM", MEMORY, false, false, A::TAG},
+        {0xF1, "MEM", MEMORY, false, false, A::TAG}, {0x02, "MEM", MEMORY, false, false, A::TAG},
+        {0x03, "MEM", MEMORY, false, false, A::TAG}, {0x8E, "MEM", MEMORY, false, false, A::DATE},
+        {0x0F, "MEM", MEMORY, false, false, A::TAG}, {0x0C, "MEM", MEMORY, false, false, A::TAG},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
@@ -117,11 +119,9 @@ TEST(DecodeStatus, SelectionByte) {
         Status s = decoded(values);
         EXPECT_EQ(s.selection, c.selection);
         EXPECT_EQ(s.split, c.split);
-        EXPECT_EQ(s.ST_F3_LO, c.f3lo);
         EXPECT_EQ(s.ST_VFO, c.vfo);
-        EXPECT_EQ(s.ST_OFFSET, c.offset);
-        EXPECT_EQ(s.offsetOn, std::string(c.offset) == "ON ");
-        EXPECT_EQ(s.ST_AUXDISP, c.aux);
+        EXPECT_EQ(s.offsetOn, c.offset);
+        EXPECT_EQ(s.auxDisplay, c.aux);
     }
 }
 
@@ -170,18 +170,18 @@ TEST(DecodeStatus, OffsetSideIsTakenOnlyWhileAnOffsetIsOn) {
     on.filterOffset = 0x4A;
     Status s = decoded(on);
     EXPECT_EQ(s.ST_FILTER, "2.4");
-    EXPECT_EQ(s.ST_F2_LO, "A");
+    EXPECT_EQ(s.offsetSide, 0xA);
 
     test::FrameFields off;
     off.selection = 0x08;
     off.filterOffset = 0x46;
     s = decoded(off, s);
-    EXPECT_EQ(s.ST_F2_LO, "A") << "kept from the frame that had the offset on";
+    EXPECT_EQ(s.offsetSide, 0xA) << "kept from the frame that had the offset on";
     EXPECT_EQ(s.ST_FILTER, "2.4");
 
     on.filterOffset = 0x06;  // no high digit: filter .25, side still the low digit
     s = decoded(on, s);
-    EXPECT_EQ(s.ST_F2_LO, "6");
+    EXPECT_EQ(s.offsetSide, 6);
     EXPECT_EQ(s.ST_FILTER, ".25");
 }
 

@@ -112,5 +112,26 @@ TEST_F(WireTraceFaults, AWrongAcknowledgementAndARestartedStatusReadAreNoted) {
     EXPECT_EQ(status.mode, Mode::FM);
 }
 
+struct RoutedWrongAcks : WireTraceTest {
+    RoutedWrongAcks() : WireTraceTest({{sim::FaultKind::WRONG_ACK, 1, 0, 'N'}}) {}
+};
+
+TEST_F(RoutedWrongAcks, GoToTheRouteAndTheTraceWhileItLastsThenToTheScreenAgain) {
+    std::string routed;
+    {
+        WrongAckRoute route(link, [&](char ack) { routed += ack; });
+        link.sendCommand("O");
+        link.sendCommand("L");
+    }
+    EXPECT_EQ(routed, "NN");
+    EXPECT_EQ(screen.text(1, 1, 40), std::string(40, ' ')) << "nothing on the screen meanwhile";
+    link.sendCommand("M");
+    EXPECT_EQ(screen.text(1, 1, 31), "ERROR! N is wrong ACK character");
+    EXPECT_EQ(routed, "NN");
+    int noted = 0;
+    for (const auto& l : log.lines) noted += l.find(" note   wrong acknowledgement \"N\"") != std::string::npos;
+    EXPECT_EQ(noted, 3) << ::testing::PrintToString(log.lines);
+}
+
 }  // namespace
 }  // namespace paragon::radio

@@ -18,9 +18,10 @@ struct ProgressOutput : ::testing::Test {
     platform::DiskFiles files;
     test::FixedClock clock;
     std::ostringstream out, err;
+    int columns_ = 80;
 
     std::string run(bool terminal) {
-        CommandContext ctx{options, {}, signals, files, clock, out, err, terminal};
+        CommandContext ctx{options, {}, signals, files, clock, out, err, terminal, [this] { return columns_; }};
         Progress progress(ctx, "memory read");
         progress(0, 64);
         clock.steady += 1000ms;
@@ -32,11 +33,39 @@ struct ProgressOutput : ::testing::Test {
     }
 };
 
-TEST_F(ProgressOutput, ABarInPlaceOnATerminal) {
+// Each redraw begins at the line's start and stays within the terminal's
+// width (at most width - 1, so it never wraps onto a new line), blanks
+// covering a longer line before.
+TEST_F(ProgressOutput, ABarInPlaceOnATerminalOfItsWidth) {
     EXPECT_EQ(run(true),
-              "\rmemory read [..............................] 0/64 channels  0:00 elapsed   "
-              "\rmemory read [..............................] 1/64 channels  0:01 elapsed  1:03 left   "
-              "\rmemory read [##############################] 64/64 channels  0:32 elapsed  0:00 left   \n");
+              "\rmemory read [.......................] 0/64 channels  0:00 elapsed"
+              "\rmemory read [.......................] 1/64 channels  0:01 elapsed  1:03 left"
+              "\rmemory read [#######################] 64/64 channels  0:32 elapsed  0:00 left\n");
+    for (int columns : {120, 80, 60, 40}) {
+        SCOPED_TRACE(columns);
+        err.str("");
+        columns_ = columns;
+        std::string text = run(true);
+        ASSERT_EQ(text.back(), '\n');
+        text.pop_back();
+        for (std::size_t at = 0, next; at < text.size(); at = next) {
+            ASSERT_EQ(text[at], '\r');
+            next = std::min(text.find('\r', at + 1), text.size());
+            EXPECT_LE(static_cast<int>(next - at - 1), columns - 1) << text.substr(at + 1, next - at - 1);
+        }
+    }
+}
+
+TEST_F(ProgressOutput, AShorterLineCoversTheLongerOneBefore) {
+    CommandContext ctx{options, {}, signals, files, clock, out, err, true};
+    Progress progress(ctx, "memory load");
+    clock.steady += 600000ms;
+    progress(1, 2);  // "10:00 left"
+    const std::string first = err.str();
+    progress(2, 2);  // "0:00 left", one shorter: a blank covers the last character
+    const std::string second = err.str().substr(first.size());
+    EXPECT_EQ(second.size(), first.size()) << err.str();
+    EXPECT_EQ(second.substr(second.size() - 11), " 0:00 left ") << second;
 }
 
 TEST_F(ProgressOutput, PlainLinesElsewhereAndNothingWhenQuiet) {

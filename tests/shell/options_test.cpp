@@ -19,7 +19,7 @@ TEST(Options, NoOptionKeepsTheFixedChoices) {
 
 TEST(Options, ValuesInBothForms) {
     Options o = parseOptions({"--port", "/dev/ttyUSB0", "--pause=0", "--reply-timeout", "0", "--image=x.bsv", "--drive",
-                              "b=/tmp/mems", "--drive=D=/srv", "--simulate", "--trace", "wire.log"});
+                              "b=/tmp/mems", "--drive=D=/srv", "--trace", "wire.log"});
     EXPECT_EQ(o.port, "/dev/ttyUSB0");
     EXPECT_EQ(o.pause.count(), 0);
     EXPECT_EQ(o.replyTimeout.count(), 0);
@@ -27,7 +27,7 @@ TEST(Options, ValuesInBothForms) {
     EXPECT_EQ(o.drives[1], "/tmp/mems");
     EXPECT_EQ(o.drives[3], "/srv");
     EXPECT_EQ(o.drives[0], ".");
-    EXPECT_TRUE(o.simulate);
+    EXPECT_TRUE(parseOptions({"--simulate"}).simulate);
     EXPECT_EQ(o.trace.value(), "wire.log");
     EXPECT_EQ(parseOptions({"--trace=/tmp/t"}).trace.value(), "/tmp/t");
 }
@@ -43,6 +43,41 @@ TEST(Options, TheNetworkServersAddressAndStatusAge) {
     o = parseOptions({"serve", "--listen=[::1]:0"});
     EXPECT_EQ(o.words, std::vector<std::string>{"serve"});
     EXPECT_EQ(platform::addressText(*o.listen), "[::1]:0");
+    // localhost is loopback; it is the one name taken, and nothing is looked up.
+    for (const char* name : {"localhost:4532", "LocalHost:4532"})
+        EXPECT_EQ(platform::addressText(*parseOptions({"--listen", name}).listen), "127.0.0.1:4532") << name;
+}
+
+TEST(Options, TheBrowserRemotesAddress) {
+    EXPECT_FALSE(parseOptions({}).web);
+    const struct {
+        const char* given;
+        const char* address;
+    } cases[] = {
+        {"8532", "127.0.0.1:8532"},        // a port alone stays on loopback
+        {"0", "127.0.0.1:0"},              // the system chooses
+        {"192.0.2.7", "192.0.2.7:8532"},   // an address alone: the usual port
+        {"localhost", "127.0.0.1:8532"},   //
+        {"[::1]", "[::1]:8532"},           //
+        {"192.0.2.7:80", "192.0.2.7:80"},  //
+        {"[::1]:0", "[::1]:0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::addressText(*parseOptions({"--web", c.given}).web), c.address) << c.given;
+    for (const char* bad : {"", "example.org", "192.0.2.7:", "99999", "::1", "[::1"})
+        EXPECT_THROW(parseOptions({"--web", bad}), UsageError) << bad;
+}
+
+TEST(Options, ThePaletteByName) {
+    EXPECT_EQ(parseOptions({}).palette, platform::Palette::LEGIBLE);
+    EXPECT_EQ(parseOptions({"--palette", "vga"}).palette, platform::Palette::VGA);
+    EXPECT_EQ(parseOptions({"--palette=vga", "--palette=legible"}).palette, platform::Palette::LEGIBLE);
+    try {
+        parseOptions({"--palette", "VGA"});
+        ADD_FAILURE() << "names are lower case, as they are shown";
+    } catch (const UsageError& e) {
+        EXPECT_STREQ(e.what(), "--palette: 'VGA' is not a palette: legible or vga");
+    }
 }
 
 TEST(Options, BadValuesAreRefused) {
@@ -64,10 +99,15 @@ TEST(Options, BadValuesAreRefused) {
         {"--trace"},
         {"--trace="},
         {"--listen", "99999"},
-        {"--listen", "localhost:4532"},
+        {"--listen", "localhost.localdomain:4532"},
+        {"--listen", "example.org:4532"},
+        {"--listen", "localhost"},
+        {"--config", ""},
         {"--listen", "::1:4532"},
         {"--listen", ""},
         {"--status-age", "soon"},
+        {"--palette"},
+        {"--palette", ""},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);

@@ -86,6 +86,15 @@ TEST(RadioLineTest, AWrongAcknowledgementStillCarriesTheCommandOut) {
     EXPECT_EQ(sim.radio.shown().mode, Mode::FM);
 }
 
+TEST(RadioLineTest, AnIgnoredCommandIsAcknowledgedButNotCarriedOut) {
+    InProcessRadio sim({}, {{FaultKind::IGNORED, 2, 1}});
+    sim.port.write("L\rM\r");
+    EXPECT_EQ(drain(sim.port), "AA");
+    EXPECT_EQ(sim.radio.shown().mode, Mode::FM) << "the second command was not carried out";
+    sim.port.write("M\r");
+    EXPECT_EQ(sim.radio.shown().mode, Mode::AM) << "the third was";
+}
+
 TEST(RadioLineTest, SilenceFromAnExchangeOnHearsNothing) {
     InProcessRadio sim({}, {{FaultKind::SILENCE, 3, 2}});
     auto r = replies(sim, "cs");

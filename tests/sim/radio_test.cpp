@@ -130,7 +130,8 @@ TEST_F(RadioTest, FrequencyEntry) {
         {"closed by @", {"@", "7", "W", "1", "@"}, "7.10000"},
         {"no point: whole MHz", {"@", "1", "4", "@"}, "14.00000"},
         {"ended by a mode key", {"@", "2", "1", "W", "2", "O"}, "21.20000"},
-        {"ended by the fifth digit after the point", {"@", "3", "W", "5", "6", "0", "0", "1"}, "3.56001"},
+        {"five digits after the point wait for the @", {"@", "3", "W", "5", "6", "0", "0", "1"}, "14.20000"},
+        {"a sixth digit after the point has no place", {"@", "3", "W", "5", "6", "0", "0", "1", "2", "@"}, "3.56001"},
         {"point first", {"@", "W", "5", "@"}, "0.50000"},
         {"three MHz digits refused", {"@", "1", "4", "5", "W", "5", "@"}, "14.20000"},
         {"above the range refused", {"@", "3", "5", "@"}, "14.20000"},
@@ -384,11 +385,7 @@ TEST_F(RadioTest, TheStatusRequestClearsWhatAnAbandonedOperationLeftOpen) {
     send({"@", "7", "W", "1", "@"});
     EXPECT_EQ(status().frequency, "7.10000");
     EXPECT_EQ(sim.radio.channels()[20].tag, "       ");
-    // The same for a half-keyed frequency, channel digits and the prefix.
-    send({"@", "2", "1"});
-    status();
-    send({"O"});
-    EXPECT_EQ(status().frequency, "7.10000");
+    // The same for channel digits and the prefix.
     send({"X"});
     status();
     send({"P"});
@@ -397,6 +394,16 @@ TEST_F(RadioTest, TheStatusRequestClearsWhatAnAbandonedOperationLeftOpen) {
     status();
     send({"2", "3"});
     EXPECT_EQ(status().channel, 23);
+}
+
+TEST_F(RadioTest, AFrequencyLeftOpenIsTakenAtTheNextCommandKeyNotAtTheStatusRequest) {
+    send({"@", "2", "1", "W", "2", "5", "0", "0", "0"});
+    EXPECT_EQ(status().frequency, "14.20000");
+    EXPECT_EQ(status().frequency, "14.20000") << "a second request does not take it either";
+    send({"N"});
+    const Shown s = status();
+    EXPECT_EQ(s.frequency, "21.25000");
+    EXPECT_EQ(s.modeByte, 0x08) << "the key that took it acts as usual";
 }
 
 TEST_F(RadioTest, MemoryLoadSequenceOfOneChannel) {

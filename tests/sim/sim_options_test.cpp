@@ -23,6 +23,7 @@ TEST(SimOptionsTest, FaultDescriptions) {
         {"short-frame:2:1:12", FaultKind::SHORT_FRAME, 2, 1, 'N', 12},
         {"noise:4", FaultKind::NOISE, 4, 1, 'N', 20},
         {"noise:1:0:1", FaultKind::NOISE, 1, 0, 'N', 1},
+        {"ignore:3:0", FaultKind::IGNORED, 3, 0, 'N', 20},
     };
     for (const Case& c : cases) {
         Fault f = parseFault(c.text);
@@ -32,8 +33,9 @@ TEST(SimOptionsTest, FaultDescriptions) {
         EXPECT_EQ(f.byte, c.byte) << c.text;
         EXPECT_EQ(f.length, c.length) << c.text;
     }
-    for (const char* bad : {"wrong-ack", "wrong-ack:0", "wrong-ack:x", "wrong-ack:1:1:NN", "garble:1:1:5",
-                            "silent:1:-1", "hum:1", "short-frame:1:1:1:1", "noise:1:1:-1", "late-ack:1"})
+    for (const char* bad :
+         {"wrong-ack", "wrong-ack:0", "wrong-ack:x", "wrong-ack:1:1:NN", "garble:1:1:5", "silent:1:-1", "hum:1",
+          "short-frame:1:1:1:1", "noise:1:1:-1", "late-ack:1", "ignore:1:1:N"})
         EXPECT_THROW(parseFault(bad), SimUsageError) << bad;
 }
 

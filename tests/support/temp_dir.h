@@ -28,4 +28,8 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole of a file a program under test wrote; empty when it is not
+// there (yet).
+std::string readFile(const std::string& path);
+
 }  // namespace paragon::test

@@ -1,0 +1,216 @@
+// web_load.cpp - browsers of the program's browser remote for the
+// benchmarks (bench/run.sh), speaking to it as the page does: the pairing
+// POST, the WebSocket handshake with the cookie, hello, then the pushed
+// states; plus rigctl clients polling beside them.
+//
+//   web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS
+//       BROWSERS pages and CLIENTS rigctl clients (each f, m, v, s ten
+//       times a second) connected; one more rigctl client sets the
+//       frequency every 1.5 s. For each set: the time from its RPRT 0 to
+//       each page holding a state that shows it (0 when the page had it
+//       first), and from sending the F. Prints "changes N median_ms X
+//       p99_ms Y max_ms Z missed M sent_median_ms S".
+//   web_load command WEB TOKEN COUNT
+//       COUNT frequency commands from one page, one after the other: the
+//       wall time from sending it to its "done". Prints "commands N
+//       median_ms X min_ms Y".
+//   web_load first WEB TOKEN
+//       the page's weight and the time from asking for the page to holding
+//       the first state with a status and the memory table (pairing
+//       included). Prints "page_bytes B first_state_ms T".
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/rig_client.h"
+#include "support/web_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+using paragon::test::WebConnection;
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+std::string host(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+std::string pairCookie(int port, const std::string& token) {
+    WebConnection c("127.0.0.1", static_cast<std::uint16_t>(port));
+    const std::string body = "token=" + token;
+    const auto r = c.request("POST /pair HTTP/1.1\r\nHost: " + host(port) + "\r\nOrigin: http://" + host(port) +
+                             "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body);
+    if (r.status != 200) {
+        std::printf("pairing refused: %d\n", r.status);
+        std::exit(1);
+    }
+    const std::string set = r.header("Set-Cookie");
+    return set.substr(0, set.find(';'));
+}
+
+std::unique_ptr<WebConnection> openPage(int port, const std::string& cookie) {
+    auto c = std::make_unique<WebConnection>("127.0.0.1", static_cast<std::uint16_t>(port));
+    const auto r = c->request(paragon::test::upgradeRequest(host(port), "http://" + host(port), cookie));
+    if (r.status != 101) {
+        std::printf("handshake refused: %d\n", r.status);
+        std::exit(1);
+    }
+    c->startWebSocket();
+    c->sendText(R"({"type":"hello","rev":0})");
+    return c;
+}
+
+int follow(int web, int rig, const std::string& token, int browsers, int clients, int seconds) {
+    const std::string cookie = pairCookie(web, token);
+    const auto stop = Clock::now() + std::chrono::seconds(seconds);
+    struct Set {
+        Clock::time_point sent, answered;
+        long long hz;
+    };
+    std::vector<Set> sets;
+    // Every state each page got: when, and the frequency it showed.
+    std::vector<std::vector<std::pair<Clock::time_point, long long>>> seen(static_cast<std::size_t>(browsers));
+    std::vector<std::thread> threads;
+    for (int b = 0; b < browsers; ++b) {
+        threads.emplace_back([&, b] {
+            auto page = openPage(web, cookie);
+            auto& mine = seen[static_cast<std::size_t>(b)];
+            while (Clock::now() < stop + std::chrono::seconds(2)) {
+                auto msg = page->nextMessage(200);
+                if (!msg) {
+                    if (page->closed()) return;
+                    continue;
+                }
+                const json j = json::parse(*msg, nullptr, false);
+                if (!j.is_object() || j["type"] != "state" || j["status"].is_null()) continue;
+                mine.emplace_back(Clock::now(), j["status"]["hz"].get<long long>());
+            }
+        });
+    }
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
+            auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
+            while (next < stop) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::milliseconds(100);
+                client.ask("f\n");
+                client.ask("m\n", 2);
+                client.ask("v\n");
+                client.ask("s\n", 2);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // every page has its first state
+    {
+        paragon::test::RigClient setter(static_cast<std::uint16_t>(rig));
+        for (long long i = 0; Clock::now() + std::chrono::milliseconds(1500) < stop; ++i) {
+            const long long hz = i % 2 ? 14074000 : 7074000 + 10 * (i % 50);
+            const auto sent = Clock::now();
+            if (setter.ask("F " + std::to_string(hz) + "\n") == "RPRT 0\n") sets.push_back({sent, Clock::now(), hz});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    }
+    for (auto& t : threads) t.join();
+    // The change is there when the set is answered (its status read shows
+    // it); a page that had it sooner counts as 0.
+    std::vector<double> delays, fromSent;
+    int missed = 0;
+    for (const Set& set : sets) {
+        for (const auto& page : seen) {
+            auto it = std::find_if(page.begin(), page.end(),
+                                   [&](const auto& e) { return e.first >= set.sent && e.second == set.hz; });
+            if (it == page.end()) {
+                ++missed;
+                continue;
+            }
+            delays.push_back(
+                std::max(0.0, std::chrono::duration<double, std::milli>(it->first - set.answered).count()));
+            fromSent.push_back(std::chrono::duration<double, std::milli>(it->first - set.sent).count());
+        }
+    }
+    std::printf("changes %d median_ms %.2f p99_ms %.2f max_ms %.2f missed %d sent_median_ms %.1f\n",
+                static_cast<int>(delays.size()), percentile(delays, 0.5), percentile(delays, 0.99),
+                delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()), missed,
+                percentile(fromSent, 0.5));
+    return 0;
+}
+
+int command(int web, const std::string& token, int count) {
+    auto page = openPage(web, pairCookie(web, token));
+    std::vector<double> times;
+    for (int i = 1; i <= count; ++i) {
+        const long long hz = i % 2 ? 14074000 : 7074000;
+        const auto t0 = Clock::now();
+        page->sendText(R"({"type":"command","op":"frequency","id":)" + std::to_string(i) + R"(,"hz":)" +
+                       std::to_string(hz) + "}");
+        for (;;) {
+            auto msg = page->nextMessage(10000);
+            if (!msg) {
+                std::printf("no reply\n");
+                return 1;
+            }
+            const json j = json::parse(*msg, nullptr, false);
+            if (j["type"] == "reply" && j["id"] == i && j["result"] != "sent") {
+                if (j["result"] == "done") times.push_back(msSince(t0));
+                break;
+            }
+        }
+    }
+    std::printf("commands %d median_ms %.1f min_ms %.1f\n", static_cast<int>(times.size()), percentile(times, 0.5),
+                times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()));
+    return 0;
+}
+
+int first(int web, const std::string& token) {
+    const auto t0 = Clock::now();
+    std::size_t bytes = 0;
+    {
+        WebConnection c("127.0.0.1", static_cast<std::uint16_t>(web));
+        const auto r = c.request("GET / HTTP/1.1\r\nHost: " + host(web) + "\r\n\r\n");
+        bytes = r.body.size();
+    }
+    auto page = openPage(web, pairCookie(web, token));
+    bool state = false, memory = false;
+    while (!(state && memory)) {
+        auto msg = page->nextMessage(10000);
+        if (!msg) {
+            std::printf("no first state\n");
+            return 1;
+        }
+        const json j = json::parse(*msg, nullptr, false);
+        if (j["type"] == "state" && !j["status"].is_null()) state = true;
+        if (j["type"] == "memory") memory = true;
+    }
+    std::printf("page_bytes %zu first_state_ms %.1f\n", bytes, msSince(t0));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "follow" && argc == 8)
+        return follow(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                      std::atoi(argv[7]));
+    if (mode == "command" && argc == 5) return command(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+    if (mode == "first" && argc == 4) return first(std::atoi(argv[2]), argv[3]);
+    std::fprintf(stderr,
+                 "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
+                 "WEB TOKEN\n");
+    return 2;
+}

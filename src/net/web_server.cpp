@@ -1,0 +1,668 @@
+// web_server.cpp - the pages, their pairing, and their turns on the line;
+// see web_server.h.
+#include "web_server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "memory/channel_check.h"
+#include "memory/channel_diff.h"
+#include "memory/csv.h"
+#include "memory/transfer.h"
+#include "platform/failure.h"
+#include "platform/interfaces.h"
+#include "radio/commands.h"
+#include "radio/operations.h"
+#include "scoped_flags.h"
+#include "web_page.h"
+
+namespace paragon::net::web {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+platform::HttpResponse plain(int status, const std::string& text) {
+    return platform::HttpResponse{status, "text/plain; charset=utf-8", text + "\n", {{"Cache-Control", "no-store"}}};
+}
+
+// A channel from the page's fields, judged by the check every other way
+// into the table uses (memory/channel_check.h), with the load's own demand
+// of a mode it can select: the page's table is there to be loaded.
+std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdit& e) {
+    if (e.frequency.empty() && e.filter.empty()) return memory::MemoryChannel{};
+    // MHz with up to five decimals, as the screen's entry takes it.
+    const std::string& f = e.frequency;
+    const auto point = f.find('.');
+    const std::string whole = f.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : f.substr(point + 1);
+    const auto digits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (f.empty() || !digits(whole) || !digits(fraction) || whole.size() > 2 || fraction.size() > 5 ||
+        (whole.empty() && fraction.empty()))
+        return std::string("the frequency is MHz with up to five decimals (14.25, 7.07435)");
+    if (e.tag.size() > radio::TAG_LENGTH) return std::string("the tag has at most 7 characters");
+    fraction.resize(5, '0');
+    const std::string mhz = std::string(2 - whole.size(), '0') + whole;
+    memory::MemoryChannel ch;
+    for (char c : mhz) ch.mhzText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
+    for (char c : fraction) ch.fractionText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
+    for (char c : e.tag) {
+        const auto u = static_cast<unsigned char>(c);
+        ch.alphaTag += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
+    }
+    ch.alphaTag.resize(radio::TAG_LENGTH, ' ');
+    ch.modeText = e.mode;
+    ch.filterText = e.filter.empty() ? std::string("?") : e.filter;
+    if (std::string problem = memory::loadProblem(ch); !problem.empty()) return problem;
+    return ch;
+}
+
+void send(radio::Link& link, char command) { link.sendCommand(std::string(1, command)); }
+
+}  // namespace
+
+std::vector<std::string> acceptedHosts(const platform::ListenAddress& address, std::uint16_t port,
+                                       const std::vector<std::string>& interfaces) {
+    const std::string p = ":" + std::to_string(port);
+    const auto named = [&](const std::string& host) {
+        return host.find(':') != std::string::npos ? "[" + host + "]" + p : host + p;
+    };
+    std::vector<std::string> hosts;
+    if (address.everyInterface()) {
+        for (const auto& a : interfaces) hosts.push_back(named(a));
+        hosts.push_back("localhost" + p);
+    } else {
+        hosts.push_back(named(address.host));
+        if (address.loopback()) hosts.push_back("localhost" + p);
+    }
+    for (auto& h : hosts) h = lower(h);
+    return hosts;
+}
+
+WebServer::WebServer(platform::Clock& clock, Pairing& pairing, WebConfig config)
+    : clock_(clock), pairing_(pairing), config_(std::move(config)) {
+    http_ = std::make_unique<platform::HttpServer>(config_.address, config_.tls, *this);
+    hosts_ =
+        acceptedHosts(config_.address, http_->port(),
+                      config_.address.everyInterface() ? platform::interfaceAddresses() : std::vector<std::string>{});
+}
+
+WebServer::~WebServer() { detach(); }
+
+void WebServer::detach() {
+    if (linkPtr_ && link().readClock() == &clock_) link().timeReadsBy(nullptr);
+    linkPtr_ = nullptr;
+    statusPtr_ = nullptr;
+}
+
+void WebServer::attach(radio::Link& link, radio::Status& status, WebEvents events) {
+    linkPtr_ = &link;
+    statusPtr_ = &status;
+    events_ = std::move(events);
+    // Freshness is judged by when each read asked (the rigctl server's
+    // clock, where it has set one: the same program clock).
+    if (!link.readClock()) link.timeReadsBy(&clock_);
+}
+
+std::uint16_t WebServer::port() const { return http_->port(); }
+bool WebServer::tls() const { return http_->tls(); }
+
+std::string WebServer::url() const {
+    platform::ListenAddress a = config_.address;
+    a.port = port();
+    if (a.everyInterface()) a.host = "127.0.0.1";
+    return std::string(tls() ? "https://" : "http://") + platform::addressText(a) + "/";
+}
+
+void WebServer::log(const std::string& text) const {
+    if (events_.log) events_.log(text);
+}
+
+// --- HTTP -------------------------------------------------------------------
+
+bool WebServer::hostAccepted(const std::string& host) const {
+    return std::find(hosts_.begin(), hosts_.end(), lower(host)) != hosts_.end();
+}
+
+bool WebServer::originAccepted(const std::string& origin) const {
+    const std::string scheme = tls() ? "https://" : "http://";
+    const std::string o = lower(origin);
+    if (o.rfind(scheme, 0) != 0) return false;
+    return hostAccepted(o.substr(scheme.size()));
+}
+
+bool WebServer::paired(const std::string& cookieHeader) {
+    refreshPairing();
+    return pairing_.cookieMatches(cookieHeader);
+}
+
+void WebServer::refreshPairing() {
+    if (pairing_.refresh()) ++pairingGeneration_;
+}
+
+// The pages paired under an earlier token lose their connection: a new
+// token unpairs them at once, also while they only watch.
+void WebServer::closeUnpaired() {
+    refreshPairing();
+    for (auto& [id, b] : browsers_) {
+        if (b.generation == pairingGeneration_ && !pairing_.token().empty()) continue;
+        if (b.closing) continue;
+        b.closing = true;
+        sendTo(id, formatError("not paired: the pairing token was renewed"));
+        http_->close(id, 1008, "pairing renewed");
+    }
+}
+
+platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
+    if (!hostAccepted(r.host)) {
+        log(r.peer + " refused: Host \"" + r.host.substr(0, 80) + "\" is not this server");
+        return plain(421, "this server does not answer for that host name");
+    }
+    // A browser sends Origin with every POST and WebSocket handshake; a
+    // page of another site cannot make it name this server.
+    const bool mutating = r.method != "GET" || r.webSocket;
+    if ((mutating || !r.origin.empty()) && !originAccepted(r.origin)) {
+        log(r.peer + " refused: Origin \"" + r.origin.substr(0, 80) + "\" is not this server");
+        return plain(403, "requests from other sites are refused");
+    }
+    if (r.path == "/" || r.path == "/index.html") {
+        if (r.method != "GET") return plain(405, "GET only");
+        const std::string_view page = pageDocument();
+        return platform::HttpResponse{
+            200,
+            "text/html; charset=utf-8",
+            std::string(page),
+            {{"Cache-Control", "no-store"},
+             {"X-Content-Type-Options", "nosniff"},
+             {"Referrer-Policy", "no-referrer"},
+             {"X-Frame-Options", "DENY"},
+             {"Content-Security-Policy",
+              "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:; "
+              "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'"}}};
+    }
+    if (r.path == "/session") {
+        if (r.method != "GET") return plain(405, "GET only");
+        return paired(r.cookie) ? plain(200, "paired") : plain(401, "not paired");
+    }
+    if (r.path == "/pair") {
+        if (r.method != "POST") return plain(405, "POST only");
+        return pair(r);
+    }
+    if (r.path == "/ws") {
+        if (!r.webSocket) return plain(400, "a WebSocket handshake only");
+        const auto now = clock_.steadyNow();
+        if (!limit_.allowed(now)) return plain(429, "too many failed attempts; wait a minute");
+        if (!paired(r.cookie)) {
+            log(r.peer + " refused: WebSocket without a paired cookie");
+            if (limit_.failed(now)) log("failed attempts limited: the next minute's are refused unchecked");
+            return plain(403, "not paired");
+        }
+        if (browsers_.size() >= MAX_BROWSERS) return plain(503, "too many pages are connected");
+        return platform::HttpResponse{101, "", "", {}};
+    }
+    return plain(404, "not found");
+}
+
+platform::HttpResponse WebServer::pair(const platform::HttpRequest& r) {
+    const auto now = clock_.steadyNow();
+    if (!limit_.allowed(now)) return plain(429, "too many failed attempts; wait a minute");
+    refreshPairing();
+    // The form's one field, "token=..." (URL-encoded hex needs no decoding),
+    // or the token alone.
+    std::string typed = r.body;
+    if (typed.rfind("token=", 0) == 0) typed.erase(0, 6);
+    if (!pairing_.tokenMatches(typed)) {
+        log(r.peer + " refused: wrong pairing token");
+        if (limit_.failed(now)) log("failed attempts limited: the next minute's are refused unchecked");
+        return plain(403, "wrong token");
+    }
+    log(r.peer + " paired");
+    std::string cookie = std::string(COOKIE_NAME) + "=" + pairing_.cookieValue() +
+                         "; Path=/; HttpOnly; SameSite=Strict; Max-Age=31536000";
+    if (tls()) cookie += "; Secure";
+    platform::HttpResponse ok = plain(200, "paired");
+    ok.headers.emplace_back("Set-Cookie", cookie);
+    return ok;
+}
+
+void WebServer::opened(platform::ConnectionId id, const platform::HttpRequest& r) {
+    Browser b;
+    b.peer = r.peer;
+    b.generation = pairingGeneration_;
+    browsers_[id] = b;
+    log(r.peer + " page connected");
+}
+
+void WebServer::closed(platform::ConnectionId id, const std::string& why) {
+    auto it = browsers_.find(id);
+    if (it == browsers_.end()) return;
+    log(it->second.peer + " page " + why);
+    browsers_.erase(it);
+    std::erase_if(queue_, [id](const Job& j) { return j.browser == id; });
+}
+
+void WebServer::sendTo(platform::ConnectionId id, const std::string& text) { http_->send(id, text); }
+
+void WebServer::message(platform::ConnectionId id, std::string_view text) {
+    auto it = browsers_.find(id);
+    if (it == browsers_.end()) return;
+    // Every message checks the pairing: a new token ends every page's right
+    // at once, not only at its next handshake.
+    closeUnpaired();
+    if (it->second.closing) return;
+    auto parsed = parseFromPage(text);
+    if (auto* bad = std::get_if<BadMessage>(&parsed)) {
+        sendTo(id, formatError(bad->message));
+        return;
+    }
+    take(id, std::get<FromPage>(parsed));
+}
+
+// --- The pages' requests -------------------------------------------------
+
+void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
+    Browser& b = browsers_.at(browser);
+    const auto now = clock_.steadyNow();
+    if (std::holds_alternative<Hello>(message)) {
+        // Whatever the page saw last, it gets the latest; a change not yet
+        // pushed goes to the other pages first, with its own revision.
+        pushState();
+        b.helloed = true;
+        sendTo(browser, formatState(shown_, rev_));
+        b.sentRev = rev_;
+        sendTo(browser, formatMemory(table_, changedChannels(), memoryRev_));
+        b.sentMemoryRev = memoryRev_;
+        return;
+    }
+    const std::uint64_t id = *idOf(message);
+    if (const auto* edit = std::get_if<MemoryEdit>(&message)) {
+        auto result = channelFromEdit(*edit);
+        if (auto* problem = std::get_if<std::string>(&result)) {
+            sendTo(browser,
+                   formatRefused(id, Refusal::INVALID, "channel " + std::to_string(edit->channel) + ": " + *problem));
+            return;
+        }
+        if (transfer_) {
+            sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
+            return;
+        }
+        table_.setChannel(edit->channel, std::get<memory::MemoryChannel>(result));
+        ++memoryRev_;
+        sendTo(browser, formatDone(id, rev_));
+        pushMemory();
+        return;
+    }
+    if (std::holds_alternative<MemoryCsv>(message)) {
+        sendTo(browser, formatCsvDone(id, memory::exportCsv(table_).text));
+        return;
+    }
+    if (const auto* upload = std::get_if<MemoryUpload>(&message)) {
+        const memory::CsvImport imported = memory::importCsv(upload->csv);
+        if (!imported.problems.empty()) {
+            const auto& p = imported.problems.front();
+            sendTo(browser, formatRefused(id, Refusal::INVALID, "line " + std::to_string(p.line) + ": " + p.reason));
+            return;
+        }
+        if (transfer_) {
+            sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
+            return;
+        }
+        table_ = imported.table;
+        ++memoryRev_;
+        sendTo(browser, formatDone(id, rev_));
+        pushMemory();
+        return;
+    }
+    // What needs the line.
+    if (link().held()) {
+        sendTo(browser, formatRefused(id, Refusal::BUSY, "the operator is using the radio"));
+        return;
+    }
+    if (transfer_) {
+        sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
+        return;
+    }
+    const auto queued =
+        std::count_if(queue_.begin(), queue_.end(), [browser](const Job& j) { return j.browser == browser; });
+    if (static_cast<std::size_t>(queued) >= QUEUED_PER_BROWSER) {
+        sendTo(browser, formatRefused(id, Refusal::BUSY, "too many commands are waiting"));
+        return;
+    }
+    if (const auto* command = std::get_if<Command>(&message)) {
+        if (const auto* f = std::get_if<SetFrequency>(&command->op)) {
+            const auto hz = radio::nearestStep(f->hz);
+            if (hz < radio::LOWEST_HZ || hz > radio::HIGHEST_HZ) {
+                sendTo(browser, formatRefused(id, Refusal::INVALID, "the radio tunes 0.10000 to 29.99999 MHz"));
+                return;
+            }
+        }
+        queue_.push_back(Job{browser, id, command->op, now});
+    } else if (const auto* read = std::get_if<MemoryRead>(&message)) {
+        queue_.push_back(Job{browser, id, *read, now});
+    } else if (const auto* load = std::get_if<MemoryLoad>(&message)) {
+        queue_.push_back(Job{browser, id, *load, now});
+    }
+    sendTo(browser, formatSent(id));
+}
+
+// --- The line --------------------------------------------------------------
+
+WebServer::Line WebServer::lineAt(platform::WaitPlace place) const {
+    if (link().held()) return Line::HELD;
+    if (busy_ || place != platform::WaitPlace::BETWEEN_EXCHANGES) return Line::BUSY;
+    return Line::FREE;
+}
+
+// The status still shows the radio: nothing sent since it was read, and
+// read (by anyone) within the status age.
+bool WebServer::fresh() const {
+    const radio::Status& s = status();
+    if (!s.known() || !s.readAt || s.readAfterCommand != link().commandsWritten()) return false;
+    return clock_.steadyNow() - *s.readAt < config_.statusAge;
+}
+
+void WebServer::refuseQueued(Line line) {
+    const auto now = clock_.steadyNow();
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (line == Line::HELD || now - it->since >= QUEUE_LIMIT) {
+            sendTo(it->browser, formatRefused(it->id, Refusal::BUSY,
+                                              line == Line::HELD ? "the operator is using the radio"
+                                                                 : "the radio line stayed busy"));
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void WebServer::watch(std::vector<pollfd>& fds) { http_->watch(fds); }
+
+int WebServer::sleepLimitMs(platform::WaitPlace place) {
+    int limit = http_->timeoutMs();
+    if (!linkPtr_) return limit;
+    const auto shorter = [&limit](long long ms) {
+        ms = std::max<long long>(ms, 0);
+        if (limit < 0 || ms < limit) limit = static_cast<int>(ms);
+    };
+    if (browsers_.empty()) return limit;
+    // A change made elsewhere (a key, a client) reaches the pages at once;
+    // the clock's minute within a second.
+    if (!(pageState() == shown_)) return 0;
+    shorter(1000);
+    const Line line = lineAt(place);
+    const auto now = clock_.steadyNow();
+    if (line == Line::FREE && (!queue_.empty() || transfer_)) return 0;
+    if (line == Line::HELD && !queue_.empty()) return 0;
+    for (const Job& j : queue_)
+        shorter(std::chrono::ceil<std::chrono::milliseconds>(j.since + QUEUE_LIMIT - now).count());
+    if (line == Line::FREE) {
+        if (!fresh() && !(readFailed_ && now - failedAt_ < config_.statusAge)) return 0;
+        if (status().readAt)
+            shorter(std::chrono::ceil<std::chrono::milliseconds>(*status().readAt + config_.statusAge - now).count());
+    }
+    return limit;
+}
+
+bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place) {
+    if (!linkPtr_) return false;
+    Nest nest(depth_);
+    http_->run(fds);
+    if (!browsers_.empty() && clock_.steadyNow() - pairingCheckedAt_ >= PAIRING_CHECK) {
+        pairingCheckedAt_ = clock_.steadyNow();
+        closeUnpaired();
+    }
+    bool screenChanged = false;
+    Line line = lineAt(place);
+    if (line != Line::FREE) refuseQueued(line);
+    if (line == Line::FREE && depth_ == 1) screenChanged = useLine();
+    pushState();
+    return screenChanged;
+}
+
+// One operation for the pages: the oldest command, else a transfer's next
+// channel, else a status read that is due.
+bool WebServer::useLine() {
+    const auto before = status().frame;
+    const bool wasKnown = status().known();
+    const auto now = clock_.steadyNow();
+    {
+        Raise busy(busy_);
+        // The pages' commands, so the pages' reports: to the log (and the
+        // trace), never over the operator's screen; each reply follows the
+        // read-back, not the acknowledgement.
+        std::string who = "a page";
+        radio::WrongAckRoute route(link(), [this, &who](char ack) {
+            log(who + ": radio: ERROR! " + std::string(1, ack) + " is wrong ACK character");
+        });
+        if (!queue_.empty()) {
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            if (const auto b = browsers_.find(job.browser); b != browsers_.end()) who = b->second.peer;
+            ++operations_;
+            try {
+                if (const auto* op = std::get_if<Operation>(&job.what)) {
+                    perform(*op);
+                    linkState_ = LinkState::OK;
+                    // The state that shows the result goes out before the
+                    // reply naming its revision.
+                    pushState();
+                    sendTo(job.browser, formatDone(job.id, rev_));
+                } else if (std::holds_alternative<MemoryRead>(job.what)) {
+                    if (!status().known()) radio::readCompleteStatus(link(), status());
+                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, status().selection, status().channel};
+                    for (int n = 0; n < memory::CHANNELS; ++n) t.channels.push_back(n);
+                    transfer_ = std::move(t);
+                } else {
+                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, {}, {}};
+                    transfer_ = std::move(t);
+                    if (transfer_->channels.empty()) finishTransfer("");
+                }
+            } catch (const platform::Failure& f) {
+                noteFailure(f);
+                log(browsers_.count(job.browser) ? browsers_.at(job.browser).peer + ": " + f.what() : f.what());
+                pushState();
+                sendTo(job.browser, formatRefused(job.id, refusalOf(f), f.what()));
+            }
+            // A refused command's queue-mates that waited too long meanwhile.
+            refuseQueued(Line::BUSY);
+        } else if (transfer_) {
+            transferStep();
+        } else if (!browsers_.empty() && !fresh() && !(readFailed_ && now - failedAt_ < config_.statusAge)) {
+            ++statusReads_;
+            try {
+                radio::readCompleteStatus(link(), status());
+                readFailed_ = false;
+                linkState_ = LinkState::OK;
+            } catch (const platform::Failure& f) {
+                noteFailure(f);
+                readFailed_ = true;
+                failedAt_ = now;
+                log(std::string("status read for the pages: ") + f.what());
+            }
+        } else {
+            return false;
+        }
+    }
+    const bool changed = status().known() && (!wasKnown || status().frame != before);
+    return changed && events_.statusChanged && events_.statusChanged();
+}
+
+void WebServer::perform(const Operation& op) {
+    std::visit(
+        [this](const auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, SetFrequency>) {
+                radio::setFrequency(link(), status(), o.hz);
+            } else if constexpr (std::is_same_v<T, Tune>) {
+                // The Left/Right arrows: one step each; on a memory channel
+                // the next or previous channel.
+                if (!status().known()) radio::readCompleteStatus(link(), status());
+                const auto hz = status().frequencyHz;
+                const auto channel = status().channel;
+                for (int i = 0; i < o.times; ++i)
+                    send(link(), o.direction == Direction::UP ? radio::cmd::TUNE_UP : radio::cmd::TUNE_DOWN);
+                radio::readCompleteStatus(link(), status());
+                if (status().frequencyHz == hz && status().channel == channel)
+                    throw platform::Failure(platform::DEVICE_FAULT,
+                                            "the radio did not take the tuning: its status shows the same frequency");
+            } else if constexpr (std::is_same_v<T, Step>) {
+                // The Up/Down arrows: 100 kHz (1 MHz with fast tuning on).
+                if (!status().known()) radio::readCompleteStatus(link(), status());
+                const auto hz = status().frequencyHz;
+                send(link(), o.direction == Direction::UP ? radio::cmd::STEP_UP : radio::cmd::STEP_DOWN);
+                radio::readCompleteStatus(link(), status());
+                if (status().frequencyHz == hz)
+                    throw platform::Failure(platform::DEVICE_FAULT,
+                                            "the radio did not take the step: its status shows the same frequency");
+            } else if constexpr (std::is_same_v<T, SetMode>) {
+                radio::setMode(link(), status(), o.mode, std::nullopt);
+            } else if constexpr (std::is_same_v<T, SetFilter>) {
+                radio::setFilter(link(), status(), o.filter);
+            } else if constexpr (std::is_same_v<T, SelectVfo>) {
+                radio::selectVfo(link(), status(), o.vfo);
+            } else if constexpr (std::is_same_v<T, CopyAToB>) {
+                radio::vfoOperation(link(), status(), radio::VfoOperation::COPY_A_TO_B);
+            } else if constexpr (std::is_same_v<T, Exchange>) {
+                radio::vfoOperation(link(), status(), radio::VfoOperation::EXCHANGE);
+            } else if constexpr (std::is_same_v<T, SetSplit>) {
+                radio::setSplit(link(), status(), o.on);
+            } else if constexpr (std::is_same_v<T, SelectChannel>) {
+                radio::selectChannel(link(), status(), o.channel);
+            }
+        },
+        op);
+}
+
+// One channel of a page's transfer per turn.
+void WebServer::transferStep() {
+    Transfer& t = *transfer_;
+    try {
+        if (t.next < t.channels.size()) {
+            const int n = t.channels[t.next];
+            if (t.kind == TransferKind::READ) {
+                radio::selectChannel(link(), status(), n);
+                const memory::MemoryChannel ch{status().ST_FREQ_MHZ, status().ST_FREQ_FRAC, status().ST_ALPHA_TAG,
+                                               status().ST_MODE, status().ST_FILTER};
+                table_.setChannel(n, ch);
+                radioTable_.setChannel(n, ch);
+            } else {
+                memory::MemoryTable one;
+                one.setChannel(n, table_.channel(n));
+                memory::loadChannelsIntoRadio(link(), scratch_, one);
+                radioTable_.setChannel(n, table_.channel(n));
+            }
+            ++t.next;
+            linkState_ = LinkState::OK;
+            ++memoryRev_;
+            pushMemory();
+            return;
+        }
+        // Every channel done: a read puts the radio back where it stood.
+        if (t.kind == TransferKind::READ) {
+            if (t.selection == radio::Selection::MEMORY && t.channel)
+                radio::selectChannel(link(), status(), *t.channel);
+            else if (t.selection == radio::Selection::VFO_A || t.selection == radio::Selection::VFO_B)
+                radio::selectVfo(link(), status(), t.selection);
+        } else {
+            radio::readCompleteStatus(link(), status());
+        }
+        finishTransfer("");
+    } catch (const platform::Failure& f) {
+        noteFailure(f);
+        log(std::string("memory transfer for a page: ") + f.what());
+        finishTransfer(f.what());
+    }
+}
+
+void WebServer::finishTransfer(const std::string& failure) {
+    const Transfer t = *transfer_;
+    transfer_.reset();
+    ++memoryRev_;
+    pushMemory();
+    pushState();
+    if (failure.empty())
+        sendTo(t.browser, formatDone(t.id, rev_));
+    else
+        sendTo(t.browser, formatRefused(t.id, Refusal::NOT_TAKEN, failure));
+}
+
+Refusal WebServer::refusalOf(const platform::Failure& f) const {
+    switch (f.number()) {
+    case platform::ILLEGAL_FUNCTION_CALL: return Refusal::INVALID;
+    case platform::DEVICE_TIMEOUT: return Refusal::SILENT;
+    case platform::DEVICE_IO_ERROR:
+    case platform::DEVICE_UNAVAILABLE: return Refusal::GONE;
+    default: return Refusal::NOT_TAKEN;
+    }
+}
+
+void WebServer::noteFailure(const platform::Failure& f) {
+    if (f.number() == platform::DEVICE_TIMEOUT) linkState_ = LinkState::SILENT;
+    if (f.number() == platform::DEVICE_IO_ERROR || f.number() == platform::DEVICE_UNAVAILABLE)
+        linkState_ = LinkState::GONE;
+    linkFailedAt_ = clock_.steadyNow();
+}
+
+// --- What the pages show -----------------------------------------------------
+
+PageState WebServer::pageState() {
+    PageState s;
+    const platform::TimeOfDay t = clock_.now();
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", t.hour, t.minute);
+    s.time = time;
+    // A read by anyone since our failure shows the radio answers again.
+    if (linkState_ != LinkState::OK && linkFailedAt_ && status().readAt && *status().readAt > *linkFailedAt_)
+        linkState_ = LinkState::OK;
+    if (linkState_ == LinkState::UNKNOWN && status().known()) linkState_ = LinkState::OK;
+    s.link = linkState_;
+    s.line = link().held() ? LineState::OPERATOR : transfer_ ? LineState::TRANSFER : LineState::FREE;
+    s.clients = events_.clients ? events_.clients() : 0;
+    s.browsers = browsers_.size();
+    if (status().known()) s.status = status();
+    if (transfer_)
+        s.transfer = TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
+                                      static_cast<int>(transfer_->channels.size())};
+    return s;
+}
+
+void WebServer::pushState() {
+    PageState now = pageState();
+    if (!(now == shown_)) {
+        shown_ = std::move(now);
+        ++rev_;
+    }
+    std::string text;
+    for (auto& [id, b] : browsers_) {
+        if (!b.helloed || b.sentRev == rev_) continue;
+        if (text.empty()) text = formatState(shown_, rev_);
+        sendTo(id, text);
+        b.sentRev = rev_;
+    }
+}
+
+void WebServer::pushMemory() {
+    std::string text;
+    for (auto& [id, b] : browsers_) {
+        if (!b.helloed || b.sentMemoryRev == memoryRev_) continue;
+        if (text.empty()) text = formatMemory(table_, changedChannels(), memoryRev_);
+        sendTo(id, text);
+        b.sentMemoryRev = memoryRev_;
+    }
+}
+
+std::vector<int> WebServer::changedChannels() const {
+    const memory::LoadPlan plan = memory::planLoadSince(table_, radioTable_);
+    std::vector<int> out;
+    for (int n = 0; n < memory::CHANNELS; ++n)
+        if (!plan.toSend.isEmpty(n)) out.push_back(n);
+    return out;
+}
+
+}  // namespace paragon::net::web

@@ -1,0 +1,24 @@
+// cli_web.cpp - `paragon web-token`: the browser remote's pairing token, to
+// type into a new browser's pairing form; with --new a new token, which
+// unpairs every browser paired so far, in a running server too.
+#include "cli.h"
+#include "platform/failure.h"
+#include "web_service.h"
+
+namespace paragon::shell {
+
+int runWebToken(CommandContext& ctx) {
+    PairingText text;
+    try {
+        text = pairingText(ctx.options.renewToken);
+    } catch (const platform::Failure& f) {
+        throw CommandFailed(std::string("pairing token: ") + f.what());
+    }
+    ctx.out << text.token << "\n";
+    if (!text.fingerprint.empty()) ctx.err << "paragon: certificate " << text.fingerprint << "\n";
+    ctx.err << "paragon: " << (ctx.options.renewToken ? "new token written to " : "kept in ") << text.tokenPath
+            << (ctx.options.renewToken ? "; every browser paired before must pair again" : "") << "\n";
+    return 0;
+}
+
+}  // namespace paragon::shell

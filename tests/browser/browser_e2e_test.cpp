@@ -1,0 +1,287 @@
+// The browser remote end to end in a real browser (headless Chromium over
+// its DevTools pipe): `paragon serve --simulate` and the full screen in
+// tmux, each with --web on a port the system chooses, a fresh state
+// directory (so a fresh pairing token) and a fresh browser profile per case.
+// Waits are bounded; what changed is judged by the state's revision
+// growing, not by a value that may already have been there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/browser.h"
+#include "support/rig_client.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace paragon {
+namespace {
+
+using test::Browser;
+using test::cells;
+using test::RigClient;
+using test::Tmux;
+
+const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
+
+using test::readFile;
+
+// What the program printed at its start: the web port and the token.
+struct Reported {
+    std::uint16_t webPort = 0;
+    std::uint16_t rigPort = 0;
+    std::string token;
+};
+Reported waitForReport(const std::string& log) {
+    Reported r;
+    const std::regex web("browser remote on http://127\\.0\\.0\\.1:([0-9]+)/");
+    const std::regex token("pairing token ([0-9a-f]{32})");
+    const std::regex rig("listening on 127\\.0\\.0\\.1:([0-9]+)");
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = readFile(log);
+        std::smatch m;
+        if (std::regex_search(text, m, web)) r.webPort = static_cast<std::uint16_t>(std::stoi(m[1]));
+        if (std::regex_search(text, m, token)) r.token = m[1];
+        if (std::regex_search(text, m, rig)) r.rigPort = static_cast<std::uint16_t>(std::stoi(m[1]));
+        if (r.webPort && !r.token.empty()) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return r;
+}
+
+// `paragon serve --simulate` with the browser remote, in the background.
+struct Serve {
+    Serve(const test::TempDir& dir, const std::string& name) : log(dir.file(name + ".log")) {
+        const std::string state = dir.file(name + "-state");
+        pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            std::freopen(log.c_str(), "w", stderr);
+            ::execl(PARAGON.c_str(), PARAGON.c_str(), "serve", "--simulate", "--pause", "0", "--listen", "127.0.0.1:0",
+                    "--web", "127.0.0.1:0", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        reported = waitForReport(log);
+    }
+    ~Serve() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(reported.webPort) + "/"; }
+    std::string log;
+    pid_t pid = -1;
+    Reported reported;
+};
+
+int rev(Browser& b) { return std::stoi(b.evaluate("document.body.dataset.rev").get<std::string>()); }
+long long hz(Browser& b) {
+    const auto v = b.evaluate("document.getElementById('freq').dataset.hz || '0'");
+    return std::stoll(v.get<std::string>());
+}
+
+void pair(Browser& b, const std::string& url, const std::string& token) {
+    b.open(url);
+    ASSERT_TRUE(b.waitFor("!document.getElementById('pairing').classList.contains('hidden')"))
+        << "the pairing form did not show";
+    b.evaluate("document.getElementById('token').value = '" + token + "'");
+    b.click("#pairbutton");
+    ASSERT_TRUE(b.waitFor("document.body.dataset.rev > 0 && document.getElementById('freq').dataset.hz"))
+        << "no state after pairing";
+}
+
+// Keys the frequency in on the page's keypad and waits for the reply.
+void keyIn(Browser& b, const std::string& mhz) {
+    b.click("#clear");
+    for (char c : mhz) b.click(std::string("[data-key='") + c + "']");
+    b.click("#enter");
+}
+
+bool replied(Browser& b, const std::string& result, int timeoutMs = 15000) {
+    return b.waitFor("document.getElementById('result').dataset.result === '" + result + "'", timeoutMs);
+}
+
+const std::string DOC = std::string(PARAGON_SOURCE_DIR) + "/doc/";
+
+TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
+    test::TempDir dir("web-e2e");
+    Serve serve(dir, "serve");
+    ASSERT_NE(serve.reported.webPort, 0) << readFile(serve.log);
+    // The narrowest phone the page is made for.
+    Browser b(dir.file("profile"), 360, 780, true);
+    pair(b, serve.url(), serve.reported.token);
+    EXPECT_EQ(hz(b), 14200000);
+    EXPECT_LE(b.evaluate("document.documentElement.scrollWidth").get<int>(), 360) << "the page is wider than the phone";
+
+    // The keypad: "sent" at once, "done" only with a state showing it.
+    int before = rev(b);
+    keyIn(b, "7.074");
+    EXPECT_TRUE(b.waitFor("['sent','done'].includes(document.getElementById('result').dataset.result)", 3000));
+    ASSERT_TRUE(replied(b, "done")) << b.evaluate("document.getElementById('result').textContent");
+    EXPECT_EQ(hz(b), 7074000);
+    EXPECT_GT(rev(b), before);
+
+    // A rigctl client's set reaches the page without the page asking.
+    before = rev(b);
+    {
+        RigClient c(serve.reported.rigPort);
+        EXPECT_EQ(c.ask("F 3573000\n"), "RPRT 0\n");
+    }
+    ASSERT_TRUE(b.waitFor("document.getElementById('freq').dataset.hz === '3573000'", 10000));
+    EXPECT_GT(rev(b), before);
+
+    // A frequency the radio cannot take is refused, and said why.
+    keyIn(b, "31");
+    ASSERT_TRUE(replied(b, "refused"));
+    EXPECT_EQ(hz(b), 3573000);
+
+    b.screenshot(DOC + "web-phone.png");
+
+    // Read every channel back, change two, load only those two.
+    b.click("#readall");
+    ASSERT_TRUE(
+        b.waitFor("document.body.dataset.memoryRev > 60 && document.getElementById('result').dataset.result "
+                  "=== 'done'",
+                  60000))
+        << b.evaluate("document.getElementById('result').textContent");
+    EXPECT_EQ(b.evaluate("document.querySelectorAll('#channels tr.changed').length"), 0);
+    for (const char* edit : {"{n:5, f:'14.25', t:'NET'}", "{n:9, f:'7.0355', t:'QRP'}"}) {
+        b.evaluate(std::string("(() => { const e = ") + edit +
+                   "; document.querySelector(`#channels tr[data-channel='${e.n}']`).click();"
+                   "document.getElementById('efreq').value = e.f; document.getElementById('etag').value = e.t;"
+                   "document.getElementById('esave').click(); })()");
+        ASSERT_TRUE(replied(b, "done"));
+    }
+    ASSERT_TRUE(b.waitFor("document.querySelectorAll('#channels tr.changed').length === 2"));
+    EXPECT_EQ(b.evaluate("document.getElementById('loadchanged').textContent"), "Load changed (2)");
+    // An edit the radio could not hold is refused as the editor refuses it.
+    b.evaluate(
+        "document.querySelector(`#channels tr[data-channel='7']`).click();"
+        "document.getElementById('efreq').value = '99.9'; document.getElementById('esave').click();");
+    ASSERT_TRUE(replied(b, "refused"));
+
+    b.click("#loadchanged");
+    ASSERT_TRUE(
+        b.waitFor("document.querySelectorAll('#channels tr.changed').length === 0 && "
+                  "document.getElementById('result').dataset.result === 'done'",
+                  60000))
+        << b.evaluate("document.getElementById('result').textContent");
+    // The radio holds them: a channel set shows the loaded frequency.
+    {
+        RigClient c(serve.reported.rigPort);
+        EXPECT_EQ(c.ask("V MEM\n"), "RPRT 0\n");
+        EXPECT_EQ(c.ask("E 9\n"), "RPRT 0\n");
+        EXPECT_EQ(c.ask("f\n"), "7035500\n");
+    }
+
+    Browser desk(dir.file("profile-desk"), 1280, 900, false);
+    pair(desk, serve.url(), serve.reported.token);
+    ASSERT_TRUE(desk.waitFor("document.querySelectorAll('#channels tr').length === 64"));
+    desk.screenshot(DOC + "web-desktop.png");
+}
+
+TEST(BrowserEndToEnd, UnpairedPagesAndOtherSitesCanDoNothing) {
+    test::TempDir dir("web-e2e-refuse");
+    Serve serve(dir, "serve");
+    Serve other(dir, "other");  // another site: the same host name, another port
+    ASSERT_NE(serve.reported.webPort, 0) << readFile(serve.log);
+    ASSERT_NE(other.reported.webPort, 0) << readFile(other.log);
+    const std::string ws = "ws://127.0.0.1:" + std::to_string(serve.reported.webPort) + "/ws";
+    // Opens a socket and sends a tuning command; what came back.
+    const std::string attempt = "new Promise((done) => { const s = new WebSocket('" + ws +
+                                "'); let got = 'nothing';"
+                                "s.onopen = () => { got = 'opened'; s.send(JSON.stringify({type:'hello',rev:0}));"
+                                "s.send(JSON.stringify({type:'command',id:1,op:'frequency',hz:3500000})); };"
+                                "s.onmessage = (e) => { got = 'message'; };"
+                                "s.onclose = () => done(got); setTimeout(() => done(got), 4000); })";
+
+    Browser b(dir.file("profile"), 390, 844, true);
+    // Without pairing the page offers only the pairing form, and a socket
+    // is refused at its handshake.
+    b.open(serve.url());
+    ASSERT_TRUE(b.waitFor("!document.getElementById('pairing').classList.contains('hidden')"));
+    EXPECT_EQ(b.evaluate(attempt), "nothing");
+    // A wrong token pairs nothing.
+    b.evaluate("document.getElementById('token').value = '0123456789abcdef0123456789abcdef'");
+    b.click("#pairbutton");
+    ASSERT_TRUE(b.waitFor("document.getElementById('pairresult').textContent === 'wrong token'"));
+    EXPECT_EQ(b.evaluate(attempt), "nothing");
+
+    // Paired, the same browser on another site's page: the browser sends
+    // the cookie (a port is no other site to it), the Origin stops it.
+    pair(b, serve.url(), serve.reported.token);
+    // (The other site's plain-text answer, which no content policy of ours
+    // restricts, stands for any page of any site.)
+    b.open(other.url() + "session");
+    ASSERT_TRUE(b.waitFor("document.readyState === 'complete' && location.port === '" +
+                          std::to_string(other.reported.webPort) + "'"));
+    EXPECT_EQ(b.evaluate(attempt), "nothing");
+    const std::string pairFromElsewhere =
+        "fetch('http://127.0.0.1:" + std::to_string(serve.reported.webPort) +
+        "/pair', {method:'POST', mode:'no-cors', credentials:'include', body:'token=" + serve.reported.token +
+        "'}).then(() => 'sent', () => 'failed')";
+    b.evaluate(pairFromElsewhere);
+    {
+        RigClient c(serve.reported.rigPort);
+        EXPECT_EQ(c.ask("f\n"), "14200000\n") << "nothing retuned the radio";
+    }
+    const std::string log = readFile(serve.log);
+    EXPECT_NE(log.find("refused: WebSocket without a paired cookie"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused: wrong pairing token"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused: Origin \"http://127.0.0.1:" + std::to_string(other.reported.webPort)),
+              std::string::npos)
+        << log;
+}
+
+TEST(BrowserEndToEnd, PageAndFullScreenFollowEachOther) {
+    test::TempDir dir("web-e2e-screen");
+    const std::string log = dir.file("stderr");
+    Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && XDG_STATE_HOME=" + dir.file("state") + " " + PARAGON +
+           " --simulate --pause 0 --web 127.0.0.1:0 2>" + log);
+    const Reported reported = waitForReport(log);
+    ASSERT_NE(reported.webPort, 0) << readFile(log);
+    ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();
+    // W shows what a new browser needs; any key takes it away.
+    t.type("w");
+    ASSERT_TRUE(t.waitForText("PAIRING TOKEN   " + reported.token)) << t.screen();
+    EXPECT_NE(t.screen().find("http://127.0.0.1:" + std::to_string(reported.webPort) + "/"), std::string::npos);
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor([&](const std::string& screen) { return screen.find("PAIRING TOKEN") == std::string::npos; }))
+        << t.screen();
+    Browser b(dir.file("profile"), 390, 844, true);
+    pair(b, "http://127.0.0.1:" + std::to_string(reported.webPort) + "/", reported.token);
+
+    // The page's keypad: the full screen follows.
+    keyIn(b, "10.1");
+    ASSERT_TRUE(replied(b, "done"));
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == " 1 0 . 1 0 0 0 0"; }))
+        << t.screen();
+
+    // A key at the full screen: the page follows.
+    int before = rev(b);
+    t.keys("F1");
+    t.type("21.2");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == " 2 1 . 2 0 0 0 0"; }))
+        << t.screen();
+    ASSERT_TRUE(b.waitFor("document.getElementById('freq').dataset.hz === '21200000'", 10000));
+    EXPECT_GT(rev(b), before);
+
+    // `paragon web-token --new`: the page, which only watches, is unpaired
+    // within a second or two and offers the pairing form again.
+    EXPECT_EQ(std::system(
+                  ("XDG_STATE_HOME=" + dir.file("state") + " " + PARAGON + " web-token --new >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_TRUE(b.waitFor("!document.getElementById('pairing').classList.contains('hidden')", 10000));
+    t.type("x");
+    EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+}
+
+}  // namespace
+}  // namespace paragon

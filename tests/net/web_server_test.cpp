@@ -1,0 +1,426 @@
+// The browser remote's server against the simulated radio: who may do
+// anything (a table of requests: cookie, token, Host, Origin), the failure
+// limit and a renewed token; and a page's messages through a real
+// WebSocket to the radio's wire and back as replies and states. The
+// server's waits run in a thread of the test, as the program's waits would
+// run them; the test is the browser.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "net/web_server.h"
+#include "platform/failure.h"
+#include "platform/private_files.h"
+#include "sim/sim_port.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "support/web_client.h"
+
+namespace paragon::net::web {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Wire = std::vector<std::string>;
+
+struct WebServed : ::testing::Test {
+    paragon::test::TempDir dir{"web-server"};
+    sim::InProcessRadio sim;
+    platform::TextScreen screen;
+    paragon::test::CountingPauser pauser;
+    radio::Link link{sim.port, screen, pauser, 0ms};
+    radio::Status status;
+    paragon::test::FixedClock clock;
+    Pairing pairing{dir.str()};
+    std::vector<std::string> logged;
+    WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms}};
+    std::string host = "127.0.0.1:" + std::to_string(server.port());
+    std::string origin = "http://" + host;
+    std::string cookie = std::string(COOKIE_NAME) + "=" + pairing.cookieValue();
+
+    WebServed() {
+        server.attach(link, status, WebEvents{[this](const std::string& l) { logged.push_back(l); }, {}, {}});
+    }
+
+    platform::HttpResponse ask(std::string method, std::string path, std::string h, std::string o, std::string c,
+                               bool webSocket = false, std::string body = "") {
+        platform::HttpRequest r;
+        r.method = std::move(method);
+        r.path = std::move(path);
+        r.host = std::move(h);
+        r.origin = std::move(o);
+        r.cookie = std::move(c);
+        r.body = std::move(body);
+        r.peer = "127.0.0.1:1";
+        r.webSocket = webSocket;
+        return server.request(r);
+    }
+    bool loggedWith(const std::string& text) const {
+        for (const auto& l : logged)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(WebServed, OnlyAPairedPageOfThisServerGetsIn) {
+    const std::string token = pairing.token();
+    const std::string wrongCookie = std::string(COOKIE_NAME) + "=" + std::string(64, '0');
+    const struct {
+        const char* what;
+        std::string method, path, host, origin, cookie;
+        bool webSocket;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"the page, as a browser asks for it", "GET", "/", host, "", "", false, "", 200},
+        {"the page by the loopback name", "GET", "/", "localhost:" + std::to_string(server.port()), "", "", false, "",
+         200},
+        {"rebinding: another name for this address", "GET", "/", "evil.example:" + std::to_string(server.port()), "",
+         "", false, "", 421},
+        {"rebinding, paired cookie and all", "GET", "/ws", "evil.example", origin, cookie, true, "", 421},
+        {"no Host", "GET", "/", "", "", "", false, "", 421},
+        {"WebSocket without a cookie", "GET", "/ws", host, origin, "", true, "", 403},
+        {"WebSocket with a wrong cookie", "GET", "/ws", host, origin, wrongCookie, true, "", 403},
+        {"WebSocket from another site", "GET", "/ws", host, "http://evil.example", cookie, true, "", 403},
+        {"WebSocket from another port of this host", "GET", "/ws", host, "http://127.0.0.1:1", cookie, true, "", 403},
+        {"WebSocket from a page with no origin", "GET", "/ws", host, "null", cookie, true, "", 403},
+        {"WebSocket without an Origin", "GET", "/ws", host, "", cookie, true, "", 403},
+        {"WebSocket, paired, from this server's page", "GET", "/ws", host, origin, cookie, true, "", 101},
+        {"the cookie among others", "GET", "/ws", host, origin, "a=1; " + cookie + "; b=2", true, "", 101},
+        {"WebSocket path without the handshake", "GET", "/ws", host, origin, cookie, false, "", 400},
+        {"pairing with a wrong token", "POST", "/pair", host, origin, "", false, "token=" + std::string(32, 'a'), 403},
+        {"pairing from another site", "POST", "/pair", host, "http://evil.example", "", false, "token=" + token, 403},
+        {"pairing without an Origin", "POST", "/pair", host, "", "", false, "token=" + token, 403},
+        {"pairing", "POST", "/pair", host, origin, "", false, "token=" + token, 200},
+        {"pairing, the token typed in capitals", "POST", "/pair", host, origin, "", false,
+         "token=" +
+             [&] {
+                 std::string t = token;
+                 for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                 return t;
+             }(),
+         200},
+        {"pairing by GET", "GET", "/pair", host, "", "", false, "", 405},
+        {"session, paired", "GET", "/session", host, "", cookie, false, "", 200},
+        {"session, not paired", "GET", "/session", host, "", "", false, "", 401},
+        {"anything else", "GET", "/etc/passwd", host, "", cookie, false, "", 404},
+    };
+    for (const auto& c : cases) {
+        const auto r = ask(c.method, c.path, c.host, c.origin, c.cookie, c.webSocket, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+    // The cookie a pairing gives: not for scripts, not for other sites.
+    const auto paired = ask("POST", "/pair", host, origin, "", false, "token=" + token);
+    ASSERT_EQ(paired.headers.size(), 2u);
+    EXPECT_EQ(paired.headers[1].first, "Set-Cookie");
+    EXPECT_EQ(paired.headers[1].second, cookie + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=31536000");
+    EXPECT_TRUE(loggedWith("refused: wrong pairing token"));
+    EXPECT_TRUE(loggedWith("refused: Origin \"http://evil.example\" is not this server"));
+    EXPECT_TRUE(loggedWith("refused: Host \"evil.example"));
+}
+
+TEST_F(WebServed, FailedAttemptsAreLimitedAndLoggedOnce) {
+    for (int i = 0; i < FailureLimit::LIMIT; ++i)
+        EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=wrong").status, 403);
+    // Past the limit even the right token waits for the window's end.
+    EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=" + pairing.token()).status, 429);
+    EXPECT_EQ(ask("GET", "/ws", host, origin, "", true).status, 429);
+    EXPECT_EQ(
+        std::count_if(logged.begin(), logged.end(),
+                      [](const std::string& l) { return l.find("failed attempts limited") != std::string::npos; }),
+        1);
+    clock.steady += FailureLimit::WINDOW;
+    EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=" + pairing.token()).status, 200);
+}
+
+TEST_F(WebServed, ANewTokenUnpairsEveryBrowserAlsoInTheRunningServer) {
+    EXPECT_EQ(ask("GET", "/session", host, "", cookie).status, 200);
+    // `paragon web-token --new` in another process: a new file.
+    Pairing other(dir.str());
+    other.renew();
+    EXPECT_EQ(ask("GET", "/session", host, "", cookie).status, 401);
+    EXPECT_EQ(ask("GET", "/ws", host, origin, cookie, true).status, 403);
+    const std::string fresh = std::string(COOKIE_NAME) + "=" + other.cookieValue();
+    EXPECT_EQ(ask("GET", "/ws", host, origin, fresh, true).status, 101);
+    // And the token kept across a restart is the new one, readable only by
+    // its owner.
+    EXPECT_EQ(Pairing(dir.str()).token(), other.token());
+    std::string path = dir.file("web-token");
+    EXPECT_TRUE(platform::readPrivateFile(path));
+    ::chmod(path.c_str(), 0644);
+    EXPECT_THROW(Pairing{dir.str()}, platform::Failure);
+}
+
+// The server's waits in a thread; the test is the browser.
+class Running {
+public:
+    explicit Running(WebServer& server) : server_(server) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                std::vector<pollfd> fds;
+                server_.watch(fds);
+                int timeout = server_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+                if (timeout < 0 || timeout > 10) timeout = 10;
+                ::poll(fds.data(), fds.size(), timeout);
+                server_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+            }
+        });
+    }
+    ~Running() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    WebServer& server_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Page {
+    paragon::test::WebConnection c;
+    json lastState;
+    Page(WebServed& s) : c("127.0.0.1", s.server.port()) {
+        const auto r = c.request(paragon::test::upgradeRequest(s.host, s.origin, s.cookie));
+        EXPECT_EQ(r.status, 101);
+        c.startWebSocket();
+        c.sendText(R"({"type":"hello","rev":0})");
+    }
+    // Messages until the reply to id that is not "sent"; the states met on
+    // the way are kept.
+    json replyTo(int id) {
+        for (int i = 0; i < 200; ++i) {
+            auto m = c.nextMessage(5000);
+            if (!m) break;
+            json j = json::parse(*m);
+            if (j["type"] == "state") lastState = j;
+            if (j["type"] == "reply" && j["id"] == id && j["result"] != "sent") return j;
+            if (j["type"] == "error") return j;
+        }
+        return json();
+    }
+    json stateWhere(const std::function<bool(const json&)>& wanted) {
+        if (!lastState.is_null() && wanted(lastState)) return lastState;
+        for (int i = 0; i < 200; ++i) {
+            auto m = c.nextMessage(5000);
+            if (!m) break;
+            json j = json::parse(*m);
+            if (j["type"] == "state") {
+                lastState = j;
+                if (wanted(j)) return j;
+            }
+        }
+        return json();
+    }
+};
+
+TEST_F(WebServed, PageMessagesBecomeRadioOperationsAndReplies) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    const struct {
+        std::string message;  // without the id
+        Wire wire;
+        std::string result, reason;
+    } cases[] = {
+        {R"("type":"command","op":"frequency","hz":7074000)",
+         {"@", "0", "7", "W", "0", "7", "4", "0", "0", "@", "\\"},
+         "done",
+         ""},
+        {R"("type":"command","op":"frequency","hz":31000000)", {}, "refused", "invalid"},
+        {R"("type":"command","op":"tune","direction":"up","times":3)", {"[", "[", "[", "\\"}, "done", ""},
+        {R"("type":"command","op":"tune","direction":"down","times":1)", {"]", "\\"}, "done", ""},
+        {R"("type":"command","op":"step","direction":"down")", {"Y", "\\"}, "done", ""},
+        {R"("type":"command","op":"mode","mode":"LSB")", {"N", "\\"}, "done", ""},
+        {R"("type":"command","op":"filter","filter":".50")", {"U", "\\"}, "done", ""},
+        {R"("type":"command","op":"vfo","vfo":"B")", {"F", "\\"}, "done", ""},
+        {R"("type":"command","op":"copy")", {"E", "\\"}, "done", ""},
+        {R"("type":"command","op":"exchange")", {"F", "\\"}, "done", ""},
+        {R"("type":"command","op":"split","on":true)", {"J", "\\"}, "done", ""},
+        {R"("type":"command","op":"split","on":false)", {"J", "\\"}, "done", ""},
+        {R"("type":"command","op":"channel","channel":5)", {"A", "0", "5", "\\"}, "done", ""},
+        {R"("type":"command","op":"split","on":true)", {}, "refused", "invalid"},
+        {R"("type":"command","op":"vfo","vfo":"A")", {"A", "\\", "\\"}, "done", ""},
+        // Not taken at all: an error, nothing sent.
+        {R"("type":"command","op":"mode","mode":"XYZ")", {}, "error", ""},
+        {R"("type":"command","op":"channel","channel":64)", {}, "error", ""},
+        {R"("type":"command","op":"launch")", {}, "error", ""},
+    };
+    int id = 1;
+    for (const auto& row : cases) {
+        const std::size_t before = sim.port.commands().size();
+        page.c.sendText("{" + row.message + ",\"id\":" + std::to_string(id) + "}");
+        const json reply = page.replyTo(id);
+        ++id;
+        if (row.result == "error") {
+            EXPECT_EQ(reply["type"], "error") << row.message;
+        } else {
+            EXPECT_EQ(reply["result"], row.result) << row.message << " " << reply.dump();
+            if (!row.reason.empty()) {
+                EXPECT_EQ(reply["reason"], row.reason) << row.message;
+            }
+        }
+        const auto all = sim.port.commands();
+        EXPECT_EQ(Wire(all.begin() + static_cast<long>(before), all.end()), row.wire) << row.message;
+        // "done" names the state that shows it, which came first.
+        if (row.result == "done") {
+            EXPECT_EQ(page.lastState["rev"], reply["rev"]) << row.message;
+        }
+    }
+    EXPECT_EQ(page.lastState["status"]["selection"], "A");
+}
+
+TEST_F(WebServed, DoneOnlyWhenTheRadioShowsItAndSilenceIsTold) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    // A radio that acknowledges and ignores: every command refused as not
+    // taken, the page's state unchanged.
+    sim.line.addFault(sim::Fault{sim::FaultKind::IGNORED, 1, 0});
+    int id = 1;
+    for (const char* op :
+         {R"("op":"frequency","hz":7074000)", R"("op":"mode","mode":"LSB")", R"("op":"filter","filter":".25")",
+          R"("op":"tune","direction":"up","times":2)", R"("op":"step","direction":"up")",
+          R"("op":"channel","channel":3)", R"("op":"split","on":true)", R"("op":"vfo","vfo":"B")"}) {
+        page.c.sendText(std::string(R"({"type":"command",)") + op + ",\"id\":" + std::to_string(id) + "}");
+        const json reply = page.replyTo(id++);
+        EXPECT_EQ(reply["result"], "refused") << op;
+        EXPECT_EQ(reply["reason"], "not-taken") << op << " " << reply.dump();
+    }
+    EXPECT_EQ(page.lastState["status"]["hz"], 14200000);
+    EXPECT_EQ(page.lastState["link"], "ok");
+
+    sim.line.powerOff();
+    page.c.sendText(R"({"type":"command","op":"frequency","hz":7000000,"id":99})");
+    const json reply = page.replyTo(99);
+    EXPECT_EQ(reply["reason"], "silent") << reply.dump();
+    EXPECT_FALSE(page.stateWhere([](const json& s) { return s["link"] == "silent"; }).is_null());
+}
+
+// A radio that answers a page's commands with a wrong acknowledgement but
+// carries them out: the page is told done (the status shows it), the
+// reports go to the log under the page's name, never over the screen.
+TEST_F(WebServed, APagesWrongAcknowledgementsGoToTheLogNotTheScreen) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    sim.line.addFault({sim::FaultKind::WRONG_ACK, sim.line.commands() + 1, 0, 'N'});
+    page.c.sendText(R"({"type":"command","op":"mode","mode":"LSB","id":1})");
+    EXPECT_EQ(page.replyTo(1)["result"], "done");
+    for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
+        EXPECT_EQ(screen.text(row, 1, platform::TextScreen::COLS).find("ERROR!"), std::string::npos) << row;
+    EXPECT_TRUE(loggedWith(": radio: ERROR! N is wrong ACK character"));
+}
+
+TEST_F(WebServed, TheOperatorsSequenceGoesFirst) {
+    Page* page = nullptr;
+    radio::LineHold hold(link);  // a transfer at the keyboard
+    Running running(server);
+    Page p(*this);
+    page = &p;
+    ASSERT_FALSE(page->stateWhere([](const json& s) { return s["line"] == "operator"; }).is_null());
+    const std::size_t before = sim.port.commands().size();
+    page->c.sendText(R"({"type":"command","op":"frequency","hz":7074000,"id":1})");
+    const json reply = page->replyTo(1);
+    EXPECT_EQ(reply["reason"], "busy") << reply.dump();
+    EXPECT_EQ(sim.port.commands().size(), before);
+}
+
+}  // namespace
+}  // namespace paragon::net::web
+
+namespace paragon::net::web {
+namespace {
+
+TEST_F(WebServed, AnOpenPageLosesItsRightWhenTheTokenIsRenewed) {
+    Running running(server);
+    Page page(*this);
+    Page watcher(*this);  // only watches: never sends after its hello
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    ASSERT_FALSE(watcher.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    Pairing(dir.str()).renew();
+    const std::size_t before = sim.port.commands().size();
+    page.c.sendText(R"({"type":"command","op":"frequency","hz":7074000,"id":1})");
+    const json reply = page.replyTo(1);
+    EXPECT_EQ(reply["type"], "error") << reply.dump();
+    EXPECT_FALSE(page.c.nextMessage(2000));
+    EXPECT_TRUE(page.c.closed());
+    EXPECT_EQ(page.c.closeCode(), 1008);
+    EXPECT_EQ(sim.port.commands().size(), before);
+    // Whoever noticed the new token first, every page paired before goes.
+    while (watcher.c.nextMessage(2000)) {
+    }
+    EXPECT_TRUE(watcher.c.closed());
+    EXPECT_EQ(watcher.c.closeCode(), 1008);
+}
+
+}  // namespace
+}  // namespace paragon::net::web
+
+namespace paragon::net::web {
+namespace {
+
+TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    const auto memoryWhere = [&](const std::function<bool(const json&)>& wanted) {
+        for (int i = 0; i < 100; ++i) {
+            auto m = page.c.nextMessage(5000);
+            if (!m) break;
+            const json j = json::parse(*m);
+            if (j["type"] == "memory" && wanted(j)) return j;
+        }
+        return json();
+    };
+    const std::string csv =
+        "Location,Name,Frequency,Mode,Filter\r\n5,NET,14.250000,USB,2.4\r\n9,QRP,7.035500,CW,.50\r\n";
+    page.c.sendText(json({{"type", "memory-upload"}, {"id", 1}, {"csv", csv}}).dump());
+    EXPECT_EQ(page.replyTo(1)["result"], "done");
+    const json table = memoryWhere([](const json& j) { return !j["channels"][5].is_null(); });
+    ASSERT_FALSE(table.is_null());
+    EXPECT_EQ(table["channels"][5]["frequency"], "14.25000");
+    EXPECT_EQ(table["channels"][9]["mode"], "CW");
+    EXPECT_EQ(table["changed"], json::array({5, 9}));  // nothing read yet: a load sends both
+
+    // A row the radio cannot hold refuses the whole upload, naming its line.
+    page.c.sendText(
+        json({{"type", "memory-upload"}, {"id", 2}, {"csv", "Location,Frequency,Mode\r\n3,31.0,USB\r\n"}}).dump());
+    const json bad = page.replyTo(2);
+    EXPECT_EQ(bad["reason"], "invalid");
+    EXPECT_NE(bad["message"].get<std::string>().find("line 2"), std::string::npos) << bad.dump();
+
+    // The editor's checks, then what export writes.
+    const struct {
+        const char* frequency;
+        const char* mode;
+        const char* filter;
+        bool taken;
+    } edits[] = {
+        {"7.0355", "CW", ".50", true},  {"31", "USB", "2.4", false},   {"0.05", "USB", "2.4", false},
+        {"14.2", "TUNE", "6.0", false}, {"14.2", "USB", "3.0", false}, {"14.123456", "USB", "2.4", false},
+        {"", "USB", "", true},  // empties the channel
+    };
+    int id = 10;
+    for (const auto& e : edits) {
+        page.c.sendText(json({{"type", "memory-edit"},
+                              {"id", id},
+                              {"channel", 20},
+                              {"frequency", e.frequency},
+                              {"mode", e.mode},
+                              {"filter", e.filter},
+                              {"tag", "x"}})
+                            .dump());
+        EXPECT_EQ(page.replyTo(id++)["result"], e.taken ? "done" : "refused") << e.frequency << " " << e.mode;
+    }
+    page.c.sendText(R"({"type":"memory-csv","id":30})");
+    const std::string exported = page.replyTo(30)["csv"];
+    EXPECT_NE(exported.find("\r\n5,NET,14.250000,"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\r\n9,QRP,7.035500,"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find("\r\n20,"), std::string::npos) << "the emptied channel has no row";
+}
+
+}  // namespace
+}  // namespace paragon::net::web
