@@ -187,9 +187,12 @@ for i in "${!command[@]}"; do
         grep -q '^port *= */dev/' "$root$config" || fail "the installed $config names no serial port"
         # The package's own settings, turned to the simulated radio and a
         # port the system chooses.
-        sed -e '/^port *=/d' -e 's/^listen *=.*/listen = 127.0.0.1:0/' "$root$config" >"$work/serve.conf"
+        # The browser remote too, as its commented line turns it on.
+        sed -e '/^port *=/d' -e 's/^listen *=.*/listen = 127.0.0.1:0/' -e 's/^#web *=.*/web = 127.0.0.1:0/' \
+            "$root$config" >"$work/serve.conf"
         echo "simulate = yes" >>"$work/serve.conf"
         grep -q '^listen = 127.0.0.1:0$' "$work/serve.conf" || fail "the installed $config has no listen line"
+        grep -q '^web = 127.0.0.1:0$' "$work/serve.conf" || fail "the installed $config has no commented web line"
         command[i + 1]=$work/serve.conf
     fi
 done
@@ -225,6 +228,20 @@ else
         exec 3>&-
     fi
     [ "$answer" = 14200000 ] || fail "the service answered 'f' with '$answer', not 14200000"
+    # The pairing token where the README sends the operator for it
+    # (/var/lib/paragon/web-token), private, and named in the journal but
+    # never written there.
+    token_file=$work/var/lib/paragon/web-token
+    grep -qF "pairing token kept in $token_file " "$work/serve.log" ||
+        fail "the service did not name its token file as $token_file"
+    if [ -f "$token_file" ]; then
+        [ "$(stat -c %a "$token_file")" = 600 ] || fail "the service's token file is not mode 0600"
+        token=$(tr -d '\n' <"$token_file")
+        [ ${#token} -eq 32 ] || fail "the service's token file holds '$token'"
+        if grep -qF "$token" "$work/serve.log"; then fail "the service's log holds the pairing token"; fi
+    else
+        fail "the service made no token file $token_file"
+    fi
     kill -TERM "$server_pid"
     rc=""
     for _ in $(seq 100); do

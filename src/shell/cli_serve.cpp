@@ -60,7 +60,7 @@ int runServe(CommandContext& ctx) {
     WebRemote web;
     if (ctx.options.web) {
         try {
-            web = startWebRemote(*ctx.options.web, ctx.options, ctx.clock, ctx.err);
+            web = startWebRemote(*ctx.options.web, ctx.options, ctx.clock, ctx.err, ctx.errIsTerminal);
         } catch (const platform::Failure& f) {
             throw CommandFailed(std::string("cannot start the browser remote: ") + f.what());
         }

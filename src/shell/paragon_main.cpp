@@ -103,7 +103,8 @@ int runProgram(const shell::Options& options) {
     shell::WebRemote web;
     if (options.web) {
         try {
-            web = shell::startWebRemote(*options.web, options, clock, std::cerr);
+            web = shell::startWebRemote(*options.web, options, clock, std::cerr,
+                                         platform::standardErrorIsTerminal());
         } catch (const platform::Failure& f) {
             std::cerr << "paragon: cannot start the browser remote: " << f.what() << "\n";
             return 1;

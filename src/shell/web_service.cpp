@@ -40,7 +40,7 @@ platform::TlsCredentials credentialsFor(const platform::ListenAddress& address) 
 }  // namespace
 
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
-                         std::ostream& err) {
+                         std::ostream& err, bool errIsTerminal) {
     WebRemote remote;
     remote.pairing = std::make_unique<net::web::Pairing>(platform::stateDirectory());
     net::web::WebConfig config;
@@ -52,7 +52,11 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     }
     remote.server = std::make_unique<net::web::WebServer>(clock, *remote.pairing, config);
     err << "paragon: browser remote on " << remote.server->url() << std::endl;
-    err << "paragon: pairing token " << remote.pairing->token() << std::endl;
+    if (errIsTerminal)
+        err << "paragon: pairing token " << remote.pairing->token() << std::endl;
+    else
+        err << "paragon: pairing token kept in " << remote.pairing->path() << " (paragon web-token shows it)"
+            << std::endl;
     if (!remote.fingerprint.empty()) err << "paragon: certificate " << remote.fingerprint << std::endl;
     if (!address.loopback()) {
         platform::ListenAddress bound = address;

@@ -29,9 +29,12 @@ struct WebRemote {
 // Starts the server listening and says so on err: the address, the
 // pairing token, the certificate's fingerprint, and the warning beyond
 // loopback; it serves once attached to the radio (WebServer::attach).
+// The token itself is shown only when err is a terminal: anywhere else
+// (the service's journal, a redirected log) it would be a secret kept in
+// a log, so err is told where the token file is instead.
 // Throws Failure naming the address or the file and the cause.
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
-                         std::ostream& err);
+                         std::ostream& err, bool errIsTerminal);
 
 // A count that changes with every exchange on the line (a command or a
 // status read), for platform::WaitHooks.

@@ -31,26 +31,36 @@ const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
 using test::readFile;
 
-// What the program printed at its start: the web port and the token.
+// What the program printed at its start (the web and rigctl ports), and
+// the token, from its file in the state directory: the program's stderr is
+// a file here, not a terminal, so it names the file and never the token,
+// which would otherwise be kept in a log.
 struct Reported {
     std::uint16_t webPort = 0;
     std::uint16_t rigPort = 0;
     std::string token;
 };
-Reported waitForReport(const std::string& log) {
+Reported waitForReport(const std::string& log, const std::string& stateHome) {
     Reported r;
     const std::regex web("browser remote on http://127\\.0\\.0\\.1:([0-9]+)/");
-    const std::regex token("pairing token ([0-9a-f]{32})");
+    const std::regex kept("pairing token kept in ([^ ]+/web-token) ");
     const std::regex rig("listening on 127\\.0\\.0\\.1:([0-9]+)");
     for (int i = 0; i < 200; ++i) {
         const std::string text = readFile(log);
         std::smatch m;
         if (std::regex_search(text, m, web)) r.webPort = static_cast<std::uint16_t>(std::stoi(m[1]));
-        if (std::regex_search(text, m, token)) r.token = m[1];
         if (std::regex_search(text, m, rig)) r.rigPort = static_cast<std::uint16_t>(std::stoi(m[1]));
-        if (r.webPort && !r.token.empty()) return r;
+        if (r.webPort && std::regex_search(text, m, kept)) {
+            EXPECT_EQ(m[1].str(), stateHome + "/paragon/web-token") << text;
+            r.token = readFile(m[1].str());
+            while (!r.token.empty() && r.token.back() == '\n') r.token.pop_back();
+            EXPECT_EQ(r.token.size(), 32u) << "the token file holds " << r.token;
+            EXPECT_EQ(text.find(r.token), std::string::npos) << "the token is in the log:\n" << text;
+            return r;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    ADD_FAILURE() << "no start report in the log:\n" << readFile(log);
     return r;
 }
 
@@ -66,7 +76,7 @@ struct Serve {
                     "--web", "127.0.0.1:0", static_cast<char*>(nullptr));
             std::_Exit(127);
         }
-        reported = waitForReport(log);
+        reported = waitForReport(log, state);
     }
     ~Serve() {
         if (pid > 0) {
@@ -244,7 +254,7 @@ TEST(BrowserEndToEnd, PageAndFullScreenFollowEachOther) {
     const std::string log = dir.file("stderr");
     Tmux t("cd " + std::string(PARAGON_BUILD_DIR) + " && XDG_STATE_HOME=" + dir.file("state") + " " + PARAGON +
            " --simulate --pause 0 --web 127.0.0.1:0 2>" + log);
-    const Reported reported = waitForReport(log);
+    const Reported reported = waitForReport(log, dir.file("state"));
     ASSERT_NE(reported.webPort, 0) << readFile(log);
     ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();
     // W shows what a new browser needs; any key takes it away.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <wslay/wslay.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -30,9 +31,11 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (!connected(reinterpret_cast<sockaddr*>(&a), sizeof a)) {
+            const int cause = errno;
             ::close(fd_);
-            throw std::runtime_error("cannot connect to the web server");
+            throw std::runtime_error("cannot connect to the web server at " + host + ":" + std::to_string(port) +
+                                     ": " + std::strerror(cause));
         }
         // As browsers do: a frame's header and payload may go in two writes.
         const int on = 1;
@@ -66,6 +69,7 @@ public:
         while (done < bytes.size()) {
             const ssize_t n = session_ ? gnutls_record_send(session_, bytes.data() + done, bytes.size() - done)
                                        : ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && !session_ && errno == EINTR) continue;
             if (n <= 0) throw std::runtime_error("write to the web server failed");
             done += static_cast<std::size_t>(n);
         }
@@ -176,6 +180,25 @@ public:
     std::uint16_t closeCode() const { return closeCode_; }
 
 private:
+    // A signal (libFuzzer's timers raise SIGALRM every second) can cut a
+    // blocking connect short with EINTR while the kernel goes on
+    // connecting: then the outcome is waited for, not taken as a failure.
+    bool connected(const sockaddr* address, socklen_t size) {
+        if (::connect(fd_, address, size) == 0) return true;
+        if (errno != EINTR) return false;
+        pollfd p{fd_, POLLOUT, 0};
+        int ready;
+        do ready = ::poll(&p, 1, 5000);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) errno = ETIMEDOUT;
+        if (ready <= 0) return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+        errno = error;
+        return error == 0;
+    }
+
     static std::string lower(std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
