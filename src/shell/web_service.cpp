@@ -55,8 +55,8 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     if (errIsTerminal)
         err << "paragon: pairing token " << remote.pairing->token() << std::endl;
     else
-        err << "paragon: pairing token kept in " << remote.pairing->path() << " (paragon web-token shows it)"
-            << std::endl;
+        err << "paragon: pairing token kept in " << remote.pairing->path()
+            << " (mode 0600; not printed where it could be logged)" << std::endl;
     if (!remote.fingerprint.empty()) err << "paragon: certificate " << remote.fingerprint << std::endl;
     if (!address.loopback()) {
         platform::ListenAddress bound = address;
