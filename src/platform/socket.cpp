@@ -81,6 +81,14 @@ bool ListenAddress::loopback() const {
     return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(&s)->sin6_addr);
 }
 
+bool ListenAddress::everyInterface() const {
+    sockaddr_storage s{};
+    socklen_t length = 0;
+    if (!toSockaddr(*this, s, length)) return false;
+    if (s.ss_family == AF_INET) return reinterpret_cast<const sockaddr_in*>(&s)->sin_addr.s_addr == htonl(INADDR_ANY);
+    return IN6_IS_ADDR_UNSPECIFIED(&reinterpret_cast<const sockaddr_in6*>(&s)->sin6_addr);
+}
+
 std::optional<ListenAddress> parseListenAddress(std::string_view text) {
     ListenAddress a;
     std::string_view portText = text;

@@ -23,9 +23,10 @@ struct ListenAddress {
     std::string host = "127.0.0.1";
     std::uint16_t port = 4532;
     bool loopback() const;  // 127.0.0.0/8 or ::1
-    // The wildcard an operator names to be reached from other machines
-    // (0.0.0.0 or ::): never a default, only what was asked for.
-    bool everyInterface() const { return host == "0.0.0.0" || host == "::"; }
+    // The unspecified address (IPv4's or IPv6's, however it is written),
+    // which an operator names to be reached from other machines: never a
+    // default, only what was asked for.
+    bool everyInterface() const;
 };
 // "[ADDR:]PORT", "[v6addr]:PORT"; none when it is not of that form.
 std::optional<ListenAddress> parseListenAddress(std::string_view text);

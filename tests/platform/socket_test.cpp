@@ -20,6 +20,7 @@ TEST(Socket, ListenAddressesAsWritten) {
         const char* host;
         int port;
         bool loopback;
+        bool everyInterface = false;  // the unspecified address, however written
     } cases[] = {
         {"4532", true, "127.0.0.1", 4532, true},
         {"127.0.0.1:0", true, "127.0.0.1", 0, true},
@@ -28,6 +29,8 @@ TEST(Socket, ListenAddressesAsWritten) {
         {"192.168.1.20:4532", true, "192.168.1.20", 4532, false},
         {"[::1]:4532", true, "::1", 4532, true},
         {"[2001:db8::7]:4532", true, "2001:db8::7", 4532, false},
+        {"[::0]:8532", true, "::0", 8532, false, true},
+        {"[0:0:0:0:0:0:0:0]:8532", true, "0:0:0:0:0:0:0:0", 8532, false, true},
         {"65536", false, "", 0, false},
         {"-1", false, "", 0, false},
         {"host:4532", false, "", 0, false},  // numeric addresses only: no name lookup
@@ -44,6 +47,7 @@ TEST(Socket, ListenAddressesAsWritten) {
         EXPECT_EQ(a->host, c.host);
         EXPECT_EQ(a->port, c.port);
         EXPECT_EQ(a->loopback(), c.loopback);
+        EXPECT_EQ(a->everyInterface(), c.everyInterface);
     }
 }
 
