@@ -78,8 +78,8 @@ int channelsToLoad(const MemoryTable& table) {
     return count;
 }
 
-void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
-                           const TransferProgress& progress) {
+std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen,
+                                                const MemoryTable& table, const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence, with pauses in it
     screen.clear();
     // A channel the radio cannot take would leave the radio half loaded, or
@@ -90,7 +90,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         screen.print("ERROR! channel " + std::to_string(bad->channel) + ": " + bad->problem);
         screen.newLine();
         link.standardPause();
-        return;
+        return bad;
     }
     send(link, CLEAR);
     const int total = channelsToLoad(table);
@@ -123,6 +123,7 @@ void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, cons
         typeAlphaTag(link, ch.alphaTag, false);
         if (progress) progress(++done, total);
     }
+    return std::nullopt;
 }
 
 }  // namespace paragon::memory

@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "channel_check.h"
 #include "table.h"
 
 namespace paragon::memory {
@@ -29,9 +30,10 @@ void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextS
 // Types every channel that is not empty into the radio (frequency, mode,
 // filter and store, tag). A table with a channel the load cannot type in
 // (channel_check.h) is refused before anything is sent, with a message naming
-// the channel; the table is never changed.
-void loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table,
-                           const TransferProgress& progress = {});
+// the channel, and that channel is returned (none when the table was
+// loaded); the table is never changed.
+std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen,
+                                                const MemoryTable& table, const TransferProgress& progress = {});
 
 // The channels the load types in: those that are not empty.
 int channelsToLoad(const MemoryTable& table);

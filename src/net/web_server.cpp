@@ -460,8 +460,20 @@ bool WebServer::useLine() {
                     transfer_ = std::move(t);
                 } else {
                     Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, {}, {}};
-                    transfer_ = std::move(t);
-                    if (transfer_->channels.empty()) finishTransfer("");
+                    // Judged whole before the first command, as the full
+                    // load judges its table: one channel the load cannot
+                    // type in (a TUNE channel read back) refuses it all.
+                    memory::MemoryTable toLoad;
+                    for (int n : t.channels) toLoad.setChannel(n, table_.channel(n));
+                    if (const auto bad = memory::firstUnloadableChannel(toLoad)) {
+                        const std::string why = "channel " + std::to_string(bad->channel) + ": " + bad->problem +
+                                                "; nothing was sent";
+                        log(who + ": memory load refused: " + why);
+                        sendTo(job.browser, formatRefused(job.id, Refusal::INVALID, why));
+                    } else {
+                        transfer_ = std::move(t);
+                        if (transfer_->channels.empty()) finishTransfer("");
+                    }
                 }
             } catch (const platform::Failure& f) {
                 noteFailure(f);
@@ -554,7 +566,9 @@ void WebServer::transferStep() {
             } else {
                 memory::MemoryTable one;
                 one.setChannel(n, table_.channel(n));
-                memory::loadChannelsIntoRadio(link(), scratch_, one);
+                if (const auto bad = memory::loadChannelsIntoRadio(link(), scratch_, one))
+                    throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
+                                            "channel " + std::to_string(bad->channel) + ": " + bad->problem);
                 radioTable_.setChannel(n, table_.channel(n));
             }
             ++t.next;

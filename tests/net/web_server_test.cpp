@@ -25,9 +25,17 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Wire = std::vector<std::string>;
 
+// The radio's starting channels and one more it holds in TUNE, which a
+// read brings back and no load can type in again.
+sim::ChannelSet channelsWithATuneOne() {
+    sim::ChannelSet set = sim::startingChannels();
+    set[12] = sim::Channel{true, sim::Setting{1420000, sim::Mode::TUNE, sim::Filter::KHZ_6_0}, "TUNE   ", false};
+    return set;
+}
+
 struct WebServed : ::testing::Test {
     paragon::test::TempDir dir{"web-server"};
-    sim::InProcessRadio sim;
+    sim::InProcessRadio sim{channelsWithATuneOne()};
     platform::TextScreen screen;
     paragon::test::CountingPauser pauser;
     radio::Link link{sim.port, screen, pauser, 0ms};
@@ -420,6 +428,30 @@ TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
     EXPECT_NE(exported.find("\r\n5,NET,14.250000,"), std::string::npos) << exported;
     EXPECT_NE(exported.find("\r\n9,QRP,7.035500,"), std::string::npos) << exported;
     EXPECT_EQ(exported.find("\r\n20,"), std::string::npos) << "the emptied channel has no row";
+}
+
+// A load the radio cannot take in full is refused before its first
+// command, naming the channel; "done" would tell the page that channel 12
+// is on the radio as the page shows it.
+TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    page.c.sendText(R"({"type":"memory-read","id":1})");
+    ASSERT_EQ(page.replyTo(1)["result"], "done");
+    // Channel 5 edited, so the load has a channel it could send.
+    page.c.sendText(R"({"type":"memory-edit","id":2,"channel":5,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
+    ASSERT_EQ(page.replyTo(2)["result"], "done");
+    const std::size_t before = sim.port.commands().size();
+    page.c.sendText(R"({"type":"memory-load","id":3})");
+    const json reply = page.replyTo(3);
+    EXPECT_EQ(reply["result"], "refused") << reply.dump();
+    EXPECT_EQ(reply["reason"], "invalid") << reply.dump();
+    EXPECT_NE(reply.value("message", "").find("channel 12"), std::string::npos) << reply.dump();
+    const auto all = sim.port.commands();
+    EXPECT_EQ(Wire(all.begin() + static_cast<long>(before), all.end()), Wire{}) << "nothing was sent";
+    EXPECT_EQ(sim.radio.channels()[5].setting.frequency, 1406000) << "channel 5 was not loaded either";
+    EXPECT_TRUE(loggedWith("memory load refused: channel 12")) << "the refusal is in the log";
 }
 
 }  // namespace
