@@ -620,7 +620,9 @@ bench_web() {
         sleep 0.05
     done
     rig=$(reported_port "$err")
-    token=$(grep -o 'pairing token [0-9a-f]*' "$err" | awk '{ print $3 }')
+    # The token from its file: a server whose standard error is no terminal
+    # names the file and never prints the token.
+    token=$(tr -d '\n' <"$WORK/web-state/paragon/web-token" 2>/dev/null || true)
     if [ -z "$web" ] || [ -z "$rig" ] || [ -z "$token" ]; then
         row "status change to every page showing it, 16 pages" "not measured: paragon serve reported no web port" "$cmd"
         return
