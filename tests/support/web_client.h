@@ -4,10 +4,7 @@
 // through libwslay's client side. Blocking, every wait bounded.
 #pragma once
 
-#include <arpa/inet.h>
 #include <gnutls/gnutls.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,25 +18,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/socket.h"
+
 namespace paragon::test {
 
 class WebConnection {
 public:
-    WebConnection(const std::string& host, std::uint16_t port, bool tls = false) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-        if (!connected(reinterpret_cast<sockaddr*>(&a), sizeof a)) {
-            const int cause = errno;
-            ::close(fd_);
-            throw std::runtime_error("cannot connect to the web server at " + host + ":" + std::to_string(port) +
-                                     ": " + std::strerror(cause));
-        }
-        // As browsers do: a frame's header and payload may go in two writes.
-        const int on = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    WebConnection(const std::string& host, std::uint16_t port, bool tls = false)
+        : fd_(platform::connectTcp(host, port)) {
+        // connectTcp sets TCP_NODELAY, as browsers do: a frame's header and
+        // payload may go in two writes.
         if (tls) {
             gnutls_certificate_allocate_credentials(&cred_);
             gnutls_init(&session_, GNUTLS_CLIENT);
@@ -180,25 +168,6 @@ public:
     std::uint16_t closeCode() const { return closeCode_; }
 
 private:
-    // A signal (libFuzzer's timers raise SIGALRM every second) can cut a
-    // blocking connect short with EINTR while the kernel goes on
-    // connecting: then the outcome is waited for, not taken as a failure.
-    bool connected(const sockaddr* address, socklen_t size) {
-        if (::connect(fd_, address, size) == 0) return true;
-        if (errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        int ready;
-        do ready = ::poll(&p, 1, 5000);
-        while (ready < 0 && errno == EINTR);
-        if (ready == 0) errno = ETIMEDOUT;
-        if (ready <= 0) return false;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
-        errno = error;
-        return error == 0;
-    }
-
     static std::string lower(std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
