@@ -354,7 +354,9 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
 // --- The line --------------------------------------------------------------
 
 WebServer::Line WebServer::lineAt(platform::WaitPlace place) const {
-    if (link().held()) return Line::HELD;
+    // A hold within the pages' own exchange (a load's) is the pages' own,
+    // not the operator's: the line is only busy then.
+    if (link().held() && !busy_) return Line::HELD;
     if (busy_ || place != platform::WaitPlace::BETWEEN_EXCHANGES) return Line::BUSY;
     return Line::FREE;
 }
@@ -402,9 +404,15 @@ int WebServer::sleepLimitMs(platform::WaitPlace place) {
     for (const Job& j : queue_)
         shorter(std::chrono::ceil<std::chrono::milliseconds>(j.since + QUEUE_LIMIT - now).count());
     if (line == Line::FREE) {
-        if (!fresh() && !(readFailed_ && now - failedAt_ < config_.statusAge)) return 0;
-        if (status().readAt)
+        // Awake for the next read: when the status grows old, or, after a
+        // failed read, when the status age has passed since it failed (the
+        // old status's age is long past then, and would never let it sleep).
+        const bool failedLately = readFailed_ && now - failedAt_ < config_.statusAge;
+        if (!fresh() && !failedLately) return 0;
+        if (fresh())
             shorter(std::chrono::ceil<std::chrono::milliseconds>(*status().readAt + config_.statusAge - now).count());
+        if (failedLately)
+            shorter(std::chrono::ceil<std::chrono::milliseconds>(failedAt_ + config_.statusAge - now).count());
     }
     return limit;
 }
@@ -494,7 +502,9 @@ bool WebServer::useLine() {
             } catch (const platform::Failure& f) {
                 noteFailure(f);
                 readFailed_ = true;
-                failedAt_ = now;
+                // From the failure's end: a silent radio takes the whole
+                // reply time-out, which may be longer than the status age.
+                failedAt_ = clock_.steadyNow();
                 log(std::string("status read for the pages: ") + f.what());
             }
         } else {
@@ -636,7 +646,7 @@ PageState WebServer::pageState() {
         linkState_ = LinkState::OK;
     if (linkState_ == LinkState::UNKNOWN && status().known()) linkState_ = LinkState::OK;
     s.link = linkState_;
-    s.line = link().held() ? LineState::OPERATOR : transfer_ ? LineState::TRANSFER : LineState::FREE;
+    s.line = link().held() && !busy_ ? LineState::OPERATOR : transfer_ ? LineState::TRANSFER : LineState::FREE;
     s.clients = events_.clients ? events_.clients() : 0;
     s.browsers = browsers_.size();
     if (status().known()) s.status = status();

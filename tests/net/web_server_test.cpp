@@ -6,8 +6,12 @@
 // run them; the test is the browser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "net/web_server.h"
@@ -33,14 +37,40 @@ sim::ChannelSet channelsWithATuneOne() {
     return set;
 }
 
+// The in-process radio's port, with the cost of a reply time-out on the
+// clock when asked for: a read that finds nothing takes that long, as the
+// real port's wait does; and, when asked for, the servers' turns within
+// the wait for each byte.
+struct TimedPort : platform::Port {
+    TimedPort(platform::Port& inner, paragon::test::FixedClock& clock) : inner(inner), clock(clock) {}
+    void write(std::string_view bytes) override { inner.write(bytes); }
+    void discardInput() override { inner.discardInput(); }
+    std::uint8_t readByte() override {
+        if (duringWait) duringWait();
+        try {
+            return inner.readByte();
+        } catch (const platform::Failure&) {
+            clock.steady += timeOutCost;
+            throw;
+        }
+    }
+    platform::Port& inner;
+    paragon::test::FixedClock& clock;
+    std::chrono::milliseconds timeOutCost{0};
+    // What the wait for a byte serves meanwhile, as the serial port's
+    // waits serve the program's hooks.
+    std::function<void()> duringWait;
+};
+
 struct WebServed : ::testing::Test {
     paragon::test::TempDir dir{"web-server"};
     sim::InProcessRadio sim{channelsWithATuneOne()};
     platform::TextScreen screen;
     paragon::test::CountingPauser pauser;
-    radio::Link link{sim.port, screen, pauser, 0ms};
-    radio::Status status;
     paragon::test::FixedClock clock;
+    TimedPort port{sim.port, clock};
+    radio::Link link{port, screen, pauser, 0ms};
+    radio::Status status;
     Pairing pairing{dir.str()};
     std::vector<std::string> logged;
     WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms}};
@@ -452,6 +482,88 @@ TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
     EXPECT_EQ(Wire(all.begin() + static_cast<long>(before), all.end()), Wire{}) << "nothing was sent";
     EXPECT_EQ(sim.radio.channels()[5].setting.frequency, 1406000) << "channel 5 was not loaded either";
     EXPECT_TRUE(loggedWith("memory load refused: channel 12")) << "the refusal is in the log";
+}
+
+// A silent radio with a page open: one failed status read, then none
+// until the status age has passed since the failure ended, and the server
+// sleeps meanwhile rather than turning without doing anything. The reply
+// time-out (2 s) is longer than the status age (1 s).
+TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
+    std::optional<Page> page;
+    {
+        Running running(server);
+        page.emplace(*this);
+        ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    }
+    // The server's turns by hand from here: the clock is the test's alone.
+    const auto turn = [this] {
+        std::vector<pollfd> fds;
+        server.watch(fds);
+        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    };
+    const auto statusRequests = [this] {
+        const auto all = sim.port.commands();
+        return std::count(all.begin(), all.end(), std::string("\\"));
+    };
+    sim.line.powerOff();
+    port.timeOutCost = 2000ms;
+    clock.steady += 1500ms;  // the status is old
+    const auto before = statusRequests();
+    turn();
+    ASSERT_EQ(statusRequests(), before + 1) << "the old status is read again";
+    ASSERT_TRUE(loggedWith("status read for the pages: ")) << "and its failure logged";
+    const int sleep = server.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+    EXPECT_GT(sleep, 0) << "the server would turn at once, with nothing to do";
+    EXPECT_LE(sleep, 1000);
+    turn();
+    clock.steady += 999ms;
+    turn();
+    EXPECT_EQ(statusRequests(), before + 1) << "asked again within the status age of the failure";
+    clock.steady += 1ms;
+    turn();
+    EXPECT_EQ(statusRequests(), before + 2) << "a status age after the failure, the radio is asked again";
+}
+
+// A page's own load holds the line for its whole sequence, and the waits
+// inside it serve the pages: that hold is the pages' own, so the pages see
+// a transfer, never "the operator is using the radio", and a command sent
+// meanwhile waits for the line rather than being refused in the operator's
+// name.
+TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
+    port.duringWait = [this] {
+        std::vector<pollfd> fds;
+        server.watch(fds);
+        server.serve(fds, platform::WaitPlace::MID_EXCHANGE);
+    };
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    for (int n : {5, 6, 7}) {
+        page.c.sendText(json({{"type", "memory-edit"},
+                              {"id", n},
+                              {"channel", n},
+                              {"frequency", "14.061"},
+                              {"mode", "CW"},
+                              {"filter", ".50"},
+                              {"tag", "QRP"}})
+                            .dump());
+        ASSERT_EQ(page.replyTo(n)["result"], "done");
+    }
+    page.c.sendText(R"({"type":"memory-load","id":10})");
+    page.c.sendText(R"({"type":"command","op":"frequency","hz":7074000,"id":11})");
+    std::set<std::string> lines;
+    json load, command;
+    for (int i = 0; i < 2000 && (load.is_null() || command.is_null()); ++i) {
+        const auto m = page.c.nextMessage(5000);
+        if (!m) break;
+        const json j = json::parse(*m);
+        if (j["type"] == "state") lines.insert(j["line"].get<std::string>());
+        if (j["type"] == "reply" && j["result"] != "sent") (j["id"] == 10 ? load : command) = j;
+    }
+    EXPECT_EQ(load["result"], "done") << load.dump();
+    EXPECT_EQ(command["result"], "done") << command.dump();
+    EXPECT_TRUE(lines.count("transfer")) << "the load was shown";
+    EXPECT_FALSE(lines.count("operator")) << "the page's own hold was shown as the operator's";
 }
 
 }  // namespace
