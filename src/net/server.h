@@ -81,11 +81,9 @@ struct ServerSettings {
     std::chrono::milliseconds replyTimeout{2000};
 };
 
-// How long a request may wait for the line before it is answered anyway,
-// and the reply time-out the clients are told (\dump_state): the queue
-// limit, one operation (a frequency and a status read take under 1.5 s at
-// 1200 baud) and the radio's own reply time-out.
-inline constexpr std::chrono::milliseconds QUEUE_LIMIT{1500};
+// The reply time-out the clients are told (\dump_state): the queue limit
+// (turns.h), one operation (a frequency and a status read take under 1.5 s
+// at 1200 baud) and the radio's own reply time-out.
 int clientTimeoutMs(const ServerSettings& settings);
 
 struct ServerEvents {

@@ -36,6 +36,10 @@ namespace paragon::net {
 
 enum class Line { FREE, BUSY, HELD };
 
+// How long a request may wait for the line before it is answered anyway
+// (refused as busy), in every server that takes turns on it.
+inline constexpr std::chrono::milliseconds QUEUE_LIMIT{1500};
+
 class LineTurns {
 public:
     LineTurns(radio::Link& link, const radio::Status& status, platform::Clock& clock,

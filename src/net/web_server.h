@@ -52,6 +52,7 @@
 #include "platform/signals.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "turns.h"
 #include "web_messages.h"
 #include "web_pairing.h"
 
@@ -59,7 +60,6 @@ namespace paragon::net::web {
 
 inline constexpr std::size_t MAX_BROWSERS = 32;
 inline constexpr std::size_t QUEUED_PER_BROWSER = 8;  // commands of one page waiting for the line
-inline constexpr std::chrono::milliseconds QUEUE_LIMIT{1500};
 
 struct WebConfig {
     platform::ListenAddress address{"127.0.0.1", 8532};
