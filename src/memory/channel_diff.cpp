@@ -1,23 +1,16 @@
 // channel_diff.cpp - see channel_diff.h.
 #include "channel_diff.h"
 
-#include <cctype>
-
 #include "channel_check.h"
 #include "radio/status.h"
+#include "tag_code.h"
 
 namespace paragon::memory {
 
 std::optional<MemoryChannel> radioForm(const MemoryChannel& ch) {
     if (ch.filterText.empty() || !loadProblem(ch).empty()) return std::nullopt;
     if (ch.alphaTag.size() > radio::TAG_LENGTH) return std::nullopt;
-    std::string tag;
-    for (char c : ch.alphaTag) {
-        auto u = static_cast<unsigned char>(c);
-        tag += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
-    }
-    tag.resize(radio::TAG_LENGTH, ' ');
-    return MemoryChannel{ch.mhzText, ch.fractionText, tag, ch.modeText, ch.filterText};
+    return MemoryChannel{ch.mhzText, ch.fractionText, radioTag(ch.alphaTag), ch.modeText, ch.filterText};
 }
 
 LoadPlan planLoadSince(const MemoryTable& wanted, const MemoryTable& old) {

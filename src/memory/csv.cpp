@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "channel_check.h"
+#include "tag_code.h"
 #include "radio/operations.h"
 #include "radio/status.h"
 #include "radio/status_report.h"
@@ -70,16 +71,6 @@ void setFrequencyTexts(MemoryChannel& ch, std::int64_t hertz) {
         text += ' ';
         text += digits[i];
     }
-}
-
-std::string radioTag(std::string_view name) {
-    std::string tag;
-    for (char c : name.substr(0, radio::TAG_LENGTH)) {
-        auto u = static_cast<unsigned char>(c);
-        tag += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
-    }
-    tag.resize(radio::TAG_LENGTH, ' ');
-    return tag;
 }
 
 // Splits CSV text into records of fields, with the line each begins on.

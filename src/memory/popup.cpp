@@ -97,7 +97,7 @@ bool enterAlphaTag(MemoryContext& ctx) {
     std::string tag = readEntry(ctx, TAG_COL);
     if (tag.empty()) return false;
     // Typed by hand, each character gets the pause the radio needs to take it.
-    typeAlphaTag(ctx.ui.link, std::string_view(tag).substr(0, radio::TAG_LENGTH), true);
+    typeAlphaTag(ctx.ui.link, tag, true);
     return true;
 }
 

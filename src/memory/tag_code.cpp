@@ -1,7 +1,10 @@
 // tag_code.cpp - typing an alpha tag into the radio; see tag_code.h.
 #include "tag_code.h"
 
+#include <cctype>
+
 #include "radio/commands.h"
+#include "radio/status.h"
 
 namespace paragon::memory {
 
@@ -9,8 +12,17 @@ namespace {
 // What the radio's tag entry takes for a blank, punctuation and any other
 // character it has no key for.
 constexpr char TAG_OTHER = radio::cmd::FAST_TUNE;
-constexpr std::size_t TAG_LENGTH = 7;
 }  // namespace
+
+std::string radioTag(std::string_view tag) {
+    std::string held;
+    for (char c : tag.substr(0, radio::TAG_LENGTH)) {
+        auto u = static_cast<unsigned char>(c);
+        held += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
+    }
+    held.resize(radio::TAG_LENGTH, ' ');
+    return held;
+}
 
 std::string encodeTagChar(char c) {
     const int code = static_cast<unsigned char>(c);
@@ -26,14 +38,14 @@ void typeAlphaTag(radio::Link& link, std::string_view tag, bool pauseAfterEach) 
     // after it (a longer tag from a hand-made file) would go in as key
     // presses, and the closing "@" would open a frequency entry that takes
     // the next channel's frequency. So the radio gets the seven it holds.
-    tag = tag.substr(0, TAG_LENGTH);
+    tag = tag.substr(0, radio::TAG_LENGTH);
     for (char c : tag) {
         link.sendCommand(encodeTagChar(c));
         if (pauseAfterEach) link.standardPause();
     }
     // Seven characters fill the radio's tag and end the entry there; a
     // shorter tag needs the closing key.
-    if (tag.size() != TAG_LENGTH) link.sendCommand(std::string(1, radio::cmd::FREQUENCY));
+    if (tag.size() != radio::TAG_LENGTH) link.sendCommand(std::string(1, radio::cmd::FREQUENCY));
 }
 
 }  // namespace paragon::memory

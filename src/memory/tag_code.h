@@ -12,6 +12,11 @@
 
 namespace paragon::memory {
 
+// The tag the radio holds after its tag entry took these characters: the
+// first seven, digits as they are, letters in upper case, a blank for
+// anything else, padded with blanks to seven.
+std::string radioTag(std::string_view tag);
+
 // The command text that types one tag character: a digit as itself, a letter
 // of either case through TAG_CODE, every other character as "G".
 std::string encodeTagChar(char c);

@@ -9,6 +9,7 @@
 #include "memory/channel_check.h"
 #include "memory/channel_diff.h"
 #include "memory/csv.h"
+#include "memory/tag_code.h"
 #include "memory/transfer.h"
 #include "platform/failure.h"
 #include "platform/interfaces.h"
@@ -52,11 +53,7 @@ std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdi
     memory::MemoryChannel ch;
     for (char c : mhz) ch.mhzText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
     for (char c : fraction) ch.fractionText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
-    for (char c : e.tag) {
-        const auto u = static_cast<unsigned char>(c);
-        ch.alphaTag += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
-    }
-    ch.alphaTag.resize(radio::TAG_LENGTH, ' ');
+    ch.alphaTag = memory::radioTag(e.tag);
     ch.modeText = e.mode;
     ch.filterText = e.filter.empty() ? std::string("?") : e.filter;
     if (std::string problem = memory::loadProblem(ch); !problem.empty()) return problem;
