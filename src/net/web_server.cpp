@@ -9,6 +9,7 @@
 #include "memory/channel_check.h"
 #include "memory/channel_diff.h"
 #include "memory/csv.h"
+#include "memory/editor.h"
 #include "memory/tag_code.h"
 #include "memory/transfer.h"
 #include "platform/failure.h"
@@ -40,7 +41,7 @@ std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdi
     const std::string& f = e.frequency;
     const auto point = f.find('.');
     const std::string whole = f.substr(0, point);
-    std::string fraction = point == std::string::npos ? "" : f.substr(point + 1);
+    const std::string fraction = point == std::string::npos ? "" : f.substr(point + 1);
     const auto digits = [](const std::string& s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -48,11 +49,8 @@ std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdi
         (whole.empty() && fraction.empty()))
         return std::string("the frequency is MHz with up to five decimals (14.25, 7.07435)");
     if (e.tag.size() > radio::TAG_LENGTH) return std::string("the tag has at most 7 characters");
-    fraction.resize(5, '0');
-    const std::string mhz = std::string(2 - whole.size(), '0') + whole;
     memory::MemoryChannel ch;
-    for (char c : mhz) ch.mhzText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
-    for (char c : fraction) ch.fractionText += radio::spacedDigit(static_cast<std::uint8_t>(c - '0'));
+    memory::frequencyTexts(f, ch.mhzText, ch.fractionText);  // takes every form passed above
     ch.alphaTag = memory::radioTag(e.tag);
     ch.modeText = e.mode;
     ch.filterText = e.filter.empty() ? std::string("?") : e.filter;

@@ -562,6 +562,7 @@ TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
     }
     EXPECT_EQ(load["result"], "done") << load.dump();
     EXPECT_EQ(command["result"], "done") << command.dump();
+    for (int n : {5, 6, 7}) EXPECT_EQ(sim.radio.channels()[n].setting.frequency, 1406100) << "channel " << n;
     EXPECT_TRUE(lines.count("transfer")) << "the load was shown";
     EXPECT_FALSE(lines.count("operator")) << "the page's own hold was shown as the operator's";
 }
