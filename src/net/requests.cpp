@@ -70,8 +70,7 @@ std::variant<Setting, Error> judgeSet(const Request& r) {
     case Command::SET_FREQ: {
         auto hz = parseHertz(a[0]);
         if (!hz) return Error::INVALID_ARGUMENT;
-        const auto tuned = radio::nearestStep(*hz);
-        if (tuned < radio::LOWEST_HZ || tuned > radio::HIGHEST_HZ) return Error::INVALID_ARGUMENT;
+        if (!radio::tunable(*hz)) return Error::INVALID_ARGUMENT;
         return SetFrequency{*hz};
     }
     case Command::SET_MODE: {

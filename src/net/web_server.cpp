@@ -331,8 +331,7 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
     }
     if (const auto* command = std::get_if<Command>(&message)) {
         if (const auto* f = std::get_if<SetFrequency>(&command->op)) {
-            const auto hz = radio::nearestStep(f->hz);
-            if (hz < radio::LOWEST_HZ || hz > radio::HIGHEST_HZ) {
+            if (!radio::tunable(f->hz)) {
                 sendTo(browser, formatRefused(id, Refusal::INVALID, "the radio tunes 0.10000 to 29.99999 MHz"));
                 return;
             }

@@ -89,7 +89,7 @@ std::optional<Selection> selectionFromName(std::string_view name) {
 
 void setFrequency(Link& link, Status& status, std::int64_t hertz) {
     const std::int64_t wanted = nearestStep(hertz);
-    if (wanted < LOWEST_HZ || wanted > HIGHEST_HZ)
+    if (!tunable(hertz))
         throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                 "the radio tunes 0.10000 to 29.99999 MHz, not " + std::to_string(hertz) + " Hz");
     ensureKnown(link, status);

@@ -40,6 +40,11 @@ inline constexpr std::int64_t STEP_HZ = 10;
 
 // The radio's own steps: a frequency to the nearest 10 Hz.
 std::int64_t nearestStep(std::int64_t hertz);
+// Whether the radio tunes to this frequency, taken to its nearest step.
+inline bool tunable(std::int64_t hertz) {
+    const std::int64_t step = nearestStep(hertz);
+    return step >= LOWEST_HZ && step <= HIGHEST_HZ;
+}
 
 // A mode by another program's name, and the name back: modeFromName and
 // modeName (modes.h).
