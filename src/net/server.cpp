@@ -315,7 +315,7 @@ bool Server::useLine() {
             // the trace), never over the operator's screen. The reply follows
             // the read-back, not the acknowledgement.
             radio::WrongAckRoute route(link_, [this, &c](char ack) {
-                log(c.peer + ": radio: ERROR! " + std::string(1, ack) + " is wrong ACK character");
+                log(c.peer + ": radio: " + radio::Link::wrongAckText(ack));
             });
             try {
                 perform(*task.setting, link_, status_);

@@ -440,7 +440,7 @@ bool WebServer::useLine() {
         // read-back, not the acknowledgement.
         std::string who = "a page";
         radio::WrongAckRoute route(link(), [this, &who](char ack) {
-            log(who + ": radio: ERROR! " + std::string(1, ack) + " is wrong ACK character");
+            log(who + ": radio: " + radio::Link::wrongAckText(ack));
         });
         if (!queue_.empty()) {
             Job job = std::move(queue_.front());

@@ -42,11 +42,11 @@ void Link::checkAck() {
         wrongAck_(ACK_CHAR);
         return;
     }
-    screen_.print("ERROR! ");
-    screen_.print(std::string_view(&ACK_CHAR, 1));
-    screen_.print(" is wrong ACK character");
+    screen_.print(wrongAckText(ACK_CHAR));
     screen_.newLine();
 }
+
+std::string Link::wrongAckText(char ack) { return "ERROR! " + std::string(1, ack) + " is wrong ACK character"; }
 
 void Link::standardPause() { pauser_.pause(pauseLength_); }
 

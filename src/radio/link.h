@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -67,6 +68,10 @@ public:
     void standardPause();                      // the fixed pause between radio steps
     // The wire trace's notes; none when the program runs without a trace.
     platform::TraceSink* trace() const { return trace_; }
+
+    // The report of a wrong acknowledgement, as the screen shows it:
+    // "ERROR! N is wrong ACK character".
+    static std::string wrongAckText(char ack);
 
     // A program whose screen nobody sees (the one-shot commands) takes the
     // wrong acknowledgements here instead of at the screen's cursor; an

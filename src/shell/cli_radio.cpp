@@ -26,7 +26,7 @@ RadioSession::RadioSession(CommandContext& ctx)
     link_.reportWrongAckTo([this, &ctx](char ack) {
         ++wrongAcks_;
         if (beforeMessage_) beforeMessage_();
-        ctx.err << "paragon: radio: ERROR! " << ack << " is wrong ACK character\n";
+        ctx.err << "paragon: radio: " << radio::Link::wrongAckText(ack) << "\n";
     });
 }
 
