@@ -7,7 +7,6 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "platform/failure.h"
@@ -59,13 +58,6 @@ TEST(ServerLogPath, StateDirectoryThenHomeThenNone) {
     }
 }
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(LogFile, MadeWithItsDirectoriesAndAppendedToByEachRun) {
     test::TempDir dir("log");
     const std::string path = dir.file("state/paragon/server.log");
@@ -80,7 +72,7 @@ TEST(LogFile, MadeWithItsDirectoriesAndAppendedToByEachRun) {
     const std::regex expected(
         "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC 127\\.0\\.0\\.1:40000 connected\n"
         "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC two\\.lines\\.\n");
-    EXPECT_TRUE(std::regex_match(contents(path), expected)) << contents(path);
+    EXPECT_TRUE(std::regex_match(test::readFile(path), expected)) << test::readFile(path);
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("state/paragon").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a state directory is the user's own";
