@@ -14,7 +14,6 @@
 #include "memory/transfer.h"
 #include "platform/failure.h"
 #include "platform/interfaces.h"
-#include "radio/commands.h"
 #include "radio/operations.h"
 #include "scoped_flags.h"
 #include "web_page.h"
@@ -57,8 +56,6 @@ std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdi
     if (std::string problem = memory::loadProblem(ch); !problem.empty()) return problem;
     return ch;
 }
-
-void send(radio::Link& link, char command) { link.sendCommand(std::string(1, command)); }
 
 }  // namespace
 
@@ -516,26 +513,9 @@ void WebServer::perform(const Operation& op) {
             if constexpr (std::is_same_v<T, SetFrequency>) {
                 radio::setFrequency(link(), status(), o.hz);
             } else if constexpr (std::is_same_v<T, Tune>) {
-                // The Left/Right arrows: one step each; on a memory channel
-                // the next or previous channel.
-                if (!status().known()) radio::readCompleteStatus(link(), status());
-                const auto hz = status().frequencyHz;
-                const auto channel = status().channel;
-                for (int i = 0; i < o.times; ++i)
-                    send(link(), o.direction == Direction::UP ? radio::cmd::TUNE_UP : radio::cmd::TUNE_DOWN);
-                radio::readCompleteStatus(link(), status());
-                if (status().frequencyHz == hz && status().channel == channel)
-                    throw platform::Failure(platform::DEVICE_FAULT,
-                                            "the radio did not take the tuning: its status shows the same frequency");
+                radio::tune(link(), status(), o.direction == Direction::UP, o.times);
             } else if constexpr (std::is_same_v<T, Step>) {
-                // The Up/Down arrows: 100 kHz (1 MHz with fast tuning on).
-                if (!status().known()) radio::readCompleteStatus(link(), status());
-                const auto hz = status().frequencyHz;
-                send(link(), o.direction == Direction::UP ? radio::cmd::STEP_UP : radio::cmd::STEP_DOWN);
-                radio::readCompleteStatus(link(), status());
-                if (status().frequencyHz == hz)
-                    throw platform::Failure(platform::DEVICE_FAULT,
-                                            "the radio did not take the step: its status shows the same frequency");
+                radio::stepBand(link(), status(), o.direction == Direction::UP);
             } else if constexpr (std::is_same_v<T, SetMode>) {
                 radio::setMode(link(), status(), o.mode, std::nullopt);
             } else if constexpr (std::is_same_v<T, SetFilter>) {

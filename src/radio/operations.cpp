@@ -171,6 +171,27 @@ void selectChannel(Link& link, Status& status, int channel) {
                  status.inMemoryMode() ? "channel " + status.ST_MEMCH : selectionText(status.selection));
 }
 
+void tune(Link& link, Status& status, bool up, int times) {
+    ensureKnown(link, status);
+    const auto hz = status.frequencyHz;
+    const auto channel = status.channel;
+    for (int i = 0; i < times; ++i) send(link, up ? cmd::TUNE_UP : cmd::TUNE_DOWN);
+    readCompleteStatus(link, status);
+    if (status.frequencyHz == hz && status.channel == channel)
+        throw platform::Failure(platform::DEVICE_FAULT,
+                                "the radio did not take the tuning: its status shows the same frequency");
+}
+
+void stepBand(Link& link, Status& status, bool up) {
+    ensureKnown(link, status);
+    const auto hz = status.frequencyHz;
+    send(link, up ? cmd::STEP_UP : cmd::STEP_DOWN);
+    readCompleteStatus(link, status);
+    if (status.frequencyHz == hz)
+        throw platform::Failure(platform::DEVICE_FAULT,
+                                "the radio did not take the step: its status shows the same frequency");
+}
+
 void vfoOperation(Link& link, Status& status, VfoOperation op) {
     for (const auto& entry : VFO_KEYS)
         if (entry.op == op) sendAll(link, entry.commands);

@@ -68,6 +68,13 @@ void setSplit(Link& link, Status& status, bool on);
 // Memory operation on channel 0..63.
 void selectChannel(Link& link, Status& status, int channel);
 
+// The page's arrows, with the read-back the other operations make: tune
+// `times` steps of the tuning rate (on a memory channel, the next or
+// previous channel), or step the band (100 kHz; 1 MHz with fast tuning on).
+// Each fails when the status shows the same frequency (and channel).
+void tune(Link& link, Status& status, bool up, int times);
+void stepBand(Link& link, Status& status, bool up);
+
 // The VFO functions the radio has.
 enum class VfoOperation { COPY_A_TO_B, EXCHANGE, UP, DOWN, BAND_UP, BAND_DOWN };
 void vfoOperation(Link& link, Status& status, VfoOperation op);
