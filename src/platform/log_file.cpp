@@ -11,6 +11,7 @@
 
 #include "calendar.h"
 #include "failure.h"
+#include "trace.h"
 
 namespace paragon::platform {
 
@@ -46,9 +47,7 @@ LogFile::~LogFile() {
 
 void LogFile::line(std::string_view text) noexcept {
     try {
-        std::string out = utcText() + " ";
-        for (char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '.' : c;
-        out += '\n';
+        std::string out = utcText() + " " + oneLine(text) + "\n";
         std::size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);

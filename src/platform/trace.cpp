@@ -42,9 +42,16 @@ std::string formatTraceLine(std::int64_t milliseconds, TraceKind kind, std::stri
         for (char c : data) line += printable(static_cast<unsigned char>(c)) ? c : '.';
         line += '|';
     } else {
-        for (char c : data) line += printable(static_cast<unsigned char>(c)) || (c & 0x80) ? c : '.';
+        line += oneLine(data);
     }
     line += '\n';
+    return line;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) line += printable(static_cast<unsigned char>(c)) || (c & 0x80) ? c : '.';
     return line;
 }
 

@@ -36,6 +36,11 @@ enum class TraceKind { SEND, RECEIVE, NOTE, FAILURE };
 // so a line stays one line).
 std::string formatTraceLine(std::int64_t milliseconds, TraceKind kind, std::string_view data);
 
+// A text for one line of a log or a trace: each control character (a line
+// end, an escape sequence's ESC, a bell) shown as ".", so that what a client
+// or a file sent stays on its line and drives no terminal that shows it.
+std::string oneLine(std::string_view text);
+
 // Upper-case hex pairs separated by blanks: "41 0D".
 std::string hexBytes(std::string_view bytes);
 

@@ -17,6 +17,7 @@
 #include "cli_radio.h"
 #include "network_service.h"
 #include "platform/failure.h"
+#include "platform/trace.h"
 #include "platform/wait_hooks.h"
 #include "radio/status_report.h"
 #include "web_service.h"
@@ -51,7 +52,9 @@ int runServe(CommandContext& ctx) {
     } catch (const platform::Failure& f) {
         throw CommandFailed(std::string("cannot listen on ") + f.what());
     }
-    auto log = [&ctx](const std::string& line) { ctx.err << "paragon: " << line << std::endl; };
+    // The lines hold what clients sent (a header, a peer's words): one line
+    // each, as the full screen's log file keeps them.
+    auto log = [&ctx](const std::string& line) { ctx.err << "paragon: " << platform::oneLine(line) << std::endl; };
     net::Server server(session.link(), session.status(), ctx.clock, serverSettings(ctx.options),
                        net::ServerEvents{log, {}, {}});
     server.listenOn(*listener);

@@ -94,6 +94,18 @@ struct Cli : ::testing::Test {
         in >> pid;
         return pid > 0 && ::kill(pid, SIGTERM) == 0 && test::processEnds(pid);
     }
+    // `paragon serve ARGS` in the background, its standard error in
+    // serve.txt: what it has logged once that holds `until` (or after 5 s).
+    // endProcess("serve.pid") ends it.
+    std::string serveInBackground(const std::string& args, const std::string& until) {
+        const std::string cmd = "cd " + shellQuote(dir.string()) + " && { env -u XDG_CONFIG_HOME HOME=. " + BUILD +
+                                "/paragon serve " + args + " 2>serve.txt </dev/null & echo $! >serve.pid; }";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::string log;
+        for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), until); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return log;
+    }
 
 private:
     bool radioRunning_ = false;
@@ -380,15 +392,7 @@ TEST_F(Cli, ASettingsFileNamedByConfigMustBeThere) {
 // `paragon serve` says at start what one status read found, and serves on
 // either way: a client of a silent radio is told the radio does not answer.
 TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
-    auto serve = [&](const std::string& args, const std::string& until) {
-        const std::string cmd = "cd " + shellQuote(dir.string()) + " && { env -u XDG_CONFIG_HOME HOME=. " + BUILD +
-                                "/paragon serve " + args + " 2>serve.txt </dev/null & echo $! >serve.pid; }";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::string log;
-        for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), until); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return log;
-    };
+    auto serve = [&](const std::string& args, const std::string& until) { return serveInBackground(args, until); };
     // Ended before the next one writes its log to the same file.
     auto stop = [&] { return endProcess("serve.pid"); };
     std::string log = serve("--simulate --listen localhost:0", "answers");
@@ -413,6 +417,28 @@ TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
     EXPECT_EQ(std::system(ask.c_str()), 0);
     EXPECT_EQ(slurp(dir / "reply.txt"), "RPRT -5\n");
     EXPECT_TRUE(stop());
+}
+
+// What a client sends reaches the log as text on one line: a Host header
+// with an escape sequence and a bell in it drives no terminal that shows
+// the log, nor splits a line of the journal.
+TEST_F(Cli, ServeLogsWhatClientsSentOnOneLineWithoutControlCharacters) {
+    std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0", "answers");
+    const std::string remote = "browser remote on http://127.0.0.1:";
+    const auto at = log.find(remote);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string port = log.substr(at + remote.size(), log.find('/', at + remote.size()) - at - remote.size());
+    const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
+                            "; printf \"GET / HTTP/1.1\\r\\nHost: evil\\033[31mRED\\007\\r\\n\\r\\n\" >&3; "
+                            "read -t 5 reply <&3; echo \"$reply\"' >reply.txt";
+    EXPECT_EQ(std::system(ask.c_str()), 0);
+    EXPECT_TRUE(contains(slurp(dir / "reply.txt"), "421")) << slurp(dir / "reply.txt");
+    for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), "refused: Host"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(contains(log, "refused: Host \"evil.[31mRED.\" is not this server")) << log;
+    EXPECT_EQ(log.find('\033'), std::string::npos) << "an escape reached the log";
+    EXPECT_EQ(log.find('\007'), std::string::npos) << "a bell reached the log";
+    EXPECT_TRUE(endProcess("serve.pid"));
 }
 
 TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {
