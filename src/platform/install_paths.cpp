@@ -42,13 +42,18 @@ std::string settingsFilePath() {
     return "";
 }
 
-std::string serverLogPath() {
+std::string stateDirectory() {
     // As for the settings file, a relative XDG_STATE_HOME is ignored.
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/paragon/server.log";
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/paragon";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/paragon/server.log";
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/paragon";
     return "";
+}
+
+std::string serverLogPath() {
+    const std::string directory = stateDirectory();
+    return directory.empty() ? "" : directory + "/server.log";
 }
 
 }  // namespace paragon::platform

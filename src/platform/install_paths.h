@@ -26,6 +26,10 @@ namespace paragon::platform {
 // ~/.config/paragon/paragon.conf; "" when neither variable says where home is.
 std::string settingsFilePath();
 
+// The program's state: $XDG_STATE_HOME/paragon, else
+// ~/.local/state/paragon; "" when neither variable says where home is.
+std::string stateDirectory();
+
 // The full-screen program's network server log:
 // $XDG_STATE_HOME/paragon/server.log, else ~/.local/state/paragon/server.log;
 // "" when neither variable says where home is.

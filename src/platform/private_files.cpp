@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "failure.h"
@@ -30,15 +29,6 @@ void makeDirectories(const std::string& dir) {
 }
 
 }  // namespace
-
-std::string stateDirectory() {
-    // A relative XDG_STATE_HOME is to be ignored, as for the other base directories.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/paragon";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.local/state/paragon";
-    return "";
-}
 
 std::optional<std::string> readPrivateFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

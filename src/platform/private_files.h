@@ -12,10 +12,6 @@
 
 namespace paragon::platform {
 
-// $XDG_STATE_HOME/paragon, else ~/.local/state/paragon; "" when neither
-// variable says where home is.
-std::string stateDirectory();
-
 // The whole file; none when it does not exist. Throws Failure for any other
 // reason it cannot be read, and when other users may read it (mode
 // beyond 0600): a secret that others could read is no secret.

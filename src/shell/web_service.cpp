@@ -6,6 +6,7 @@
 #include "network_service.h"
 #include "platform/crypto.h"
 #include "platform/failure.h"
+#include "platform/install_paths.h"
 #include "platform/interfaces.h"
 #include "platform/private_files.h"
 
