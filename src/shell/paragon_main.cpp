@@ -128,8 +128,9 @@ int runProgram(const shell::Options& options) {
     shell::Program program(screen, devices, settings);
     // The server shares the program's link and decoded status: one owner of
     // the line, one picture of the radio.
+    const auto log = [&serverLog](const std::string& line) { serverLog->line(line); };
     net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
-                       net::ServerEvents{[&serverLog](const std::string& line) { serverLog->line(line); },
+                       net::ServerEvents{log,
                                          [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
     platform::WaitHooks hooks(shell::exchangeCount(program.state().link, program.state().status));
@@ -139,7 +140,7 @@ int runProgram(const shell::Options& options) {
     }
     if (web.server) {
         web.server->attach(program.state().link, program.state().status,
-                           net::web::WebEvents{[&serverLog](const std::string& line) { serverLog->line(line); },
+                           net::web::WebEvents{log,
                                                [&program] { return program.showNewStatus(); },
                                                [&server] { return server.clientCount(); }});
         hooks.add(*web.server);
