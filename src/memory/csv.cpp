@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "channel_check.h"
-#include "tag_code.h"
 #include "radio/operations.h"
 #include "radio/status.h"
 #include "radio/status_report.h"
+#include "tag_code.h"
 
 namespace paragon::memory {
 

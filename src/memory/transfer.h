@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include "channel_check.h"
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
-#include "channel_check.h"
 #include "table.h"
 
 namespace paragon::memory {

@@ -314,9 +314,8 @@ bool Server::useLine() {
             // The client's command, so the client's report: to the log (and
             // the trace), never over the operator's screen. The reply follows
             // the read-back, not the acknowledgement.
-            radio::WrongAckRoute route(link_, [this, &c](char ack) {
-                log(c.peer + ": radio: " + radio::Link::wrongAckText(ack));
-            });
+            radio::WrongAckRoute route(
+                link_, [this, &c](char ack) { log(c.peer + ": radio: " + radio::Link::wrongAckText(ack)); });
             try {
                 perform(*task.setting, link_, status_);
                 readFailure_.reset();

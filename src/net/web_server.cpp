@@ -436,9 +436,8 @@ bool WebServer::useLine() {
         // trace), never over the operator's screen; each reply follows the
         // read-back, not the acknowledgement.
         std::string who = "a page";
-        radio::WrongAckRoute route(link(), [this, &who](char ack) {
-            log(who + ": radio: " + radio::Link::wrongAckText(ack));
-        });
+        radio::WrongAckRoute route(link(),
+                                   [this, &who](char ack) { log(who + ": radio: " + radio::Link::wrongAckText(ack)); });
         if (!queue_.empty()) {
             Job job = std::move(queue_.front());
             queue_.pop_front();
@@ -465,8 +464,8 @@ bool WebServer::useLine() {
                     memory::MemoryTable toLoad;
                     for (int n : t.channels) toLoad.setChannel(n, table_.channel(n));
                     if (const auto bad = memory::firstUnloadableChannel(toLoad)) {
-                        const std::string why = "channel " + std::to_string(bad->channel) + ": " + bad->problem +
-                                                "; nothing was sent";
+                        const std::string why =
+                            "channel " + std::to_string(bad->channel) + ": " + bad->problem + "; nothing was sent";
                         log(who + ": memory load refused: " + why);
                         sendTo(job.browser, formatRefused(job.id, Refusal::INVALID, why));
                     } else {

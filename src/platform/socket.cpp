@@ -228,8 +228,10 @@ int connectTcp(const std::string& host, std::uint16_t port) {
             do ready = ::poll(&p, 1, 5000);
             while (ready < 0 && errno == EINTR);
             socklen_t size = sizeof err;
-            if (ready == 0) err = ETIMEDOUT;
-            else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0) err = errno;
+            if (ready == 0)
+                err = ETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0)
+                err = errno;
         }
         if (err != 0) {
             ::close(fd);

@@ -33,8 +33,7 @@ struct Setter {
 
 std::int64_t hertzOf(const std::string& value) {
     auto hz = radio::parseMegahertz(value);
-    if (!hz || !radio::tunable(*hz))
-        bad("freq", value, "a frequency from 0.1 to 29.99999 MHz (e.g. 14.250)");
+    if (!hz || !radio::tunable(*hz)) bad("freq", value, "a frequency from 0.1 to 29.99999 MHz (e.g. 14.250)");
     return *hz;
 }
 

@@ -103,8 +103,7 @@ int runProgram(const shell::Options& options) {
     shell::WebRemote web;
     if (options.web) {
         try {
-            web = shell::startWebRemote(*options.web, options, clock, std::cerr,
-                                         platform::standardErrorIsTerminal());
+            web = shell::startWebRemote(*options.web, options, clock, std::cerr, platform::standardErrorIsTerminal());
         } catch (const platform::Failure& f) {
             std::cerr << "paragon: cannot start the browser remote: " << f.what() << "\n";
             return 1;
@@ -130,8 +129,7 @@ int runProgram(const shell::Options& options) {
     // the line, one picture of the radio.
     const auto log = [&serverLog](const std::string& line) { serverLog->line(line); };
     net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
-                       net::ServerEvents{log,
-                                         [&program] { return program.showNewStatus(); },
+                       net::ServerEvents{log, [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
     platform::WaitHooks hooks(shell::exchangeCount(program.state().link, program.state().status));
     if (listener) {
@@ -140,8 +138,7 @@ int runProgram(const shell::Options& options) {
     }
     if (web.server) {
         web.server->attach(program.state().link, program.state().status,
-                           net::web::WebEvents{log,
-                                               [&program] { return program.showNewStatus(); },
+                           net::web::WebEvents{log, [&program] { return program.showNewStatus(); },
                                                [&server] { return server.clientCount(); }});
         hooks.add(*web.server);
     }

@@ -470,7 +470,8 @@ TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
     page.c.sendText(R"({"type":"memory-read","id":1})");
     ASSERT_EQ(page.replyTo(1)["result"], "done");
     // Channel 5 edited, so the load has a channel it could send.
-    page.c.sendText(R"({"type":"memory-edit","id":2,"channel":5,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
+    page.c.sendText(
+        R"({"type":"memory-edit","id":2,"channel":5,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
     ASSERT_EQ(page.replyTo(2)["result"], "done");
     const std::size_t before = sim.port.commands().size();
     page.c.sendText(R"({"type":"memory-load","id":3})");
