@@ -453,11 +453,11 @@ bool WebServer::useLine() {
                     sendTo(job.browser, formatDone(job.id, rev_));
                 } else if (std::holds_alternative<MemoryRead>(job.what)) {
                     if (!status().known()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, status().selection, status().channel};
+                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, status()};
                     for (int n = 0; n < memory::CHANNELS; ++n) t.channels.push_back(n);
                     transfer_ = std::move(t);
                 } else {
-                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, {}, {}};
+                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, {}};
                     // Judged whole before the first command, as the full
                     // load judges its table: one channel the load cannot
                     // type in (a TUNE channel read back) refuses it all.
@@ -562,10 +562,7 @@ void WebServer::transferStep() {
         }
         // Every channel done: a read puts the radio back where it stood.
         if (t.kind == TransferKind::READ) {
-            if (t.selection == radio::Selection::MEMORY && t.channel)
-                radio::selectChannel(link(), status(), *t.channel);
-            else if (t.selection == radio::Selection::VFO_A || t.selection == radio::Selection::VFO_B)
-                radio::selectVfo(link(), status(), t.selection);
+            radio::putBack(link(), status(), t.before);
         } else {
             radio::readCompleteStatus(link(), status());
         }

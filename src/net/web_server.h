@@ -136,8 +136,7 @@ private:
         std::vector<int> channels;  // to read or load, in order
         std::size_t next = 0;
         // Where the radio stood before a read, to put it back after.
-        radio::Selection selection = radio::Selection::NONE;
-        std::optional<int> channel;
+        radio::Status before{};
     };
     enum class Line { FREE, BUSY, HELD };
 

@@ -60,6 +60,38 @@ void ensureKnown(Link& link, Status& status) {
     if (!status.known()) readCompleteStatus(link, status);
 }
 
+// The stored-frequency form ("@", the two MHz digits, the point, the five
+// digits to 10 Hz), closed with "@" as the front panel's entry is: a radio
+// takes the entry only at the closing key (or at the next command, which
+// only the memory load relies on), never at a status request. On a memory
+// channel the radio is cleared first: it takes digits as a channel number
+// until then, and a frequency keyed in after the clear is what brings it
+// back to a VFO (memory tune only ever enters memory operation). Which VFO
+// takes it is the radio's to say. Ends with a fresh status.
+void keyInFrequency(Link& link, Status& status, std::int64_t hertz) {
+    std::string digits = std::to_string(hertz / STEP_HZ);
+    digits.insert(0, 7 - digits.size(), '0');
+    if (status.inMemoryMode()) send(link, cmd::CLEAR);
+    send(link, cmd::FREQUENCY);
+    send(link, digits[0]);
+    send(link, digits[1]);
+    send(link, cmd::DECIMAL_POINT);
+    for (int i = 2; i < 7; ++i) send(link, digits[i]);
+    send(link, cmd::FREQUENCY);
+    readCompleteStatus(link, status);
+}
+
+// From memory operation to a VFO, keying in `hertz`; then the other VFO
+// if the radio put the frequency on the one not wanted. Ends with a fresh
+// status, which the caller judges.
+void leaveMemoryFor(Link& link, Status& status, Selection wanted, std::int64_t hertz) {
+    keyInFrequency(link, status, hertz);
+    if (!status.inMemoryMode() && status.selection != wanted) {
+        send(link, cmd::CHANGE_VFO);
+        readCompleteStatus(link, status);
+    }
+}
+
 }  // namespace
 
 std::int64_t nearestStep(std::int64_t hertz) { return (hertz + STEP_HZ / 2) / STEP_HZ * STEP_HZ; }
@@ -93,22 +125,7 @@ void setFrequency(Link& link, Status& status, std::int64_t hertz) {
         throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                 "the radio tunes 0.10000 to 29.99999 MHz, not " + std::to_string(hertz) + " Hz");
     ensureKnown(link, status);
-    // The stored-frequency form ("@", the two MHz digits, the point, the
-    // five digits to 10 Hz), closed with "@" as the front panel's entry is:
-    // a radio takes the entry only at the closing key (or at the next
-    // command, which only the memory load relies on), never at a status
-    // request. On a memory channel the radio takes digits as a channel
-    // number until it is cleared.
-    std::string digits = std::to_string(wanted / STEP_HZ);
-    digits.insert(0, 7 - digits.size(), '0');
-    if (status.inMemoryMode()) send(link, cmd::CLEAR);
-    send(link, cmd::FREQUENCY);
-    send(link, digits[0]);
-    send(link, digits[1]);
-    send(link, cmd::DECIMAL_POINT);
-    for (int i = 2; i < 7; ++i) send(link, digits[i]);
-    send(link, cmd::FREQUENCY);
-    readCompleteStatus(link, status);
+    keyInFrequency(link, status, wanted);
     if (status.frequencyHz != wanted) notShown(megahertz(wanted), megahertz(status.frequencyHz));
 }
 
@@ -133,18 +150,37 @@ void selectVfo(Link& link, Status& status, Selection wanted) {
         readCompleteStatus(link, status);
         return;
     }
-    // Memory tune toggles memory operation; "F" changes between the VFOs.
+    // Memory tune enters memory operation; "F" changes between the VFOs.
+    // Back from a channel, its frequency is keyed in, so that the radio
+    // goes on sounding where it was.
     if (wanted == Selection::MEMORY) {
         if (!status.inMemoryMode()) send(link, cmd::MEMORY_TUNE);
+        readCompleteStatus(link, status);
+    } else if (status.inMemoryMode()) {
+        leaveMemoryFor(link, status, wanted, status.frequencyHz);
     } else {
-        if (status.inMemoryMode()) {
-            send(link, cmd::MEMORY_TUNE);
-            readCompleteStatus(link, status);
-        }
-        if (!status.inMemoryMode() && status.selection != wanted) send(link, cmd::CHANGE_VFO);
+        if (status.selection != wanted) send(link, cmd::CHANGE_VFO);
+        readCompleteStatus(link, status);
     }
-    readCompleteStatus(link, status);
     if (status.selection != wanted) notShown(selectionText(wanted), selectionText(status.selection));
+}
+
+void putBack(Link& link, Status& status, const Status& before) {
+    ensureKnown(link, status);
+    if (before.inMemoryMode()) {
+        if (before.channel) selectChannel(link, status, *before.channel);
+        return;
+    }
+    if (before.selection != Selection::VFO_A && before.selection != Selection::VFO_B) return;
+    if (status.inMemoryMode())
+        leaveMemoryFor(link, status, before.selection, before.frequencyHz);
+    else
+        selectVfo(link, status, before.selection);
+    if (status.selection != before.selection)
+        notShown(selectionText(before.selection), selectionText(status.selection));
+    if (status.frequencyHz != before.frequencyHz) setFrequency(link, status, before.frequencyHz);
+    if (before.mode && status.mode != before.mode) setMode(link, status, *before.mode, std::nullopt);
+    if (status.filter != before.filter) setFilter(link, status, before.filter);
 }
 
 void setSplit(Link& link, Status& status, bool on) {

@@ -60,9 +60,16 @@ void setFrequency(Link& link, Status& status, std::int64_t hertz);
 // The mode, then the filter if one is given.
 void setMode(Link& link, Status& status, Mode mode, std::optional<Filter> filter);
 void setFilter(Link& link, Status& status, Filter filter);
-// VFO A or B (from memory operation too) or memory operation on the selected
-// channel; NONE keeps what is in use and only reads the status.
+// VFO A or B, or memory operation on the selected channel; NONE keeps what
+// is in use and only reads the status. From memory operation a VFO is
+// reached the one way the radio has: a clear and the channel's frequency
+// keyed in, then "F" if the radio put it on the other VFO.
 void selectVfo(Link& link, Status& status, Selection wanted);
+// Back where `before` (a status read before an operation that moved the
+// radio, as a read of all channels does) shows it was: the memory channel,
+// or the VFO with its frequency (keyed in, when coming from memory
+// operation), mode and filter, each step confirmed by the status.
+void putBack(Link& link, Status& status, const Status& before);
 // Split works between the two VFOs; in memory operation it is refused.
 void setSplit(Link& link, Status& status, bool on);
 // Memory operation on channel 0..63.

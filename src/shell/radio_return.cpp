@@ -12,14 +12,7 @@ void putRadioBack(radio::Link& link, radio::Status& status, const radio::Status&
                   std::string_view what) {
     const std::string prefix = std::string(what) + ": ";
     if (trace) trace->note(prefix + "putting the radio back as it was: " + radio::statusLine(before));
-    if (before.inMemoryMode()) {
-        if (before.channel) radio::selectChannel(link, status, *before.channel);
-    } else if (before.selection == radio::Selection::VFO_A || before.selection == radio::Selection::VFO_B) {
-        radio::selectVfo(link, status, before.selection);
-        if (status.frequencyHz != before.frequencyHz) radio::setFrequency(link, status, before.frequencyHz);
-        if (before.mode && status.mode != before.mode) radio::setMode(link, status, *before.mode, std::nullopt);
-        if (status.filter != before.filter) radio::setFilter(link, status, before.filter);
-    }
+    radio::putBack(link, status, before);
     if (trace) trace->note(prefix + "the radio is back: " + radio::statusLine(status));
 }
 

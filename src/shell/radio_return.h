@@ -4,11 +4,9 @@
 // it on channel 00; a program following the frequency would see the radio
 // jump. Given the status read before, this returns the radio to the memory
 // channel it was on, or to the VFO it was on with that VFO's frequency,
-// mode and filter. The radio keeps a VFO's settings through memory
-// operation, so usually selecting the VFO is all it takes; whatever the
-// status then shows otherwise is set again, each step confirmed by the
-// status (radio/operations.h), so a radio that does not follow is a Failure.
-// Both ends are noted in the wire trace.
+// mode and filter (radio::putBack, radio/operations.h: each step confirmed
+// by the status, so a radio that does not follow is a Failure), and notes
+// both ends in the wire trace.
 #pragma once
 
 #include <string_view>

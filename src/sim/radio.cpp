@@ -169,6 +169,9 @@ Radio::Radio(platform::Calendar& calendar, const ChannelSet& channels)
 // second meaning; otherwise it does what its label says.
 void Radio::press(char key) {
     if (!isKey(key)) return;
+    // A clear opens the way for a keyed-in frequency only for the very next key.
+    afterClear_ = clearedInMemory_;
+    clearedInMemory_ = false;
 
     bool taken = false;
     switch (entry_) {
@@ -215,6 +218,7 @@ void Radio::finishFrequencyEntry() {
     Frequency f = (entryWhole_.empty() ? 0 : std::stol(entryWhole_)) * 100000 + std::stol(fraction);
     if (f < MIN_FREQUENCY || f > MAX_FREQUENCY) return;
     vfo_[active_].frequency = f;
+    memoryMode_ = false;
 }
 
 // A key after store, recall, or a first channel digit in memory-channel
@@ -307,16 +311,16 @@ void Radio::plainKey(char key) {
     }
     switch (key) {
     case '@':
-        if (memoryMode_) return;
+        // In memory-channel operation only a cleared radio takes a keyed-in
+        // frequency, and it then goes back to the VFO with it.
+        if (memoryMode_ && !afterClear_) return;
         entry_ = Entry::FREQUENCY;
         entryWhole_.clear();
         entryFraction_.clear();
         entryPoint_ = false;
         return;
     case 'A':
-        if (memoryMode_) {
-            memoryMode_ = false;
-        } else {
+        if (!memoryMode_) {
             memoryMode_ = true;
             chooseChannel(selected_);
         }
@@ -333,7 +337,7 @@ void Radio::plainKey(char key) {
         entry_ = key == '<' ? Entry::STORE : Entry::RECALL;
         entryDigits_.clear();
         return;
-    case '=': memoryMode_ = false; return;
+    case '=': clearedInMemory_ = memoryMode_; return;
     case 'E': vfo_[1 - active_] = vfo_[active_]; return;
     case 'F': active_ = 1 - active_; return;
     case 'G': fast_ = !fast_; return;

@@ -25,7 +25,9 @@
 // without digits changes nothing. "=" abandons it. The frame shows the old
 // frequency until the entry is complete. In memory-channel operation "@"
 // does nothing (the channel is already chosen; the program sends it there
-// before an alpha tag entry).
+// before an alpha tag entry), unless the key before it was "=" (clear): a
+// frequency keyed in after a clear goes to the VFO in use and ends memory-
+// channel operation. That sequence is the only way back to a VFO.
 //
 // VFOs. A and B each hold a frequency, mode and filter; "F" changes which
 // one is used, "E" copies the one in use into the other (A=B), "J" toggles
@@ -43,9 +45,9 @@
 // and back; a radio without band memories lands on the band edge.
 //
 // Memory channels, 00 to 63. The selected channel is the one last chosen,
-// stored or recalled; 00 at switch-on. "A" (memory tune) toggles memory-
-// channel operation on the selected channel: a second "A" goes back to the
-// VFO, which is why a read of all channels sends "A" only from a VFO. In it,
+// stored or recalled; 00 at switch-on. "A" (memory tune) enters memory-
+// channel operation on the selected channel; in it "A" does nothing more
+// (it never goes back to the VFO: a clear and a keyed-in frequency do). In it,
 // "[" / "]" step to the next / previous channel, wrapping 63 -> 00 -> 63 and
 // passing locked-out and empty channels alike (lock-out is for the scan);
 // two digits choose a channel, one above 63 is ignored; "Y", "Z" and the
@@ -53,9 +55,9 @@
 // The frame shows the channel's frequency, mode, filter and tag; an empty
 // channel shows the VFO's frequency, mode and filter with a blank tag. The
 // mode and filter keys change what is shown, not the stored channel, until
-// it is stored again. "=" (clear) leaves memory-channel operation for the
-// VFO - the program sends it before keying a frequency there - unless it is
-// abandoning an entry or the "X" prefix, which is all it does then.
+// it is stored again. "=" (clear) abandons an entry or the "X" prefix; by
+// itself it leaves memory-channel operation only with the keyed-in
+// frequency that follows it (above).
 //
 // Store "<" d d saves the shown frequency, mode and filter in channel dd
 // (keeping its lock-out), selects it, and then takes the channel's alpha tag
@@ -216,6 +218,8 @@ private:
     int selected_ = 0;
     Setting memoryShown_{};  // in memory-channel operation: what is shown
     bool prefix_ = false;
+    bool clearedInMemory_ = false;  // "=" was the last key, in memory-channel operation
+    bool afterClear_ = false;       // the key being pressed follows such a clear
 
     Entry entry_ = Entry::NONE;
     std::string entryWhole_;     // frequency: MHz digits

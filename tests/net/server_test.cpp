@@ -39,6 +39,10 @@ TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
         {"G CPY\n", "RPRT 0\n", {"E", "\\"}},
         {"G BAND_UP\n", "RPRT 0\n", {"X", "Z", "\\"}},
         {"E 5\ne\nv\n", "RPRT 0\n5\nMEM\n", {"A", "0", "5", "\\"}},
+        // Back to a VFO from a channel: its frequency keyed in after a clear.
+        {"E 5\nV VFOA\nv\n",
+         "RPRT 0\nRPRT 0\nVFOA\n",
+         {"A", "0", "5", "\\", "=", "@", "1", "4", "W", "0", "6", "0", "0", "0", "@", "\\"}},
         {"V currVFO\n", "RPRT 0\n", {"\\"}},
         {"V 1\nv\n", "RPRT 0\nVFOA\n", {"\\"}},
         // Answered without the radio.

@@ -280,7 +280,11 @@ TEST_F(WebServed, PageMessagesBecomeRadioOperationsAndReplies) {
         {R"("type":"command","op":"split","on":false)", {"J", "\\"}, "done", ""},
         {R"("type":"command","op":"channel","channel":5)", {"A", "0", "5", "\\"}, "done", ""},
         {R"("type":"command","op":"split","on":true)", {}, "refused", "invalid"},
-        {R"("type":"command","op":"vfo","vfo":"A")", {"A", "\\", "\\"}, "done", ""},
+        // Back from channel 5 by keying in its frequency, which VFO A takes.
+        {R"("type":"command","op":"vfo","vfo":"A")",
+         {"=", "@", "1", "4", "W", "0", "6", "0", "0", "0", "@", "\\"},
+         "done",
+         ""},
         // Not taken at all: an error, nothing sent.
         {R"("type":"command","op":"mode","mode":"XYZ")", {}, "error", ""},
         {R"("type":"command","op":"channel","channel":64)", {}, "error", ""},
@@ -469,6 +473,8 @@ TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     page.c.sendText(R"({"type":"memory-read","id":1})");
     ASSERT_EQ(page.replyTo(1)["result"], "done");
+    EXPECT_FALSE(sim.radio.memoryMode()) << "the read put the radio back on its VFO";
+    EXPECT_EQ(sim.radio.vfo(0).frequency, 1420000);
     // Channel 5 edited, so the load has a channel it could send.
     page.c.sendText(
         R"({"type":"memory-edit","id":2,"channel":5,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");

@@ -82,8 +82,13 @@ TEST_F(Operations, VfoMemoryAndSplitFromEveryStartingPoint) {
     EXPECT_EQ(sent([&] { selectVfo(link, status, Selection::VFO_B); }), (Commands{"F", "\\"}));
     EXPECT_EQ(sent([&] { selectVfo(link, status, Selection::VFO_B); }), (Commands{"\\"}));
     EXPECT_EQ(sent([&] { selectVfo(link, status, Selection::MEMORY); }), (Commands{"A", "\\"}));
-    EXPECT_EQ(sent([&] { selectVfo(link, status, Selection::VFO_A); }), (Commands{"A", "\\", "F", "\\"}));
+    // Memory tune only ever enters memory operation: the way back is a clear
+    // and channel 00's frequency keyed in, which the radio puts on VFO B, the
+    // one last in use; then "F" for A.
+    EXPECT_EQ(sent([&] { selectVfo(link, status, Selection::VFO_A); }),
+              (Commands{"=", "@", "1", "0", "W", "0", "0", "0", "0", "0", "@", "\\", "F", "\\"}));
     EXPECT_EQ(status.selection, Selection::VFO_A);
+    EXPECT_EQ(sim.radio.vfo(1).frequency, 1000000) << "the channel's frequency went to VFO B";
 
     EXPECT_EQ(sent([&] { setSplit(link, status, true); }), (Commands{"J", "\\"}));
     EXPECT_TRUE(status.split);

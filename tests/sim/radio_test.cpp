@@ -283,12 +283,21 @@ TEST_F(RadioTest, MemoryTuneStepsAndChoosesChannels) {
     EXPECT_EQ(status().modeByte, 0x08);
     EXPECT_EQ(sim.radio.channels()[11].setting.mode, Mode::AM);
 
-    send({"="});  // back to the VFO
+    // Neither memory tune again nor a clear alone goes back to the VFO, nor
+    // a frequency keyed in without the clear just before it.
+    using Keys = std::vector<std::string>;
+    for (const Keys& stay :
+         {Keys{"A"}, Keys{"="}, Keys{"=", "B", "@", "7", "@"}, Keys{"@", "7", "@"}, Keys{"=", "@", "3", "5", "@"}}) {
+        send(stay);
+        EXPECT_EQ(status().vfo(), "MEM") << stay.size() << " keys from " << stay.front();
+    }
+    EXPECT_EQ(status().channel, 11);
+    // A clear and a keyed-in frequency do: the VFO in use takes it.
+    send({"=", "@", "7", "W", "0", "3", "@"});
     s = status();
     EXPECT_EQ(s.vfo(), "A");
-    EXPECT_EQ(s.frequency, "14.20000");
-    send({"A", "A"});  // memory tune toggles
-    EXPECT_EQ(status().vfo(), "A");
+    EXPECT_EQ(s.frequency, "7.03000");
+    EXPECT_EQ(sim.radio.vfo(0).frequency, 703000);
 }
 
 TEST_F(RadioTest, ReadingAllChannelsStepsThroughAll64AndBack) {
