@@ -27,14 +27,6 @@ std::string textsOf(const Entry& entries) {
 
 }  // namespace
 
-std::string frequencyProblem(std::int64_t hertz) {
-    if (hertz < radio::LOWEST_HZ || hertz > radio::HIGHEST_HZ)
-        return "frequency " + radio::megahertzText(hertz) + " MHz is outside 0.1 to 29.99999 MHz";
-    if (hertz % radio::STEP_HZ != 0)
-        return "frequency " + radio::megahertzText(hertz) + " MHz is not on the 10 Hz steps";
-    return "";
-}
-
 std::optional<std::int64_t> channelHertz(const std::string& mhzText, const std::string& fractionText) {
     if (mhzText.size() != MHZ_LENGTH || fractionText.size() != FRACTION_LENGTH) return std::nullopt;
     std::int64_t tensOfHz = 0;
@@ -55,7 +47,7 @@ ChannelCheck checkChannel(const MemoryChannel& ch) {
         return {std::nullopt,
                 "frequency texts '" + ch.mhzText + "." + ch.fractionText + "' are not the radio's digits"};
     }
-    if (std::string problem = frequencyProblem(*hertz); !problem.empty()) return {std::nullopt, problem};
+    if (std::string problem = radio::frequencyProblem(*hertz); !problem.empty()) return {std::nullopt, problem};
     const std::optional<radio::Mode> mode = radio::modeFromText(ch.modeText);
     if (!mode) return {std::nullopt, "mode '" + ch.modeText + "' is no mode of the radio"};
     const std::optional<radio::Filter> filter = radio::filterFromText(ch.filterText);

@@ -32,8 +32,6 @@ struct ChannelCheck {
     std::string problem;              // else why not, e.g. "frequency 31.000000 MHz is outside ..."
 };
 
-// Why the radio cannot tune a frequency in hertz; "" when it can.
-std::string frequencyProblem(std::int64_t hertz);
 // The hertz of a channel's two frequency texts; none unless both are exactly
 // the spaced digit form.
 std::optional<std::int64_t> channelHertz(const std::string& mhzText, const std::string& fractionText);

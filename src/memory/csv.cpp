@@ -220,7 +220,7 @@ CsvImport importCsv(std::string_view text) {
             refuse("frequency '" + std::string(frequency) + "' is not a number of MHz");
             continue;
         }
-        if (std::string problem = frequencyProblem(*hertz); !problem.empty()) {
+        if (std::string problem = radio::frequencyProblem(*hertz); !problem.empty()) {
             refuse(problem);
             continue;
         }

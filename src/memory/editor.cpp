@@ -6,6 +6,7 @@
 #include "channel_check.h"
 #include "display.h"
 #include "placed_text.h"
+#include "radio/operations.h"
 #include "radio/status.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
@@ -172,7 +173,7 @@ struct Editor {
             // A frequency the radio cannot tune (31, 99.9, 0) is asked for
             // again, as a malformed one is: the load would key it in, the radio
             // keep the VFO's frequency, and the store save that.
-            if (frequencyTexts(typed, mhz, fraction) && frequencyProblem(*channelHertz(mhz, fraction)).empty()) {
+            if (frequencyTexts(typed, mhz, fraction) && radio::tunable(*channelHertz(mhz, fraction))) {
                 table.setField(n, Field::mhzText, mhz);
                 table.setField(n, Field::fractionText, fraction);
                 return true;

@@ -328,8 +328,8 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
     }
     if (const auto* command = std::get_if<Command>(&message)) {
         if (const auto* f = std::get_if<SetFrequency>(&command->op)) {
-            if (!radio::tunable(f->hz)) {
-                sendTo(browser, formatRefused(id, Refusal::INVALID, "the radio tunes 0.10000 to 29.99999 MHz"));
+            if (const std::string problem = radio::frequencyProblem(f->hz); !problem.empty()) {
+                sendTo(browser, formatRefused(id, Refusal::INVALID, problem));
                 return;
             }
         }

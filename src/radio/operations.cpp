@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "platform/failure.h"
+#include "status_report.h"
 
 namespace paragon::radio {
 
@@ -94,7 +95,12 @@ void leaveMemoryFor(Link& link, Status& status, Selection wanted, std::int64_t h
 
 }  // namespace
 
-std::int64_t nearestStep(std::int64_t hertz) { return (hertz + STEP_HZ / 2) / STEP_HZ * STEP_HZ; }
+std::string frequencyProblem(std::int64_t hertz) {
+    if (hertz < LOWEST_HZ || hertz > HIGHEST_HZ)
+        return "frequency " + megahertzText(hertz) + " MHz is outside 0.1 to 29.99999 MHz";
+    if (hertz % STEP_HZ != 0) return "frequency " + megahertzText(hertz) + " MHz is not on the 10 Hz steps";
+    return "";
+}
 
 Filter nearestFilter(int hertz) {
     Filter best = Filter::KHZ_6_0;
@@ -120,10 +126,9 @@ std::optional<Selection> selectionFromName(std::string_view name) {
 }
 
 void setFrequency(Link& link, Status& status, std::int64_t hertz) {
-    const std::int64_t wanted = nearestStep(hertz);
-    if (!tunable(hertz))
-        throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
-                                "the radio tunes 0.10000 to 29.99999 MHz, not " + std::to_string(hertz) + " Hz");
+    const std::int64_t wanted = hertz;
+    if (const std::string problem = frequencyProblem(hertz); !problem.empty())
+        throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL, problem);
     ensureKnown(link, status);
     keyInFrequency(link, status, wanted);
     if (status.frequencyHz != wanted) notShown(megahertz(wanted), megahertz(status.frequencyHz));

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "link.h"
@@ -38,13 +39,12 @@ inline constexpr std::int64_t LOWEST_HZ = 100'000;
 inline constexpr std::int64_t HIGHEST_HZ = 29'999'990;
 inline constexpr std::int64_t STEP_HZ = 10;
 
-// The radio's own steps: a frequency to the nearest 10 Hz.
-std::int64_t nearestStep(std::int64_t hertz);
-// Whether the radio tunes to this frequency, taken to its nearest step.
-inline bool tunable(std::int64_t hertz) {
-    const std::int64_t step = nearestStep(hertz);
-    return step >= LOWEST_HZ && step <= HIGHEST_HZ;
-}
+// Why the radio cannot hold a frequency in hertz ("frequency 14.250005 MHz
+// is not on the 10 Hz steps"); "" when it can. The one judgement of a
+// frequency for every front end and the memory table: a frequency off the
+// steps is refused, never rounded to one the caller did not ask for.
+std::string frequencyProblem(std::int64_t hertz);
+inline bool tunable(std::int64_t hertz) { return frequencyProblem(hertz).empty(); }
 
 // A mode by another program's name, and the name back: modeFromName and
 // modeName (modes.h).

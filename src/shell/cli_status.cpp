@@ -33,7 +33,9 @@ struct Setter {
 
 std::int64_t hertzOf(const std::string& value) {
     auto hz = radio::parseMegahertz(value);
-    if (!hz || !radio::tunable(*hz)) bad("freq", value, "a frequency from 0.1 to 29.99999 MHz (e.g. 14.250)");
+    if (!hz) bad("freq", value, "a frequency from 0.1 to 29.99999 MHz (e.g. 14.250)");
+    if (const std::string problem = radio::frequencyProblem(*hz); !problem.empty())
+        throw UsageError("set freq: " + problem);
     return *hz;
 }
 

@@ -142,7 +142,9 @@ TEST_F(Cli, SetDoesItAndPrintsTheStatusReadBack) {
 TEST_F(Cli, BadUsageIsStatusTwoWithAMessageAndAHint) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"frob", "unknown command 'frob'"},
-        {"set freq 40 --simulate", "'40' is not a frequency from 0.1 to 29.99999 MHz"},
+        {"set freq 40 --simulate", "set freq: frequency 40.000000 MHz is outside 0.1 to 29.99999 MHz"},
+        // Off the radio's steps: refused in the memory import's words, not rounded.
+        {"set freq 14.250005 --simulate", "set freq: frequency 14.250005 MHz is not on the 10 Hz steps"},
         {"set freq 14,250 --simulate", "'14,250' is not a frequency"},
         {"set mode DV --simulate", "'DV' is not a mode"},
         {"set channel 64 --simulate", "'64' is not a channel number"},

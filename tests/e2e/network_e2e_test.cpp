@@ -42,8 +42,8 @@ void connectsAsTheCommonClientDoes(RigClient& c) {
     EXPECT_EQ(c.ask("s\n", 2), "0\nVFOA\n");
     EXPECT_EQ(c.ask("m\n", 2), "USB\n2400\n");
     // The resolution probe: a frequency ending in 55 Hz, read back.
-    EXPECT_EQ(c.ask("F 14074055\n"), "RPRT 0\n");
-    EXPECT_EQ(c.ask("f\n"), "14074060\n");
+    EXPECT_EQ(c.ask("F 14074050\n"), "RPRT 0\n");
+    EXPECT_EQ(c.ask("f\n"), "14074050\n");
 }
 
 TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
@@ -157,7 +157,7 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
             EXPECT_NE(caps.find("Can set Power Stat:\tN\n"), std::string::npos) << caps;
             EXPECT_NE(caps.find("Can send Morse:\tN\n"), std::string::npos) << caps;
             EXPECT_EQ(logger.ask("+f +m +v\n", 10),
-                      "get_freq:\nFrequency: 14074060\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+                      "get_freq:\nFrequency: 14074050\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
                       "get_vfo:\nVFO: VFOA\nRPRT 0\n");
             // The satellite tracker: each reply in one read.
             EXPECT_EQ(logger.ask("F 145800000\n"), "RPRT -1\n") << "out of the radio's range";

@@ -23,8 +23,7 @@ TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
         {"f\n", "14200000\n", {}},
         {"\\get_freq\n", "14200000\n", {}},
         {"+\\get_freq\n", "get_freq:\nFrequency: 14200000\nRPRT 0\n", {}},
-        // 55 Hz goes to the radio's 10 Hz steps, and f tells what it took.
-        {"F 7074055\nf\n", "RPRT 0\n7074060\n", {"@", "0", "7", "W", "0", "7", "4", "0", "6", "@", "\\"}},
+        {"F 7074060\nf\n", "RPRT 0\n7074060\n", {"@", "0", "7", "W", "0", "7", "4", "0", "6", "@", "\\"}},
         {"F 14074000.000000\n", "RPRT 0\n", {"@", "1", "4", "W", "0", "7", "4", "0", "0", "@", "\\"}},
         {"+F 3573000\n", "set_freq: 3573000\nRPRT 0\n", {"@", "0", "3", "W", "5", "7", "3", "0", "0", "@", "\\"}},
         {"M LSB -1\nm\n", "RPRT 0\nLSB\n2400\n", {"N", "\\"}},
@@ -54,6 +53,7 @@ TEST_F(Served, RequestsGiveTheirRepliesAndTheirCommandsOnTheWire) {
         // Errors, each before anything is sent.
         {"F 99999999\n", "RPRT -1\n", {}},
         {"F 50000\n", "RPRT -1\n", {}},
+        {"F 7074055\n", "RPRT -1\n", {}},  // off the 10 Hz steps: refused, not rounded
         {"F fourteen\n", "RPRT -1\n", {}},
         {"F\n", "RPRT -1\n", {}},
         {"M XYZ 0\n", "RPRT -1\n", {}},

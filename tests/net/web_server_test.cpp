@@ -268,6 +268,7 @@ TEST_F(WebServed, PageMessagesBecomeRadioOperationsAndReplies) {
          "done",
          ""},
         {R"("type":"command","op":"frequency","hz":31000000)", {}, "refused", "invalid"},
+        {R"("type":"command","op":"frequency","hz":14250005)", {}, "refused", "invalid"},
         {R"("type":"command","op":"tune","direction":"up","times":3)", {"[", "[", "[", "\\"}, "done", ""},
         {R"("type":"command","op":"tune","direction":"down","times":1)", {"]", "\\"}, "done", ""},
         {R"("type":"command","op":"step","direction":"down")", {"Y", "\\"}, "done", ""},

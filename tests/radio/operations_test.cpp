@@ -36,8 +36,8 @@ struct Operations : ::testing::Test {
     }
 };
 
-TEST_F(Operations, FrequencyGoesInAsTheStoredEntryToTheNearest10HzAndIsReadBack) {
-    EXPECT_EQ(sent([&] { setFrequency(link, status, 7'074'055); }),
+TEST_F(Operations, FrequencyGoesInAsTheStoredEntryAndIsReadBack) {
+    EXPECT_EQ(sent([&] { setFrequency(link, status, 7'074'060); }),
               (Commands{"@", "0", "7", "W", "0", "7", "4", "0", "6", "@", "\\"}));
     EXPECT_EQ(status.frequencyHz, 7'074'060);
     EXPECT_EQ(sim.radio.vfo(0).frequency, 707406);
@@ -63,6 +63,8 @@ TEST_F(Operations, OutOfRangeValuesAreRefusedBeforeAnythingIsSent) {
     refused([&] { setFrequency(link, status, 30'000'000); });
     refused([&] { setFrequency(link, status, 99'994); });
     refused([&] { setFrequency(link, status, -1); });
+    refused([&] { setFrequency(link, status, 7'074'055); });  // off the 10 Hz steps: not rounded
+    refused([&] { setFrequency(link, status, 29'999'995); });
     refused([&] { selectChannel(link, status, 64); });
     refused([&] { selectChannel(link, status, -1); });
     selectVfo(link, status, Selection::MEMORY);
