@@ -16,7 +16,10 @@ std::optional<MemoryChannel> radioForm(const MemoryChannel& ch) {
 LoadPlan planLoadSince(const MemoryTable& wanted, const MemoryTable& old) {
     LoadPlan plan;
     for (int n = 0; n < CHANNELS; ++n) {
-        if (wanted.isEmpty(n)) continue;  // the full load skips it too
+        if (wanted.isEmpty(n)) {
+            if (!old.isEmpty(n)) plan.toClear.push_back(n);
+            continue;
+        }
         const auto want = radioForm(wanted.channel(n));
         const auto have = radioForm(old.channel(n));
         if (want && have && *want == *have) {

@@ -11,9 +11,16 @@
 // told (a channel the load refuses, channel_check.h; a tag longer than 7)
 // the channel counts as different and is sent, so the radio always ends as
 // a full load would leave it (or the load is refused).
+//
+// A channel empty in the table that OLD holds was emptied since: the full
+// load skips an empty channel and would leave the radio's copy standing,
+// which is not what emptying it meant. Such channels are cleared on the
+// radio (clearChannel, transfer.h) and counted apart; one empty in both is
+// left alone, as the full load leaves it.
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "table.h"
 
@@ -24,9 +31,10 @@ namespace paragon::memory {
 std::optional<MemoryChannel> radioForm(const MemoryChannel& channel);
 
 struct LoadPlan {
-    MemoryTable toSend;  // the channels to send; every other one empty
-    int sent = 0;        // channels in toSend
-    int same = 0;        // channels the full load would send that OLD already holds
+    MemoryTable toSend;        // the channels to send; every other one empty
+    int sent = 0;              // channels in toSend
+    int same = 0;              // channels the full load would send that OLD already holds
+    std::vector<int> toClear;  // empty here, held in OLD: to be emptied on the radio, in order
 };
 
 LoadPlan planLoadSince(const MemoryTable& wanted, const MemoryTable& old);

@@ -10,6 +10,7 @@
 #include "channel_check.h"
 #include "display.h"
 #include "radio/commands.h"
+#include "radio/operations.h"
 #include "tag_code.h"
 
 namespace paragon::memory {
@@ -124,6 +125,15 @@ std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, platform::Tex
         if (progress) progress(++done, total);
     }
     return std::nullopt;
+}
+
+void clearChannel(radio::Link& link, radio::Status& status, int n) {
+    // Held through the function key: a command of anyone else between "X"
+    // and "D" would take the prefix.
+    radio::LineHold hold(link);
+    radio::selectChannel(link, status, n);
+    send(link, FUNCTION);
+    send(link, LOCK_OUT);  // after "X": clear the selected channel
 }
 
 }  // namespace paragon::memory

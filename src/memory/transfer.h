@@ -1,6 +1,7 @@
 // transfer.h - the two whole-table transfers between the radio and the
 // memory table: reading every channel back, and loading the table into the
-// radio channel by channel through its front-panel commands.
+// radio channel by channel through its front-panel commands; and clearing
+// one channel on the radio, for a load of what changed (channel_diff.h).
 #pragma once
 
 #include <functional>
@@ -37,5 +38,12 @@ std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, platform::Tex
 
 // The channels the load types in: those that are not empty.
 int channelsToLoad(const MemoryTable& table);
+
+// Empties channel n (0..63) on the radio. The clear works on the selected
+// channel in memory operation, as the memory pop-up's "Clear Mem" sends it:
+// so the channel is selected first (radio::selectChannel, which fails unless
+// the radio shows it), then the function key and "D" go out. The radio is
+// left in memory operation on channel n.
+void clearChannel(radio::Link& link, radio::Status& status, int n);
 
 }  // namespace paragon::memory

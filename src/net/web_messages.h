@@ -32,7 +32,8 @@
 //       sets one channel of the table (checked as the memory editor checks
 //       it); "frequency":"" with "filter":"" empties the channel.
 //   {"type":"memory-load","id":I}     loads the channels that differ from
-//       what the radio holds (the last read or load), with progress
+//       what the radio holds (the last read or load) and clears there the
+//       ones emptied since, with progress
 //   {"type":"memory-csv","id":I}      asks for the table as CSV
 //   {"type":"memory-upload","id":I,"csv":TEXT}
 //       replaces the table with the CSV (as `memory import --csv` reads it);
@@ -65,7 +66,8 @@
 //   {"type":"memory","rev":M,"channels":[64 x null|{"frequency":"14.20000",
 //    "mode":"USB","filter":"2.4","tag":"ABC    "}],"changed":[N, ...]}
 //       the table as the page shows it, pushed whenever it changes; M grows
-//       with every change; "changed" lists the channels a load would send.
+//       with every change; "changed" lists the channels a load would clear
+//       or send.
 //   {"type":"error","message":TEXT}
 //       a message that could not be taken at all.
 #pragma once
@@ -196,7 +198,7 @@ std::string formatDone(std::uint64_t id, std::uint64_t rev);
 std::string formatCsvDone(std::uint64_t id, std::string_view csv);
 std::string formatRefused(std::uint64_t id, Refusal reason, std::string_view message);
 
-// The table; changed lists the channels a load would send.
+// The table; changed lists the channels a load would clear or send.
 std::string formatMemory(const memory::MemoryTable& table, const std::vector<int>& changed, std::uint64_t rev);
 
 std::string formatError(std::string_view message);

@@ -457,7 +457,8 @@ bool WebServer::useLine() {
                     for (int n = 0; n < memory::CHANNELS; ++n) t.channels.push_back(n);
                     transfer_ = std::move(t);
                 } else {
-                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, {}};
+                    if (!status().known()) radio::readCompleteStatus(link(), status());
+                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, status()};
                     // Judged whole before the first command, as the full
                     // load judges its table: one channel the load cannot
                     // type in (a TUNE channel read back) refuses it all.
@@ -546,6 +547,10 @@ void WebServer::transferStep() {
                                                status().ST_MODE, status().ST_FILTER};
                 table_.setChannel(n, ch);
                 radioTable_.setChannel(n, ch);
+            } else if (table_.isEmpty(n)) {
+                // Emptied on the page since the radio's copy was known.
+                memory::clearChannel(link(), status(), n);
+                radioTable_.setChannel(n, {});
             } else {
                 memory::MemoryTable one;
                 one.setChannel(n, table_.channel(n));
@@ -553,6 +558,7 @@ void WebServer::transferStep() {
                     throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                             "channel " + std::to_string(bad->channel) + ": " + bad->problem);
                 radioTable_.setChannel(n, table_.channel(n));
+                t.typedIn = true;
             }
             ++t.next;
             linkState_ = LinkState::OK;
@@ -560,12 +566,11 @@ void WebServer::transferStep() {
             pushMemory();
             return;
         }
-        // Every channel done: a read puts the radio back where it stood.
-        if (t.kind == TransferKind::READ) {
-            radio::putBack(link(), status(), t.before);
-        } else {
-            radio::readCompleteStatus(link(), status());
-        }
+        // Every channel done: a read, or a load that only cleared channels,
+        // would leave the radio on a channel; it goes back where it stood.
+        // A load that typed channels in ends as the full load does.
+        if (t.kind == TransferKind::LOAD) radio::readCompleteStatus(link(), status());
+        if (t.kind == TransferKind::READ || !t.typedIn) radio::putBack(link(), status(), t.before);
         finishTransfer("");
     } catch (const platform::Failure& f) {
         noteFailure(f);
@@ -653,7 +658,9 @@ void WebServer::pushMemory() {
 
 std::vector<int> WebServer::changedChannels() const {
     const memory::LoadPlan plan = memory::planLoadSince(table_, radioTable_);
-    std::vector<int> out;
+    // The clears first, as the one-shot load sends them: the channels typed
+    // in after them bring the radio back from memory operation.
+    std::vector<int> out = plan.toClear;
     for (int n = 0; n < memory::CHANNELS; ++n)
         if (!plan.toSend.isEmpty(n)) out.push_back(n);
     return out;

@@ -135,8 +135,10 @@ private:
         std::uint64_t id;
         std::vector<int> channels;  // to read or load, in order
         std::size_t next = 0;
-        // Where the radio stood before a read, to put it back after.
+        // Where the radio stood before, to put it back after a read or a
+        // load that only cleared channels.
         radio::Status before{};
+        bool typedIn = false;  // a load has typed a channel in
     };
     enum class Line { FREE, BUSY, HELD };
 
@@ -162,7 +164,7 @@ private:
     void pushState();
     void pushMemory();
     void sendTo(platform::ConnectionId id, const std::string& text);
-    std::vector<int> changedChannels() const;
+    std::vector<int> changedChannels() const;  // to clear, then to send
     void log(const std::string& text) const;
 
     // The program's link and decoded status, shared with the screen and the

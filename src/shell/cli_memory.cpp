@@ -9,10 +9,16 @@
 // in doubt: the load goes on, as on the full screen, and then fails (exit 1)
 // saying how many there were.
 //
+// load --since sends only what differs from OLD, the table the radio held
+// (channel_diff.h), and clears on the radio the channels emptied since; when
+// it only clears, it puts the radio back where it found it.
+//
 // The full screen's read leaves the radio on channel 00, where its steps
 // ended; a script's read must not: a logging program following the
 // frequency would see the radio jump. So the one-shot read puts the radio
 // back where it found it (radio_return.h).
+#include <optional>
+
 #include "cli.h"
 #include "cli_files.h"
 #include "cli_radio.h"
@@ -89,12 +95,41 @@ int runMemoryLoad(CommandContext& ctx) {
     RadioSession radio(ctx);
     Progress progress(ctx, "memory load");
     radio.beforeMessage([&progress] { progress.finish(); });
-    memory::loadChannelsIntoRadio(radio.link(), radio.screen(), plan.toSend, std::ref(progress));
+    // The channels emptied since OLD first: the load's keyed-in frequencies
+    // then take the radio from memory operation back to a VFO, as a full
+    // load leaves it.
+    const int cleared = static_cast<int>(plan.toClear.size());
+    const int total = cleared + plan.sent;
+    std::optional<radio::Status> before;
+    if (cleared > 0) {
+        radio::readCompleteStatus(radio.link(), radio.status());
+        before = radio.status();
+    }
+    for (int i = 0; i < cleared; ++i) {
+        memory::clearChannel(radio.link(), radio.status(), plan.toClear[static_cast<std::size_t>(i)]);
+        progress(i + 1, total);
+    }
+    memory::loadChannelsIntoRadio(radio.link(), radio.screen(), plan.toSend,
+                                  [&](int done, int) { progress(cleared + done, total); });
     progress.finish();
+    // With nothing typed in after the clears, nothing need bring the radio
+    // back from the last channel cleared, where no load leaves it.
+    if (before && plan.sent == 0) {
+        try {
+            radio::readCompleteStatus(radio.link(), radio.status());
+            putRadioBack(radio.link(), radio.status(), *before, radio.trace(), "memory load");
+        } catch (const platform::Failure& f) {
+            throw CommandFailed("radio" + (ctx.options.simulate ? std::string() : " on " + ctx.options.port) + ": " +
+                                plural(cleared, "channel was", "channels were") +
+                                " cleared, but the radio was not put back as it was (" + radio::statusLine(*before) +
+                                "): " + f.what());
+        }
+    }
     if (radio.wrongAcks() > 0)
         throw CommandFailed("radio: " + plural(radio.wrongAcks(), "command was", "commands were") +
                             " answered with a wrong acknowledgement; the radio may not hold all of " + path);
     ctx.out << "sent " << plural(plan.sent, "channel", "channels");
+    if (cleared > 0) ctx.out << ", cleared " << cleared;
     if (ctx.options.since) ctx.out << ", " << plan.same << " the same as in " << *ctx.options.since;
     ctx.out << "\n";
     return 0;

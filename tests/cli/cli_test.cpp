@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,6 +255,58 @@ TEST_F(Cli, ReadChangeTwoChannelsLoadSinceAndReadBack) {
     EXPECT_EQ(full.out, "sent 64 channels\n");
     ASSERT_EQ(paragon("memory read d.mem --quiet" + port).status, 0);
     EXPECT_EQ(slurp(dir / "d.mem"), slurp(dir / "b.mem"));
+}
+
+// A channel emptied in the file since OLD is cleared on the radio, not left
+// standing as a full load would leave it, and counted. Clearing selects
+// the channel; a load that only clears puts the radio back where it was,
+// one that also types channels in ends as the full load ends.
+TEST_F(Cli, LoadSinceClearsTheChannelsEmptiedSince) {
+    startRadio("--channels radio.mem");  // written when the radio ends
+    const std::string port = " --port radio";
+    ASSERT_EQ(paragon("set channel 7" + port).status, 0);
+    ASSERT_EQ(paragon("memory read a.mem --quiet" + port).status, 0);
+    // The file's lines, one per channel, and the file with some of them changed.
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            out.push_back(text.substr(at, end + 2 - at));
+        return out;
+    };
+    const std::vector<std::string> read = lines(slurp(dir / "a.mem"));
+    ASSERT_EQ(read.size(), 64u);
+    const std::string EMPTY = "\"\",\"\",\"\",\"\",\"\"\r\n";
+    const auto changed = [&](std::vector<std::string> table, const std::map<int, std::string>& set) {
+        for (const auto& [n, line] : set) table[static_cast<std::size_t>(n)] = line;
+        std::string text;
+        for (const std::string& line : table) text += line;
+        return text;
+    };
+    write("b.mem", changed(read, {{3, EMPTY}, {9, EMPTY}}));
+
+    const std::string before = paragon("status" + port).out;
+    Result load = paragon("memory load b.mem --since a.mem --quiet --pause 0" + port);
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.out, "sent 0 channels, cleared 2, 62 the same as in a.mem\n");
+    EXPECT_EQ(paragon("status" + port).out, before) << "the radio was not put back where it was";
+
+    // Emptied and changed at once: the radio ends on a VFO, as the full load
+    // leaves it, not on the channel cleared.
+    const std::string NEW5 = "\" 1 4\",\" 0 6 1 0 0\",\"QRP    \",\"CW\",\".50\"\r\n";
+    write("c.mem", changed(read, {{3, EMPTY}, {9, EMPTY}, {5, NEW5}, {6, EMPTY}}));
+    load = paragon("memory load c.mem --since b.mem --quiet --pause 0" + port);
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.out, "sent 1 channel, cleared 1, 60 the same as in b.mem\n");
+    EXPECT_EQ(paragon("status" + port).out.find("14.061000 MHz CW .50 kHz VFO A "), 0u) << paragon("status" + port).out;
+
+    stopRadio();
+    const std::vector<std::string> radio = lines(slurp(dir / "radio.mem"));
+    ASSERT_EQ(radio.size(), 64u);
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        const std::size_t i = static_cast<std::size_t>(n);
+        EXPECT_EQ(radio[i], n == 3 || n == 6 || n == 9 ? EMPTY : n == 5 ? NEW5 : read[i]);
+    }
 }
 
 // The one-shot read puts the radio back where it found it: the VFO with its

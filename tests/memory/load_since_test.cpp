@@ -1,9 +1,14 @@
-// --since: the channels a load sends when the radio holds a known table, and
-// the progress texts of the transfers.
+// --since: the channels a load sends when the radio holds a known table,
+// the ones it clears there, and the progress texts of the transfers.
 #include <gtest/gtest.h>
 
 #include "memory/channel_diff.h"
 #include "memory/progress.h"
+#include "memory/transfer.h"
+#include "platform/failure.h"
+#include "radio/operations.h"
+#include "sim/sim_port.h"
+#include "support/fakes.h"
 
 namespace paragon::memory {
 namespace {
@@ -20,13 +25,15 @@ TEST(LoadSince, SendsWhatTheRadioWouldNotAlreadyHold) {
     wanted.setChannel(3, {" 1 4", " 2 5 0 1 0", "NET    ", "USB", "2.4"});   // frequency differs
     wanted.setChannel(4, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "1.8"});   // filter differs
     wanted.setChannel(5, {" 1 4", " 2 5 0 0 0", "NET    ", "USB", "9.9"});   // stores nothing: result unknown
-    wanted.setChannel(6, {"", "", "", "", ""});                              // empty: the full load skips it too
+    wanted.setChannel(6, {"", "", "", "", ""});                              // emptied since: cleared
     wanted.setChannel(9, NET);                                               // the radio's copy unknown
     wanted.setChannel(7, {" 1 4", " 2 5 0 0 0", "NETWORKS", "USB", "2.4"});  // longer than the tag
 
     LoadPlan plan = planLoadSince(wanted, old);
     EXPECT_EQ(plan.same, 2);  // channels 1 and 2
     EXPECT_EQ(plan.sent, 5);
+    // Not the channels empty in both, which the radio's copy does not hold.
+    EXPECT_EQ(plan.toClear, std::vector<int>{6});
     for (int n = 0; n < CHANNELS; ++n) {
         const bool sent = n == 3 || n == 4 || n == 5 || n == 7 || n == 9;
         EXPECT_EQ(!plan.toSend.isEmpty(n), sent) << n;
@@ -44,6 +51,39 @@ TEST(LoadSince, RadioFormIsWhatAReadBackGives) {
     EXPECT_FALSE(radioForm({" 3 1", " 0 0 0 0 0", "", "CW", ".50"}));
     EXPECT_FALSE(radioForm({" 1 4", " 2 5 0 0 0", "", "TUNE", "2.4"}));
     EXPECT_FALSE(radioForm({" 1 X", " 2 5 0 0 0", "", "USB", "2.4"}));
+}
+
+// The clear works on the selected channel: the channel is selected first,
+// and the function key goes out only once the radio shows it there.
+TEST(LoadSince, AChannelIsClearedOnTheRadioOnceTheRadioShowsItSelected) {
+    platform::TextScreen screen;
+    test::CountingPauser pauser;
+    for (const bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "from channel 7" : "from VFO A");
+        sim::InProcessRadio sim;
+        radio::Link link{sim.port, screen, pauser, std::chrono::milliseconds(0)};
+        radio::Status status;
+        if (fromMemory) radio::selectChannel(link, status, 7);
+        radio::readCompleteStatus(link, status);
+        const std::size_t before = sim.port.commands().size();
+        clearChannel(link, status, 3);
+        const auto all = sim.port.commands();
+        std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+        std::vector<std::string> expected = {"0", "3", "\\", "X", "D"};
+        if (!fromMemory) expected.insert(expected.begin(), "A");
+        EXPECT_EQ(sent, expected);
+        for (int n = 0; n < CHANNELS; ++n)
+            EXPECT_EQ(sim.radio.channels()[n].filled, n != 3 && n <= 11) << "channel " << n;
+    }
+
+    // A radio that does not go to the channel: nothing is cleared, not the
+    // channel it shows either.
+    test::ScriptedPort port;
+    port.frame[9] = 0x08;  // VFO A, whatever is sent
+    radio::Link link{port, screen, pauser, std::chrono::milliseconds(0)};
+    radio::Status status;
+    EXPECT_THROW(clearChannel(link, status, 3), platform::Failure);
+    for (const std::string& c : port.commands()) EXPECT_NE(c, "X");
 }
 
 TEST(Progress, TextsWithTimeLeftFromTheTimeSoFar) {

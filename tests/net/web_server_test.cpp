@@ -220,6 +220,7 @@ private:
 struct Page {
     paragon::test::WebConnection c;
     json lastState;
+    json lastMemory;
     Page(WebServed& s) : c("127.0.0.1", s.server.port()) {
         const auto r = c.request(paragon::test::upgradeRequest(s.host, s.origin, s.cookie));
         EXPECT_EQ(r.status, 101);
@@ -234,8 +235,25 @@ struct Page {
             if (!m) break;
             json j = json::parse(*m);
             if (j["type"] == "state") lastState = j;
+            if (j["type"] == "memory") lastMemory = j;
             if (j["type"] == "reply" && j["id"] == id && j["result"] != "sent") return j;
             if (j["type"] == "error") return j;
+        }
+        return json();
+    }
+    // The last table or the first pushed that is as wanted; states on the
+    // way are kept.
+    json memoryWhere(const std::function<bool(const json&)>& wanted) {
+        if (!lastMemory.is_null() && wanted(lastMemory)) return lastMemory;
+        for (int i = 0; i < 200; ++i) {
+            auto m = c.nextMessage(5000);
+            if (!m) break;
+            json j = json::parse(*m);
+            if (j["type"] == "state") lastState = j;
+            if (j["type"] == "memory") {
+                lastMemory = j;
+                if (wanted(j)) return j;
+            }
         }
         return json();
     }
@@ -409,20 +427,11 @@ TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
     Running running(server);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
-    const auto memoryWhere = [&](const std::function<bool(const json&)>& wanted) {
-        for (int i = 0; i < 100; ++i) {
-            auto m = page.c.nextMessage(5000);
-            if (!m) break;
-            const json j = json::parse(*m);
-            if (j["type"] == "memory" && wanted(j)) return j;
-        }
-        return json();
-    };
     const std::string csv =
         "Location,Name,Frequency,Mode,Filter\r\n5,NET,14.250000,USB,2.4\r\n9,QRP,7.035500,CW,.50\r\n";
     page.c.sendText(json({{"type", "memory-upload"}, {"id", 1}, {"csv", csv}}).dump());
     EXPECT_EQ(page.replyTo(1)["result"], "done");
-    const json table = memoryWhere([](const json& j) { return !j["channels"][5].is_null(); });
+    const json table = page.memoryWhere([](const json& j) { return !j["channels"][5].is_null(); });
     ASSERT_FALSE(table.is_null());
     EXPECT_EQ(table["channels"][5]["frequency"], "14.25000");
     EXPECT_EQ(table["channels"][9]["mode"], "CW");
@@ -463,6 +472,46 @@ TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
     EXPECT_NE(exported.find("\r\n5,NET,14.250000,"), std::string::npos) << exported;
     EXPECT_NE(exported.find("\r\n9,QRP,7.035500,"), std::string::npos) << exported;
     EXPECT_EQ(exported.find("\r\n20,"), std::string::npos) << "the emptied channel has no row";
+}
+
+// A channel emptied on the page since the read is the load's to clear on
+// the radio, and counted among the changed ones; clearing selects the
+// channel, so a load that only clears puts the radio back where it stood.
+TEST_F(WebServed, ALoadClearsOnTheRadioTheChannelsEmptiedSinceTheRead) {
+    Running running(server);
+    Page page(*this);
+    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    page.c.sendText(R"({"type":"memory-read","id":1})");
+    ASSERT_EQ(page.replyTo(1)["result"], "done");
+    // Channel 12 too, the TUNE one no load could type in again.
+    for (int n : {3, 12}) {
+        page.c.sendText(json({{"type", "memory-edit"},
+                              {"id", n},
+                              {"channel", n},
+                              {"frequency", ""},
+                              {"mode", "USB"},
+                              {"filter", ""},
+                              {"tag", ""}})
+                            .dump());
+        ASSERT_EQ(page.replyTo(n)["result"], "done");
+    }
+    const json table = page.memoryWhere([](const json& j) { return j["channels"][12].is_null(); });
+    EXPECT_EQ(table["changed"], json::array({3, 12}));
+
+    const std::size_t before = sim.port.commands().size();
+    page.c.sendText(R"({"type":"memory-load","id":20})");
+    EXPECT_EQ(page.replyTo(20)["result"], "done");
+    const auto all = sim.port.commands();
+    // Each channel and its clear, then a read, then back to VFO A.
+    const Wire cleared{"A", "0", "3", "\\", "X", "D", "1", "2", "\\", "X", "D", "\\"};
+    ASSERT_GE(all.size(), before + cleared.size());
+    EXPECT_EQ(Wire(all.begin() + static_cast<long>(before), all.begin() + static_cast<long>(before + cleared.size())),
+              cleared);
+    for (int n = 0; n <= 12; ++n) EXPECT_EQ(sim.radio.channels()[n].filled, n != 3 && n != 12) << "channel " << n;
+    EXPECT_FALSE(
+        page.stateWhere([](const json& s) { return s["status"]["selection"] == "A" && s["status"]["hz"] == 14200000; })
+            .is_null());
+    EXPECT_FALSE(page.memoryWhere([](const json& j) { return j["changed"].empty(); }).is_null());
 }
 
 // A load the radio cannot take in full is refused before its first
