@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -64,16 +65,18 @@ Reported waitForReport(const std::string& log, const std::string& stateHome) {
     return r;
 }
 
-// `paragon serve --simulate` with the browser remote, in the background.
+// `paragon serve --simulate` with the browser remote, in the background;
+// the same name is the same state directory, so the same pairing token.
 struct Serve {
-    Serve(const test::TempDir& dir, const std::string& name) : log(dir.file(name + ".log")) {
+    Serve(const test::TempDir& dir, const std::string& name, std::uint16_t webPort = 0) : log(dir.file(name + ".log")) {
         const std::string state = dir.file(name + "-state");
+        const std::string web = "127.0.0.1:" + std::to_string(webPort);
         pid = ::fork();
         if (pid == 0) {
             ::setenv("XDG_STATE_HOME", state.c_str(), 1);
             std::freopen(log.c_str(), "w", stderr);
             ::execl(PARAGON.c_str(), PARAGON.c_str(), "serve", "--simulate", "--pause", "0", "--listen", "127.0.0.1:0",
-                    "--web", "127.0.0.1:0", static_cast<char*>(nullptr));
+                    "--web", web.c_str(), static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         reported = waitForReport(log, state);
@@ -129,6 +132,21 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     EXPECT_EQ(hz(b), 14200000);
     EXPECT_LE(b.evaluate("document.documentElement.scrollWidth").get<int>(), 360) << "the page is wider than the phone";
 
+    // The face as it is drawn (innerText takes the headings' upper-casing):
+    // units in their own letter case, and no revision, which the body keeps
+    // for a tester; no number in the empty entry to be taken for the radio's.
+    const std::string face = b.evaluate("document.getElementById('remote').innerText");
+    EXPECT_NE(face.find("FREQUENCY (MHz)"), std::string::npos) << face;
+    EXPECT_NE(face.find("FILTER (kHz)"), std::string::npos) << face;
+    EXPECT_FALSE(std::regex_search(face, std::regex("MHZ|KHZ|\\brev\\b"))) << face;
+    EXPECT_GT(rev(b), 0);
+    EXPECT_EQ(b.evaluate("/[0-9]/.test(document.getElementById('entry').placeholder)"), false);
+    // Every field as large as the others: none under 16 px (where a phone
+    // also zooms in when it is touched).
+    EXPECT_EQ(b.evaluate("[...document.querySelectorAll('#remote input, #remote select')]"
+                         ".filter(e => parseFloat(getComputedStyle(e).fontSize) < 16).map(e => e.id).join(' ')"),
+              "");
+
     // The keypad: "sent" at once, "done" only with a state showing it.
     int before = rev(b);
     keyIn(b, "7.074");
@@ -136,6 +154,9 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     ASSERT_TRUE(replied(b, "done")) << b.evaluate("document.getElementById('result').textContent");
     EXPECT_EQ(hz(b), 7074000);
     EXPECT_GT(rev(b), before);
+    // The entry shows what was sent; the next digit begins a new frequency.
+    b.click("[data-key='3']");
+    EXPECT_EQ(b.evaluate("document.getElementById('entry').value"), "3");
 
     // A rigctl client's set reaches the page without the page asking.
     before = rev(b);
@@ -161,6 +182,8 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
                   60000))
         << b.evaluate("document.getElementById('result').textContent");
     EXPECT_EQ(b.evaluate("document.querySelectorAll('#channels tr.changed').length"), 0);
+    // The count went with the bar; the reply line says how the read ended.
+    EXPECT_EQ(b.evaluate("document.getElementById('memnote').textContent"), "");
     for (const char* edit : {"{n:5, f:'14.25', t:'NET'}", "{n:9, f:'7.0355', t:'QRP'}"}) {
         b.evaluate(std::string("(() => { const e = ") + edit +
                    "; document.querySelector(`#channels tr[data-channel='${e.n}']`).click();"
@@ -168,8 +191,15 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
                    "document.getElementById('esave').click(); })()");
         ASSERT_TRUE(replied(b, "done"));
     }
-    ASSERT_TRUE(b.waitFor("document.querySelectorAll('#channels tr.changed').length === 2"));
-    EXPECT_EQ(b.evaluate("document.getElementById('loadchanged').textContent"), "Load changed (2)");
+    // Channel 3 (3.56 MHz on the simulated radio) emptied: the load clears it there.
+    b.evaluate(
+        "document.querySelector(`#channels tr[data-channel='3']`).click();"
+        "document.getElementById('eempty').click();");
+    ASSERT_TRUE(replied(b, "done"));
+    ASSERT_TRUE(b.waitFor("document.querySelectorAll('#channels tr.changed').length === 3"));
+    EXPECT_EQ(b.evaluate("document.getElementById('loadchanged').textContent"), "Load changed (3)");
+    EXPECT_EQ(b.evaluate("document.querySelector(`#channels tr[data-channel='3']`).innerText.includes('to clear')"),
+              true);
     // An edit the radio could not hold is refused as the editor refuses it.
     b.evaluate(
         "document.querySelector(`#channels tr[data-channel='7']`).click();"
@@ -182,10 +212,15 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
                   "document.getElementById('result').dataset.result === 'done'",
                   60000))
         << b.evaluate("document.getElementById('result').textContent");
-    // The radio holds them: a channel set shows the loaded frequency.
+    EXPECT_EQ(b.evaluate("document.getElementById('loadchanged').textContent"), "Load changed (0)");
+    // The radio holds them: a channel set shows the loaded frequency, and
+    // the cleared one what an empty channel shows, the VFO's.
     {
         RigClient c(serve.reported.rigPort);
+        const std::string vfo = c.ask("f\n");
         EXPECT_EQ(c.ask("V MEM\n"), "RPRT 0\n");
+        EXPECT_EQ(c.ask("E 3\n"), "RPRT 0\n");
+        EXPECT_EQ(c.ask("f\n"), vfo) << "channel 3 still holds 3.56 MHz";
         EXPECT_EQ(c.ask("E 9\n"), "RPRT 0\n");
         EXPECT_EQ(c.ask("f\n"), "7035500\n");
     }
@@ -194,6 +229,40 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     pair(desk, serve.url(), serve.reported.token);
     ASSERT_TRUE(desk.waitFor("document.querySelectorAll('#channels tr').length === 64"));
     desk.screenshot(DOC + "web-desktop.png");
+}
+
+// The program restarted under the page (the service restarted, say): the
+// page says the connection is lost, refuses commands meanwhile, knocks
+// again by itself and, the token being the same, goes on without pairing
+// again, showing the new program's radio.
+TEST(BrowserEndToEnd, ThePageReconnectsWhenTheProgramComesBack) {
+    test::TempDir dir("web-e2e-reconnect");
+    std::optional<Serve> serve(std::in_place, dir, "serve");
+    const std::uint16_t port = serve->reported.webPort;
+    ASSERT_NE(port, 0) << readFile(serve->log);
+    Browser b(dir.file("profile"), 390, 844, true);
+    pair(b, serve->url(), serve->reported.token);
+    keyIn(b, "7.074");
+    ASSERT_TRUE(replied(b, "done"));
+
+    serve.reset();
+    ASSERT_TRUE(b.waitFor("document.getElementById('banner').textContent.startsWith('Connection to the program lost')"))
+        << b.evaluate("document.getElementById('banner').textContent");
+    keyIn(b, "10.1");
+    ASSERT_TRUE(replied(b, "refused"));
+    EXPECT_EQ(b.evaluate("document.getElementById('result').textContent"), "not connected");
+
+    serve.emplace(dir, "serve", port);
+    ASSERT_EQ(serve->reported.webPort, port) << readFile(serve->log);
+    ASSERT_TRUE(
+        b.waitFor("!document.getElementById('banner').classList.contains('show') && "
+                  "document.getElementById('freq').dataset.hz === '14200000'",
+                  15000))
+        << b.evaluate("document.getElementById('banner').textContent");
+    EXPECT_TRUE(b.evaluate("document.getElementById('pairing').classList.contains('hidden')").get<bool>());
+    keyIn(b, "10.1");
+    ASSERT_TRUE(replied(b, "done")) << b.evaluate("document.getElementById('result').textContent");
+    EXPECT_EQ(hz(b), 10100000);
 }
 
 TEST(BrowserEndToEnd, UnpairedPagesAndOtherSitesCanDoNothing) {
