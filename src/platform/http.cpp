@@ -336,9 +336,10 @@ HttpServer::HttpServer(const ListenAddress& address, std::optional<TlsCredential
     options.push_back({MHD_OPTION_END, 0, nullptr});
     impl_->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::access, impl_.get(),
                                      MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
-    if (!impl_->daemon)
-        throw Failure(DEVICE_UNAVAILABLE,
-                      addressText(address) + ": " + (errno ? std::strerror(errno) : "the HTTP server would not start"));
+    if (!impl_->daemon) {
+        if (errno) throw listenFailure(address, errno);
+        throw Failure(DEVICE_UNAVAILABLE, addressText(address) + ": the HTTP server would not start");
+    }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
     impl_->port = info ? info->port : address.port;
 }

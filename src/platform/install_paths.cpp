@@ -56,4 +56,10 @@ std::string serverLogPath() {
     return directory.empty() ? "" : directory + "/server.log";
 }
 
+std::string serviceLogsDirectory() {
+    const char* logs = std::getenv("LOGS_DIRECTORY");
+    // Several folders are separated by colons; the unit names one.
+    return logs != nullptr && logs[0] == '/' ? std::string(logs).substr(0, std::string(logs).find(':')) : "";
+}
+
 }  // namespace paragon::platform

@@ -35,4 +35,8 @@ std::string stateDirectory();
 // "" when neither variable says where home is.
 std::string serverLogPath();
 
+// The log folder systemd gives a service ($LOGS_DIRECTORY, from the unit's
+// LogsDirectory=), the one place a wire trace can go there; "" elsewhere.
+std::string serviceLogsDirectory();
+
 }  // namespace paragon::platform

@@ -6,12 +6,18 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace paragon::platform {
 
-std::vector<std::string> interfaceAddresses() {
-    std::vector<std::string> out;
+AddressList listAddresses() {
+    AddressList out;
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return out;
+    if (::getifaddrs(&list) != 0) {
+        out.failure = std::string("getifaddrs: ") + std::strerror(errno);
+        return out;
+    }
     for (ifaddrs* a = list; a; a = a->ifa_next) {
         if (!a->ifa_addr || !(a->ifa_flags & IFF_UP)) continue;
         char text[INET6_ADDRSTRLEN] = "";
@@ -24,10 +30,12 @@ std::vector<std::string> interfaceAddresses() {
         } else {
             continue;
         }
-        out.emplace_back(text);
+        out.addresses.emplace_back(text);
     }
     ::freeifaddrs(list);
     return out;
 }
+
+std::vector<std::string> interfaceAddresses() { return listAddresses().addresses; }
 
 }  // namespace paragon::platform

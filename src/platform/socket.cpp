@@ -121,6 +121,19 @@ std::string addressText(const ListenAddress& a) {
     return out;
 }
 
+Failure listenFailure(const ListenAddress& address, int error) {
+    const std::string name = addressText(address) + ": " + errorText(error);
+    if ((error == EACCES || error == EPERM) && address.port != 0 && address.port < 1024)
+        return Failure(PERMISSION_DENIED, name + ": ports below 1024 need privileges; choose a port from 1024 up");
+    if (error == EACCES || error == EPERM) return Failure(PERMISSION_DENIED, name);
+    if (error == EADDRNOTAVAIL)
+        return Failure(BAD_FILE_NAME, name + ": no interface of this machine has that address (`ip address` lists "
+                                             "them); 0.0.0.0 is every one");
+    if (error == EADDRINUSE)
+        return Failure(DEVICE_UNAVAILABLE, name + ": another program listens there (`ss -ltnp` shows which)");
+    return Failure(DEVICE_UNAVAILABLE, name);
+}
+
 TcpStream::~TcpStream() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -157,14 +170,14 @@ TcpListener::TcpListener(const ListenAddress& address) {
     sockaddr_storage s{};
     socklen_t length = 0;
     const std::string name = address.host + ":" + std::to_string(address.port);
-    if (!toSockaddr(address, s, length)) throw Failure(DEVICE_UNAVAILABLE, name + ": not a numeric address");
+    if (!toSockaddr(address, s, length)) throw Failure(BAD_FILE_NAME, name + ": not a numeric address");
     fd_ = ::socket(s.ss_family, SOCK_STREAM, 0);
     if (fd_ < 0) throw Failure(DEVICE_UNAVAILABLE, name + ": " + errorText(errno));
     try {
         int on = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (::bind(fd_, reinterpret_cast<sockaddr*>(&s), length) != 0 || ::listen(fd_, 64) != 0)
-            throw Failure(DEVICE_UNAVAILABLE, name + ": " + errorText(errno));
+            throw listenFailure(address, errno);
         setNonBlocking(fd_);
         sockaddr_storage bound{};
         socklen_t boundLength = sizeof bound;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
+
 namespace paragon::platform {
 
 // An address to listen on: a numeric IPv4 or IPv6 address and a port.
@@ -32,6 +34,14 @@ struct ListenAddress {
 std::optional<ListenAddress> parseListenAddress(std::string_view text);
 // The other way: "127.0.0.1:4532", "[::1]:4532".
 std::string addressText(const ListenAddress& address);
+
+// Why an address cannot be listened on, as a Failure naming it, the cause
+// and the cure. Its number tells a setting that stays wrong until it is
+// mended from what may pass: PERMISSION_DENIED for a port below 1024
+// without the privilege, BAD_FILE_NAME for an address that is not this
+// machine's; DEVICE_UNAVAILABLE for the rest (another program listens
+// there, it may end). Both servers' sockets report through it.
+Failure listenFailure(const ListenAddress& address, int error);
 
 class TcpStream {
 public:

@@ -128,6 +128,9 @@ int runCommand(const Command& command, CommandContext& ctx) {
         return command.run(ctx);
     } catch (const CommandFailed& f) {
         ctx.err << "paragon: " << f.what() << "\n";
+    } catch (const SettingRefused& f) {
+        ctx.err << "paragon: " << f.what() << "\n";
+        return 2;
     } catch (const platform::Failure& f) {
         // Files are read and written through cli_files, which names them; a
         // failure that reaches here came from the radio line.

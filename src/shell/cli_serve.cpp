@@ -48,7 +48,8 @@ int runServe(CommandContext& ctx) {
     RadioSession session(ctx);
     std::unique_ptr<platform::TcpListener> listener;
     try {
-        listener = listenFor(ctx.options.listen.value_or(platform::ListenAddress{}), ctx.err);
+        listener = listenFor(ctx.options.listen.value_or(platform::ListenAddress{}), ctx.err,
+                             settingOrigin(ctx.options, "listen"));
     } catch (const platform::Failure& f) {
         throw CommandFailed(std::string("cannot listen on ") + f.what());
     }

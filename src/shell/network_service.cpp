@@ -4,8 +4,20 @@
 
 namespace paragon::shell {
 
-std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err) {
-    auto listener = std::make_unique<platform::TcpListener>(address);
+void refuseMistakenAddress(const platform::Failure& failure, const std::string& what, const std::string& origin) {
+    if (failure.number() == platform::PERMISSION_DENIED || failure.number() == platform::BAD_FILE_NAME)
+        throw SettingRefused(what + failure.what() + origin);
+}
+
+std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err,
+                                                 const std::string& origin) {
+    std::unique_ptr<platform::TcpListener> listener;
+    try {
+        listener = std::make_unique<platform::TcpListener>(address);
+    } catch (const platform::Failure& f) {
+        refuseMistakenAddress(f, "cannot listen on ", origin);
+        throw;
+    }
     platform::ListenAddress bound = address;
     bound.port = listener->port();
     err << "paragon: listening on " << platform::addressText(bound) << std::endl;

@@ -17,9 +17,17 @@ namespace paragon::shell {
 
 // Listens on the address and says so on err ("paragon: listening on
 // 127.0.0.1:4532"), with one warning when the address is not loopback: the
-// protocol has no authentication. Failure(DEVICE_UNAVAILABLE) naming the
-// address and the cause when it cannot listen.
-std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err);
+// protocol has no authentication. When it cannot listen: SettingRefused
+// for an address the setting must change (a port below 1024, an address
+// not this machine's), its text ending with origin (settingOrigin);
+// else the Failure naming the address and the cause.
+std::unique_ptr<platform::TcpListener> listenFor(const platform::ListenAddress& address, std::ostream& err,
+                                                 const std::string& origin = "");
+
+// The listen failures a setting must mend, as platform::listenFailure
+// numbers them, into SettingRefused: "cannot listen on " / "cannot serve
+// the browser remote on " (what), the failure, origin. Others are kept.
+void refuseMistakenAddress(const platform::Failure& failure, const std::string& what, const std::string& origin);
 
 // The one warning for an address beyond loopback, as listenFor writes it
 // (one line, without the program's name); empty for a loopback address.

@@ -129,7 +129,7 @@ const OptionRow OPTIONS[] = {
      [](const Options& o) { return std::vector<std::string>{std::string(platform::paletteName(o.palette))}; },
      [](Options& o) { o.palette = Options{}.palette; }},
     {"web", "[ADDR:]PORT", "serve the browser remote there (default address 127.0.0.1, default port 8532)", true,
-     "-|serve", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
+     "-|serve|web-token", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
      [](const Options& o) { return std::vector<std::string>{o.web ? platform::addressText(*o.web) : ""}; },
      [](Options& o) { o.web.reset(); }},
     {"new", "", "web-token: make a new pairing token; every paired browser must pair again", false, "web-token",
@@ -235,6 +235,12 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
         o.simulate = false;
         o.origin["simulate"] = "command line: --port";
     }
+}
+
+std::string settingOrigin(const Options& options, std::string_view name) {
+    const auto from = options.origin.find(std::string(name));
+    if (from == options.origin.end() || from->second.rfind("command line", 0) == 0) return "";
+    return " (the " + std::string(name) + " setting of " + from->second + ")";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {

@@ -72,6 +72,19 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A setting the system refused when it was used: a port below 1024
+// without the privilege, an address that is not this machine's, a trace
+// file that cannot be written. Exit status 2 as for bad usage, which a
+// service's unit does not restart for: it stays wrong until it is mended.
+// Its text names the cause, the cure, and where the setting came from.
+struct SettingRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where the setting of an option came from, for a SettingRefused's text:
+// " (listen = ..., /etc/paragon/serve.conf:15)"; "" for the command line.
+std::string settingOrigin(const Options& options, std::string_view name);
+
 struct OptionRow {
     std::string_view name;       // the long name without "--"
     std::string_view valueName;  // "" for an option without a value

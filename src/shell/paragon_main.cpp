@@ -72,7 +72,7 @@ int runProgram(const shell::Options& options) {
     std::unique_ptr<platform::TcpListener> listener;
     if (options.listen) {
         try {
-            listener = shell::listenFor(*options.listen, std::cerr);
+            listener = shell::listenFor(*options.listen, std::cerr, shell::settingOrigin(options, "listen"));
         } catch (const platform::Failure& f) {
             std::cerr << "paragon: cannot listen on " << f.what() << "\n";
             return 1;
@@ -230,6 +230,10 @@ int main(int argc, char** argv) {
     } catch (const shell::UsageError& e) {
         std::cerr << "paragon: " << e.what() << "\n"
                   << "Try 'paragon --help' for the commands and options.\n";
+        return 2;
+    } catch (const shell::SettingRefused& e) {
+        // Its cure is in its text; the options' list is none.
+        std::cerr << "paragon: " << e.what() << "\n";
         return 2;
     } catch (const platform::EndProgram& end) {
         // A signal before the main loop began.

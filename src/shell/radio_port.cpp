@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/install_paths.h"
 #include "sim/child.h"
 
 namespace paragon::shell {
@@ -11,7 +12,14 @@ namespace paragon::shell {
 RadioPort::RadioPort(const Options& options, const platform::SignalWatch& signals, std::function<void()> beforeWait) {
     // The trace first, so that a file that cannot be opened ends the program
     // before anything else, and the port's opening is in the trace.
-    if (options.trace) traceFile_ = std::make_unique<platform::TraceFile>(*options.trace);
+    if (options.trace) {
+        try {
+            traceFile_ = std::make_unique<platform::TraceFile>(*options.trace);
+        } catch (const platform::Failure& f) {
+            throw SettingRefused(traceFailureText(f, platform::serviceLogsDirectory()) +
+                                 settingOrigin(options, "trace"));
+        }
+    }
     std::string device = options.port;
     if (options.simulate) {
         simulator_ = std::make_unique<sim::SimulatorChild>(sim::SimulatorOptions{});
@@ -40,6 +48,12 @@ platform::Port& RadioPort::port() {
 }
 
 platform::TraceSink* RadioPort::trace() { return traced_ ? &*traced_ : nullptr; }
+
+std::string traceFailureText(const platform::Failure& failure, const std::string& logsDirectory) {
+    std::string text = std::string(failure.what()) + "; give trace a file in a folder this user may write";
+    if (!logsDirectory.empty()) text += " (the service may write only under " + logsDirectory + ")";
+    return text;
+}
 
 std::string openFailureText(const platform::Failure& f) {
     return f.number() == platform::DEVICE_UNAVAILABLE ? std::string(f.what()) + "; `paragon ports` lists the ports"

@@ -29,7 +29,7 @@ namespace paragon::shell {
 class RadioPort {
 public:
     // Opens it all at once; each failure's text is the whole report. A trace
-    // file that cannot be opened is the trace file's Failure; a simulated
+    // file that cannot be opened is a SettingRefused (traceFailureText); a simulated
     // radio that cannot be started is its own; a port that cannot be opened
     // is DEVICE_UNAVAILABLE: "cannot open the radio port", the device, the
     // reason and the error number 68.
@@ -54,5 +54,9 @@ private:
 // a port that cannot be opened gets the hint that lists the ports; the trace
 // file's and the simulated radio's failures say what they are.
 std::string openFailureText(const platform::Failure& failure);
+
+// A trace file that cannot be opened, with the cure: for a service (which
+// systemd tells its log folder, logsDirectory) the one folder it may write.
+std::string traceFailureText(const platform::Failure& failure, const std::string& logsDirectory);
 
 }  // namespace paragon::shell

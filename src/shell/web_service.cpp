@@ -26,11 +26,11 @@ platform::TlsCredentials credentialsFor(const platform::ListenAddress& address) 
     if (cert && key) return platform::TlsCredentials{*cert, *key};
     std::vector<std::string> names;
     if (address.everyInterface()) {
-        names = platform::interfaceAddresses();
+        names = platform::listAddresses().addresses;
     } else {
         names.push_back(address.host);
     }
-    char host[256] = "";
+    char host[256] = "";  // the web server answers to it only as an address; a certificate may name it
     if (::gethostname(host, sizeof host - 1) == 0 && host[0]) names.emplace_back(host);
     const platform::Certificate made = platform::makeSelfSigned(names);
     platform::writePrivateFile(dir + KEY_FILE, made.keyPem);
@@ -39,6 +39,41 @@ platform::TlsCredentials credentialsFor(const platform::ListenAddress& address) 
 }
 
 }  // namespace
+
+std::vector<std::string> remoteUrls(const platform::ListenAddress& bound, bool tls,
+                                    const platform::AddressList& machine) {
+    const std::string scheme = tls ? "https://" : "http://";
+    const auto url = [&](const std::string& host) {
+        return scheme + platform::addressText(platform::ListenAddress{host, bound.port}) + "/";
+    };
+    if (!bound.everyInterface()) return {url(bound.host)};
+    const bool ipv4Only = bound.host.find(':') == std::string::npos;
+    std::vector<std::string> beyond;
+    std::vector<std::string> loopback;
+    for (const std::string& address : machine.addresses) {
+        if (ipv4Only && address.find(':') != std::string::npos) continue;
+        (platform::ListenAddress{address, bound.port}.loopback() ? loopback : beyond).push_back(url(address));
+    }
+    if (!beyond.empty()) return beyond;
+    if (!loopback.empty()) return loopback;
+    return {url(ipv4Only ? "127.0.0.1" : "::1")};
+}
+
+std::string addressListWarning(const platform::ListenAddress& bound, const platform::AddressList& machine) {
+    if (!bound.everyInterface() || machine.failure.empty()) return "";
+    return "warning: the list of this machine's addresses cannot be had (" + machine.failure +
+           "), so the browser remote answers only to localhost and its certificate names no address: a service "
+           "must allow netlink sockets (RestrictAddressFamilies= with AF_NETLINK), or give web one address of "
+           "the machine";
+}
+
+std::vector<std::string> urlLines(const std::string& label, const platform::ListenAddress& address, bool tls) {
+    if (address.port == 0) return {};
+    std::vector<std::string> lines;
+    for (const std::string& url : remoteUrls(address, tls, platform::listAddresses()))
+        lines.push_back((lines.empty() ? label : std::string(label.size(), ' ')) + url);
+    return lines;
+}
 
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
                          std::ostream& err, bool errIsTerminal) {
@@ -51,8 +86,22 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
         config.tls = credentialsFor(address);
         remote.fingerprint = platform::fingerprintOf(config.tls->certificatePem);
     }
-    remote.server = std::make_unique<net::web::WebServer>(clock, *remote.pairing, config);
-    err << "paragon: browser remote on " << remote.server->url() << std::endl;
+    try {
+        remote.server = std::make_unique<net::web::WebServer>(clock, *remote.pairing, config);
+    } catch (const platform::Failure& f) {
+        refuseMistakenAddress(f, "cannot serve the browser remote on ", settingOrigin(options, "web"));
+        throw;
+    }
+    remote.bound = address;
+    remote.bound.port = remote.server->port();
+    const platform::AddressList machine =
+        address.everyInterface() ? platform::listAddresses() : platform::AddressList{};
+    std::string urls;
+    for (const std::string& url : remoteUrls(remote.bound, remote.server->tls(), machine))
+        urls += (urls.empty() ? "" : ", ") + url;
+    err << "paragon: browser remote on " << urls << std::endl;
+    if (const std::string warning = addressListWarning(remote.bound, machine); !warning.empty())
+        err << "paragon: " << warning << std::endl;
     if (errIsTerminal)
         err << "paragon: pairing token " << remote.pairing->token() << std::endl;
     else
@@ -60,10 +109,8 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
             << " (mode 0600; not printed where it could be logged)" << std::endl;
     if (!remote.fingerprint.empty()) err << "paragon: certificate " << remote.fingerprint << std::endl;
     if (!address.loopback()) {
-        platform::ListenAddress bound = address;
-        bound.port = remote.server->port();
         err << "paragon: warning: the browser remote is reachable beyond this machine at "
-            << platform::addressText(bound)
+            << platform::addressText(remote.bound)
             << "; only a browser given the pairing token can use it, over HTTPS with the certificate above"
             << std::endl;
     }
@@ -79,8 +126,10 @@ std::function<std::uint64_t()> exchangeCount(const radio::Link& link, const radi
 
 std::vector<std::string> pairingLines(WebRemote& remote) {
     remote.pairing->refresh();
-    std::vector<std::string> lines = {"BROWSER REMOTE  " + remote.server->url(),
-                                      "PAIRING TOKEN   " + remote.pairing->token()};
+    // At most four addresses: the window has room for them and the token.
+    std::vector<std::string> lines = urlLines("BROWSER REMOTE  ", remote.bound, remote.server->tls());
+    if (lines.size() > 4) lines.resize(4);
+    lines.push_back("PAIRING TOKEN   " + remote.pairing->token());
     if (!remote.fingerprint.empty()) {
         // "SHA256 " and 32 bytes as AB: pairs: 16 bytes a line.
         const std::string hex = remote.fingerprint.substr(7);

@@ -17,6 +17,7 @@
 #include "net/web_pairing.h"
 #include "net/web_server.h"
 #include "options.h"
+#include "platform/interfaces.h"
 
 namespace paragon::shell {
 
@@ -24,10 +25,22 @@ struct WebRemote {
     std::unique_ptr<net::web::Pairing> pairing;
     std::unique_ptr<net::web::WebServer> server;
     std::string fingerprint;  // of the HTTPS certificate; "" over HTTP
+    platform::ListenAddress bound;  // the address asked for, with the port it got
 };
 
-// Starts the server listening and says so on err: the address, the
-// pairing token, the certificate's fingerprint, and the warning beyond
+// The addresses a browser reaches the remote at, as URLs: the address
+// listened on; for every interface (0.0.0.0: the IPv4 ones; ::, all) the
+// machine's addresses beyond loopback, which a phone can use, or loopback
+// where the machine has no other (or its list cannot be had).
+std::vector<std::string> remoteUrls(const platform::ListenAddress& bound, bool tls,
+                                    const platform::AddressList& machine);
+// The warning for an address of every interface whose list cannot be had
+// (a sandbox without netlink sockets): no Host but localhost is this
+// server's, so no other machine can use the page. "" when there is a list.
+std::string addressListWarning(const platform::ListenAddress& bound, const platform::AddressList& machine);
+
+// Starts the server listening and says so on err: the URLs (remoteUrls),
+// the pairing token, the certificate's fingerprint, and the warning beyond
 // loopback; it serves once attached to the radio (WebServer::attach).
 // The token itself is shown only when err is a terminal: anywhere else
 // (the service's journal, a redirected log) it would be a secret kept in
@@ -49,8 +62,12 @@ struct PairingText {
     std::string tokenPath;
 };
 PairingText pairingText(bool renew);
+// The lines of `paragon web-token` (and the W window) that say where the
+// page is: one URL a line, each after the label (its blanks repeated under
+// it for the next). None for a port of 0, which the system chooses at start.
+std::vector<std::string> urlLines(const std::string& label, const platform::ListenAddress& address, bool tls);
 
-// The full screen's W window: the address, the token as it is now (a
+// The full screen's W window: the URLs, the token as it is now (a
 // `paragon web-token --new` meanwhile shows), and the fingerprint in two
 // halves, each line at most 72 columns.
 std::vector<std::string> pairingLines(WebRemote& remote);
