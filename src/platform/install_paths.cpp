@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "failure.h"
+
 namespace paragon::platform {
 
 std::string programDirectory() {
@@ -49,6 +51,21 @@ std::string stateDirectory() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/paragon";
     return "";
+}
+
+std::string stateDirectoryToUse() {
+    const std::string directory = stateDirectory();
+    if (directory.empty())
+        throw Failure(PATH_ERROR, "no folder for paragon's state: set HOME, or XDG_STATE_HOME to a folder for it");
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return directory;
+    const std::string home = std::getenv("HOME");
+    struct stat st {};
+    if (::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw Failure(PATH_ERROR, "HOME is " + home +
+                                      ", which is no folder: set HOME to the home folder, or XDG_STATE_HOME to a "
+                                      "folder for paragon's state");
+    return directory;
 }
 
 std::string serverLogPath() {

@@ -30,6 +30,13 @@ std::string settingsFilePath();
 // ~/.local/state/paragon; "" when neither variable says where home is.
 std::string stateDirectory();
 
+// The state directory as it is used, to write in: stateDirectory(), but a
+// Failure (PATH_ERROR) naming the cause and the cure when there is none,
+// or when it would lie under a HOME that does not exist (a made-up HOME of
+// a script or a service): a home that is not there is a mistake, not a
+// folder to make. Under XDG_STATE_HOME the folders are made as needed.
+std::string stateDirectoryToUse();
+
 // The full-screen program's network server log:
 // $XDG_STATE_HOME/paragon/server.log, else ~/.local/state/paragon/server.log;
 // "" when neither variable says where home is.

@@ -2,6 +2,7 @@
 #include "port_scan.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -89,6 +90,33 @@ std::string groupName(gid_t gid) {
     return g ? g->gr_name : std::to_string(gid);
 }
 
+std::string userName(uid_t uid) {
+    struct passwd* p = ::getpwuid(uid);
+    return p ? p->pw_name : std::to_string(uid);
+}
+
+bool hasGroupNow(gid_t gid) {
+    if (::getegid() == gid) return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(n, 0), gid) != groups.begin() + std::max(n, 0);
+}
+
+// The group database's word (as a new login would get it), which may be
+// newer than this process's groups.
+bool listedInGroup(gid_t gid) {
+    struct passwd* p = ::getpwuid(::getuid());
+    if (!p) return false;
+    if (p->pw_gid == gid) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(p->pw_name, p->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(p->pw_name, p->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
 }  // namespace
 
 std::vector<DeviceFacts> scanSerialPorts() {
@@ -109,7 +137,13 @@ std::vector<DeviceFacts> scanSerialPorts() {
         usbStrings(name, f);
         f.accessAllowed = ::access(path.c_str(), R_OK | W_OK) == 0;
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) f.group = groupName(st.st_gid);
+        if (::stat(path.c_str(), &st) == 0) {
+            f.group = groupName(st.st_gid);
+            f.owner = userName(st.st_uid);
+            f.mode = st.st_mode & 07777;
+            f.groupNow = hasGroupNow(st.st_gid);
+            f.groupListed = listedInGroup(st.st_gid);
+        }
         ports.push_back(std::move(f));
     }
     std::sort(ports.begin(), ports.end(), [](const DeviceFacts& a, const DeviceFacts& b) { return a.path < b.path; });

@@ -2,6 +2,7 @@
 #include "port_survey.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace paragon::platform {
@@ -27,6 +28,35 @@ std::string description(const DeviceFacts& f) {
     return d;
 }
 
+std::string modeText(const DeviceFacts& f) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", f.mode & 07777);
+    return f.owner + ":" + f.group + " " + octal;
+}
+
+// Read and write, as the program opens the port.
+constexpr unsigned GROUP_RW = 060;
+
+std::string notPermittedText(const DeviceFacts& f) {
+    const std::string group = f.group.empty() ? "dialout" : f.group;
+    // Joining root's group would be giving away the machine, whatever it
+    // opened: never the cure.
+    if ((f.mode & GROUP_RW) == GROUP_RW && group != "root") {
+        if (f.groupListed && !f.groupNow)
+            return "not permitted yet: this user joined the group " + group +
+                   " after this login began; log in again (or run `newgrp " + group + "`)";
+        if (!f.groupNow)
+            return "not permitted: join the group " + group + " (sudo adduser $USER " + group + "), then log in again";
+        return "not permitted (" + modeText(f) + "), though this user is in the group " + group +
+               ": something beside the mode bits refuses it (an ACL, a security module)";
+    }
+    const std::string who = f.owner == "root" ? "root" : "the user " + f.owner;
+    return "not permitted: only " + who + " may open it (" + modeText(f) +
+           "); give it the group dialout with a udev rule such as SUBSYSTEM==\"tty\", KERNEL==\"" +
+           f.path.substr(f.path.rfind('/') + 1) +
+           "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/, then `sudo udevadm trigger`";
+}
+
 std::string stateText(const DeviceFacts& f) {
     switch (portState(f)) {
     case PortState::BUSY: {
@@ -37,10 +67,7 @@ std::string stateText(const DeviceFacts& f) {
         }
         return s;
     }
-    case PortState::NOT_PERMITTED: {
-        const std::string group = f.group.empty() ? "dialout" : f.group;
-        return "not permitted: join the group " + group + " (sudo adduser $USER " + group + "), then log in again";
-    }
+    case PortState::NOT_PERMITTED: return notPermittedText(f);
     case PortState::FREE: break;
     }
     return "can be opened";

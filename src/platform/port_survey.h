@@ -12,7 +12,10 @@
 // lines, and some transmitters key up on those. Instead it tells from the
 // facts: another process holds it open (/proc, or a UUCP lock file naming a
 // live process) - busy; the user may not read and write it - not permitted,
-// with the group to join; else it can be opened.
+// with the cure its mode bits give: the group to join where the group may
+// read and write it (never root's), a new login where the user has joined
+// it since this one began, udev's rule where only its owner may open it;
+// else it can be opened.
 #pragma once
 
 #include <optional>
@@ -36,6 +39,10 @@ struct DeviceFacts {
     bool accessAllowed = true;    // read and write permitted to this user
     std::string group;            // the device's group ("dialout")
     std::vector<Holder> holders;  // processes that hold it open
+    unsigned mode = 0660;         // its permission bits
+    std::string owner = "root";
+    bool groupNow = false;     // this process has the device's group
+    bool groupListed = false;  // the group database lists this user in it (a new login has it)
 };
 
 // ttyS without hardware behind it is left out of the list.

@@ -78,12 +78,7 @@ int runServe(CommandContext& ctx) {
         // Every request is served from inside this wait.
         for (;;) ctx.signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
     } catch (const platform::EndProgram& end) {
-        log("ending on signal " + std::to_string(end.exitStatus - 128) + " after " +
-            std::to_string(server.statusReads()) + " status reads and " + std::to_string(server.operations()) +
-            " sets for the clients" +
-            (web.server ? ", " + std::to_string(web.server->statusReads()) + " status reads and " +
-                              std::to_string(web.server->operations()) + " commands for the pages"
-                        : std::string()));
+        log(endingLine(end.exitStatus - 128, &server, web.server.get()));
     }
     return 0;
 }

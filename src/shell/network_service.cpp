@@ -2,6 +2,8 @@
 // network_service.h.
 #include "network_service.h"
 
+#include "paragon_version.h"
+
 namespace paragon::shell {
 
 void refuseMistakenAddress(const platform::Failure& failure, const std::string& what, const std::string& origin) {
@@ -34,6 +36,19 @@ std::string beyondLoopbackWarning(const platform::ListenAddress& bound) {
 
 net::ServerSettings serverSettings(const Options& options) {
     return net::ServerSettings{options.statusAge, options.replyTimeout};
+}
+
+std::string startMark(const std::string& mode) { return "paragon " + std::string(VERSION_TEXT) + " starts: " + mode; }
+
+std::string endingLine(int signal, const net::Server* server, const net::web::WebServer* web) {
+    std::string line = signal ? "ending on signal " + std::to_string(signal) + " after " : "ending after ";
+    if (server)
+        line += std::to_string(server->statusReads()) + " status reads and " + std::to_string(server->operations()) +
+                " sets for the clients";
+    if (web)
+        line += std::string(server ? ", " : "") + std::to_string(web->statusReads()) + " status reads and " +
+                std::to_string(web->operations()) + " commands for the pages";
+    return line;
 }
 
 }  // namespace paragon::shell

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net/server.h"
+#include "net/web_server.h"
 #include "options.h"
 #include "platform/socket.h"
 
@@ -34,5 +35,12 @@ void refuseMistakenAddress(const platform::Failure& failure, const std::string& 
 std::string beyondLoopbackWarning(const platform::ListenAddress& bound);
 
 net::ServerSettings serverSettings(const Options& options);
+
+// The log's first line of a run: the program, its version and its mode
+// ("paragon 2.2 01/05 starts: the full screen").
+std::string startMark(const std::string& mode);
+// The log's last line: how the run ended (the signal's number; 0 for none)
+// and how much the servers there were used the line.
+std::string endingLine(int signal, const net::Server* server, const net::web::WebServer* web);
 
 }  // namespace paragon::shell

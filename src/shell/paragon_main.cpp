@@ -19,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,25 +68,18 @@ int runProgram(const shell::Options& options) {
         std::cerr << "paragon: " << shell::openFailureText(f) << "\n";
         return 1;
     }
-    // The network server's socket, made before the terminal is taken so that
-    // its report (the port chosen for a port of 0) can be read.
-    std::unique_ptr<platform::TcpListener> listener;
-    if (options.listen) {
-        try {
-            listener = shell::listenFor(*options.listen, std::cerr, shell::settingOrigin(options, "listen"));
-        } catch (const platform::Failure& f) {
-            std::cerr << "paragon: cannot listen on " << f.what() << "\n";
-            return 1;
-        }
-    }
-    // The servers' log: the screen is the operator's, so a client's or a
-    // page's connections and failures go to a file, named here before the
-    // terminal is taken.
+    // The servers' log: the screen is the operator's, so what `serve` would
+    // write on its standard error (the start, the warnings, a client's or a
+    // page's connections and failures, the totals at the end) goes to a
+    // file, named here before the terminal is taken. Each run begins with a
+    // mark, so the runs that share the file are told apart.
     std::unique_ptr<platform::LogFile> serverLog;
-    if (listener || options.web) {
-        const std::string path = platform::serverLogPath();
-        if (path.empty()) {
-            std::cerr << "paragon: the server's log has no place: set XDG_STATE_HOME or HOME\n";
+    if (options.listen || options.web) {
+        std::string path;
+        try {
+            path = platform::stateDirectoryToUse() + "/server.log";
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: the server's log has no place: " << f.what() << "\n";
             return 1;
         }
         try {
@@ -94,7 +88,24 @@ int runProgram(const shell::Options& options) {
             std::cerr << "paragon: " << f.what() << "; set XDG_STATE_HOME to a writable directory\n";
             return 1;
         }
+        serverLog->line("---- " + shell::startMark("the full screen"));
         std::cerr << "paragon: the server's log is " << path << std::endl;
+    }
+    const auto log = [&serverLog](const std::string& line) { serverLog->line(line); };
+    // The network server's socket, made before the terminal is taken so that
+    // its report (the port chosen for a port of 0) can be read.
+    std::unique_ptr<platform::TcpListener> listener;
+    if (options.listen) {
+        std::stringstream said;
+        try {
+            listener = shell::listenFor(*options.listen, said, shell::settingOrigin(options, "listen"));
+        } catch (const platform::Failure& f) {
+            std::cerr << "paragon: cannot listen on " << f.what() << "\n";
+            log("cannot listen on " + std::string(f.what()));
+            return 1;
+        }
+        std::cerr << said.str();
+        for (std::string line; std::getline(said, line);) log(line.substr(line.find(' ') + 1));
     }
 
     platform::SystemClock clock;
@@ -103,9 +114,11 @@ int runProgram(const shell::Options& options) {
     shell::WebRemote web;
     if (options.web) {
         try {
-            web = shell::startWebRemote(*options.web, options, clock, std::cerr, platform::standardErrorIsTerminal());
+            web = shell::startWebRemote(*options.web, options, clock, std::cerr, platform::standardErrorIsTerminal(),
+                                        log);
         } catch (const platform::Failure& f) {
             std::cerr << "paragon: cannot start the browser remote: " << f.what() << "\n";
+            log("cannot start the browser remote: " + std::string(f.what()));
             return 1;
         }
     }
@@ -127,7 +140,6 @@ int runProgram(const shell::Options& options) {
     shell::Program program(screen, devices, settings);
     // The server shares the program's link and decoded status: one owner of
     // the line, one picture of the radio.
-    const auto log = [&serverLog](const std::string& line) { serverLog->line(line); };
     net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
                        net::ServerEvents{log, [&program] { return program.showNewStatus(); },
                                          [&program](std::size_t n) { return program.showClientCount(n); }});
@@ -151,13 +163,16 @@ int runProgram(const shell::Options& options) {
     } detach{web.server.get()};
     std::optional<platform::HookSetting> hook;
     if (!hooks.empty()) hook.emplace(signals, hooks);
+    int status = 0;
     try {
         program.run();
     } catch (const platform::EndProgram& end) {
         realTerminal.present();
-        return end.exitStatus;
+        status = end.exitStatus;
     }
-    return 0;
+    if (serverLog)
+        log(shell::endingLine(status > 128 ? status - 128 : 0, listener ? &server : nullptr, web.server.get()));
+    return status;
 }
 
 // The settings file under the command line's options: the one --config

@@ -20,7 +20,7 @@ constexpr const char* KEY_FILE = "/web-key.pem";
 // The certificate of an earlier start, else a new one for the names a
 // browser will reach this address by.
 platform::TlsCredentials credentialsFor(const platform::ListenAddress& address) {
-    const std::string dir = platform::stateDirectory();
+    const std::string dir = platform::stateDirectoryToUse();
     const auto cert = platform::readPrivateFile(dir + CERTIFICATE_FILE);
     const auto key = platform::readPrivateFile(dir + KEY_FILE);
     if (cert && key) return platform::TlsCredentials{*cert, *key};
@@ -76,9 +76,13 @@ std::vector<std::string> urlLines(const std::string& label, const platform::List
 }
 
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
-                         std::ostream& err, bool errIsTerminal) {
+                         std::ostream& err, bool errIsTerminal, const std::function<void(const std::string&)>& log) {
+    const auto say = [&](const std::string& line) {
+        err << "paragon: " << line << std::endl;
+        if (log) log(line);
+    };
     WebRemote remote;
-    remote.pairing = std::make_unique<net::web::Pairing>(platform::stateDirectory());
+    remote.pairing = std::make_unique<net::web::Pairing>(platform::stateDirectoryToUse());
     net::web::WebConfig config;
     config.address = address;
     config.statusAge = options.statusAge;
@@ -99,21 +103,21 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     std::string urls;
     for (const std::string& url : remoteUrls(remote.bound, remote.server->tls(), machine))
         urls += (urls.empty() ? "" : ", ") + url;
-    err << "paragon: browser remote on " << urls << std::endl;
-    if (const std::string warning = addressListWarning(remote.bound, machine); !warning.empty())
-        err << "paragon: " << warning << std::endl;
-    if (errIsTerminal)
+    say("browser remote on " + urls);
+    if (const std::string warning = addressListWarning(remote.bound, machine); !warning.empty()) say(warning);
+    // The token goes to a terminal only, never to the log.
+    const std::string kept =
+        "pairing token kept in " + remote.pairing->path() + " (mode 0600; not printed where it could be logged)";
+    if (!errIsTerminal) {
+        say(kept);
+    } else {
         err << "paragon: pairing token " << remote.pairing->token() << std::endl;
-    else
-        err << "paragon: pairing token kept in " << remote.pairing->path()
-            << " (mode 0600; not printed where it could be logged)" << std::endl;
-    if (!remote.fingerprint.empty()) err << "paragon: certificate " << remote.fingerprint << std::endl;
-    if (!address.loopback()) {
-        err << "paragon: warning: the browser remote is reachable beyond this machine at "
-            << platform::addressText(remote.bound)
-            << "; only a browser given the pairing token can use it, over HTTPS with the certificate above"
-            << std::endl;
+        if (log) log(kept);
     }
+    if (!remote.fingerprint.empty()) say("certificate " + remote.fingerprint);
+    if (!address.loopback())
+        say("warning: the browser remote is reachable beyond this machine at " + platform::addressText(remote.bound) +
+            "; only a browser given the pairing token can use it, over HTTPS with the certificate above");
     return remote;
 }
 
@@ -140,10 +144,10 @@ std::vector<std::string> pairingLines(WebRemote& remote) {
 }
 
 PairingText pairingText(bool renew) {
-    net::web::Pairing pairing(platform::stateDirectory());
+    net::web::Pairing pairing(platform::stateDirectoryToUse());
     if (renew) pairing.renew();
     PairingText text{pairing.token(), "", pairing.path()};
-    if (const auto cert = platform::readPrivateFile(platform::stateDirectory() + CERTIFICATE_FILE))
+    if (const auto cert = platform::readPrivateFile(platform::stateDirectoryToUse() + CERTIFICATE_FILE))
         text.fingerprint = platform::fingerprintOf(*cert);
     return text;
 }

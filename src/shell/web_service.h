@@ -45,9 +45,12 @@ std::string addressListWarning(const platform::ListenAddress& bound, const platf
 // The token itself is shown only when err is a terminal: anywhere else
 // (the service's journal, a redirected log) it would be a secret kept in
 // a log, so err is told where the token file is instead.
-// Throws Failure naming the address or the file and the cause.
+// Each line but the token goes to log too, where there is one (the full
+// screen's server log). Throws Failure naming the address or the file and
+// the cause; SettingRefused for an address the web setting must change.
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
-                         std::ostream& err, bool errIsTerminal);
+                         std::ostream& err, bool errIsTerminal,
+                         const std::function<void(const std::string&)>& log = {});
 
 // A count that changes with every exchange on the line (a command or a
 // status read), for platform::WaitHooks.

@@ -522,7 +522,7 @@ TEST_F(Cli, PortsListsOrSaysThereAreNone) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("    ", 0) == 0 || contains(line, "no serial ports found")) continue;
         EXPECT_TRUE(contains(line, ": can be opened") || contains(line, ": busy: held by") ||
-                    contains(line, ": not permitted: join the group"))
+                    contains(line, ": not permitted"))
             << line;
     }
 }

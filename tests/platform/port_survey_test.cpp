@@ -34,6 +34,46 @@ TEST(PortSurvey, ListedAndJudgedFromTheFacts) {
     EXPECT_NE(portListText({}).find("no serial ports found"), std::string::npos);
 }
 
+// The cure is judged from the mode bits, and joining root's group is never
+// it, whatever groups the user has.
+TEST(PortSurvey, NotPermittedIsCuredAsTheModeBitsSay) {
+    struct Case {
+        unsigned mode;
+        std::string owner, group;
+        bool groupNow, groupListed;
+        std::string said;
+    };
+    const Case cases[] = {
+        {0660, "root", "dialout", false, false,
+         "not permitted: join the group dialout (sudo adduser $USER dialout), then log in again"},
+        {0660, "root", "dialout", false, true,
+         "not permitted yet: this user joined the group dialout after this login began; log in again (or run "
+         "`newgrp dialout`)"},
+        {0600, "root", "root", false, false,
+         "not permitted: only root may open it (root:root 0600); give it the group dialout with a udev rule such as "
+         "SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB0\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/, then "
+         "`sudo udevadm trigger`"},
+        // The group may read and write, but it is root's.
+        {0660, "root", "root", false, false, "not permitted: only root may open it (root:root 0660); give it"},
+        // A user in dialout, the port root's alone.
+        {0600, "root", "dialout", true, true, "not permitted: only root may open it (root:dialout 0600)"},
+        {0620, "op", "tty", false, false, "not permitted: only the user op may open it (op:tty 0620)"},
+        {0660, "root", "dialout", true, true,
+         "not permitted (root:dialout 0660), though this user is in the group dialout: something beside"},
+    };
+    for (const Case& c : cases) {
+        DeviceFacts f{"/dev/ttyUSB0", {}, "", "", std::nullopt, false, c.group, {}};
+        f.mode = c.mode;
+        f.owner = c.owner;
+        f.groupNow = c.groupNow;
+        f.groupListed = c.groupListed;
+        const std::string text = portListText({f});
+        EXPECT_NE(text.find("serial port: " + c.said), std::string::npos) << text;
+        EXPECT_EQ(text.find("join the group root"), std::string::npos) << text;
+        EXPECT_EQ(text.find("adduser $USER root"), std::string::npos) << text;
+    }
+}
+
 TEST(PortSurvey, LockFilesInBothForms) {
     EXPECT_EQ(lockFilePid("      4711\n"), 4711);
     int binary = 812;
