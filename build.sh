@@ -30,8 +30,9 @@ BENCH_PACKAGES=(tmux bsdutils procps)
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags (dpkg-dev)
 # give the library dependencies and Debian's compiler flags; fakeroot gives
 # the files root as owner (also in the package check's scratch
-# installation); lintian checks the package.
-PACKAGE_PACKAGES=(dpkg-dev fakeroot lintian)
+# installation); lintian checks the package; iproute2 and curl give the
+# check its network namespaces and the browser that asks for the page there.
+PACKAGE_PACKAGES=(dpkg-dev fakeroot lintian iproute2 curl)
 # Seconds each fuzz target of tests/fuzz/ runs, one after the other.
 FUZZ_SECONDS=${FUZZ_SECONDS:-8}
 
@@ -132,7 +133,7 @@ make_package() {
     local cxxflags ldflags
     cxxflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
     ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
-    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPARAGON_DEVELOPER_TOOLS=OFF \
         -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
     cmake --build build-package -j "$(parallel_jobs)" >&2
     rm -f build-package/paragon_*.deb

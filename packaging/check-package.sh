@@ -12,14 +12,21 @@
 #      namespace that shows a running systemd, enable and start nothing;
 #   4. from that root: `paragon --version`, one status read of the
 #      simulated radio, and the service: the command line of the installed
-#      unit run as the unit gives it, with the installed settings file
-#      turned to the simulated radio, and a network client reading the
-#      frequency through it; SIGTERM must end it with status 0;
-#      `systemd-analyze verify` on the unit where it is installed;
+#      unit run as the unit gives it, under the unit's address-family rule
+#      (a seccomp filter, tools/restrict_families.cpp, built here), with
+#      the installed settings file turned to the simulated radio, and a
+#      network client reading the frequency through it; as root, inside a
+#      network namespace made here, with the browser remote on every
+#      interface and a browser's request from another namespace, by the
+#      address, over HTTPS checked against the service's certificate;
+#      SIGTERM must end it with status 0; `systemd-analyze verify` on the
+#      unit where it is installed;
 #   5. purged from the scratch root: the settings, state and log gone.
 #
-# Needs dpkg-deb, lintian and, when not run as root, fakeroot.
+# Needs dpkg-deb, lintian, a C++ compiler (c++) and, when not run as root,
+# fakeroot; as root, ip (iproute2) and curl for the page beyond loopback.
 set -euo pipefail
+source_dir=$(realpath "$(dirname "$0")/..")
 
 deb=${1:?usage: check-package.sh DEB}
 [ -f "$deb" ] || { echo "check-package: no file $deb" >&2; exit 2; }
@@ -32,8 +39,10 @@ deb=$(realpath "$deb")
 
 work=$(mktemp -d)
 server_pid=""
+namespaces=()
 cleanup() {
     if [ -n "$server_pid" ]; then kill -KILL "$server_pid" 2>/dev/null || true; fi
+    for ns in "${namespaces[@]}"; do ip netns delete "$ns" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -188,11 +197,11 @@ for i in "${!command[@]}"; do
         # The package's own settings, turned to the simulated radio and a
         # port the system chooses.
         # The browser remote too, as its commented line turns it on.
-        sed -e '/^port *=/d' -e 's/^listen *=.*/listen = 127.0.0.1:0/' -e 's/^#web *=.*/web = 127.0.0.1:0/' \
+        sed -e '/^port *=/d' -e 's/^listen *=.*/listen = 127.0.0.1:0/' -e 's/^#web *=.*/web = WEB/' \
             "$root$config" >"$work/serve.conf"
         echo "simulate = yes" >>"$work/serve.conf"
         grep -q '^listen = 127.0.0.1:0$' "$work/serve.conf" || fail "the installed $config has no listen line"
-        grep -q '^web = 127.0.0.1:0$' "$work/serve.conf" || fail "the installed $config has no commented web line"
+        grep -q '^web = WEB$' "$work/serve.conf" || fail "the installed $config has no commented web line"
         command[i + 1]=$work/serve.conf
     fi
 done
@@ -206,12 +215,65 @@ while read -r assignment; do
     for w in "${words[@]}"; do service_env+=("${w//%S/$work/var/lib}"); done
 done < <(sed -n 's/^Environment=//p' "$unit")
 
-(cd / && exec env -i "${service_env[@]}" "${command[@]}") >"$work/serve.out" 2>"$work/serve.log" &
+# The unit's address-family rule, as a seccomp filter in front of the
+# command. The filter is tried first: a rule without netlink must cost the
+# address list its netlink socket.
+mapfile -t family_lines < <(sed -n 's/^RestrictAddressFamilies=//p' "$unit")
+families=()
+if [ ${#family_lines[@]} -ne 1 ] || [[ "${family_lines[0]}" == ~* ]]; then
+    fail "the unit has no one RestrictAddressFamilies= line of the families it allows: ${family_lines[*]:-none}"
+else
+    read -r -a families <<<"${family_lines[0]}"
+fi
+filter=$work/restrict-families
+if ! c++ -std=c++20 -O2 -Wall -Wextra -Werror "$source_dir/tools/restrict_families.cpp" -o "$filter" 2>"$work/filter.log"; then
+    cat "$work/filter.log" >&2
+    fail "the address-family filter (tools/restrict_families.cpp) does not build"
+    filter_run=()
+else
+    filter_run=("$filter" "${families[@]}" --)
+    if command -v ip >/dev/null; then
+        if "$filter" AF_UNIX AF_INET AF_INET6 -- ip -brief address >/dev/null 2>&1; then
+            fail "the address-family filter lets a netlink socket through a rule without AF_NETLINK"
+        fi
+    fi
+fi
+
+# The page beyond loopback, as a phone on the station's network reaches
+# it: as root, the service in a network namespace of its own, joined by a
+# veth pair to another where the browser is; both namespaces are this
+# check's, and gone at its end. Elsewhere on loopback alone.
+served_in=()
+asked_from=()
+web_address=127.0.0.1
+if [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null && command -v curl >/dev/null &&
+        ip netns add "paragon-check-$$-station" 2>/dev/null; then
+    namespaces=("paragon-check-$$-station" "paragon-check-$$-phone")
+    if ip netns add "${namespaces[1]}" &&
+            ip -n "${namespaces[0]}" link set lo up && ip -n "${namespaces[1]}" link set lo up &&
+            ip -n "${namespaces[0]}" link add lan type veth peer name lan netns "${namespaces[1]}" &&
+            ip -n "${namespaces[0]}" address add 198.51.100.1/24 dev lan &&
+            ip -n "${namespaces[1]}" address add 198.51.100.2/24 dev lan &&
+            ip -n "${namespaces[0]}" link set lan up && ip -n "${namespaces[1]}" link set lan up; then
+        served_in=(ip netns exec "${namespaces[0]}")
+        asked_from=(ip netns exec "${namespaces[1]}")
+        web_address=198.51.100.1
+        sed -i 's/^web = WEB$/web = 0.0.0.0:0/' "$work/serve.conf"
+    else
+        fail "the network namespaces for the page beyond loopback cannot be made"
+    fi
+else
+    echo "check-package: no network namespace here (not root, or no ip and curl): the page is tried on loopback only"
+fi
+sed -i 's/^web = WEB$/web = 127.0.0.1:0/' "$work/serve.conf"
+
+(cd / && exec "${served_in[@]}" env -i "${service_env[@]}" "${filter_run[@]}" "${command[@]}") \
+    >"$work/serve.out" 2>"$work/serve.log" &
 server_pid=$!
 port=""
 for _ in $(seq 100); do
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/serve.log" | head -n 1)
-    [ -n "$port" ] && break
+    [ -n "$port" ] && grep -q "browser remote on " "$work/serve.log" && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -221,13 +283,27 @@ if [ -z "$port" ]; then
 else
     # A network client: the frequency, read through the service from the
     # simulated radio, which starts on 14.200 MHz.
-    answer=""
-    if exec 3<>"/dev/tcp/127.0.0.1/$port"; then
-        printf 'f\n' >&3
-        IFS= read -r -t 10 answer <&3 || true
-        exec 3>&-
-    fi
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    answer=$("${served_in[@]}" bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 0; printf "f\n" >&3
+                                       IFS= read -r -t 10 answer <&3; printf "%s" "$answer"' sh "$port" || true)
     [ "$answer" = 14200000 ] || fail "the service answered 'f' with '$answer', not 14200000"
+    # The page, by the address a browser is given at the start; beyond
+    # loopback its certificate must name that address.
+    web_url=$(sed -n 's#.*browser remote on \(https*://[^/ ,]*/\).*#\1#p' "$work/serve.log" | head -n 1)
+    case "$web_url" in
+        http://127.0.0.1:*/ | https://"$web_address":*/) ;;
+        *) fail "the service's start gives the page as '$web_url', not at $web_address" ;;
+    esac
+    if grep -q "cannot be had" "$work/serve.log"; then fail "the service could not list the machine's addresses"; fi
+    cert=$work/var/lib/paragon/web-cert.pem
+    web_port=$(sed -n 's#.*browser remote on https*://[^ ,]*:\([0-9]*\)/.*#\1#p' "$work/serve.log" | head -n 1)
+    if [ -n "$web_port" ] && [ ${#asked_from[@]} -gt 0 ]; then
+        page=https://$web_address:$web_port/
+        code=$("${asked_from[@]}" curl -sS --max-time 10 --cacert "$cert" -o "$work/page.html" -w '%{http_code}' \
+               "$page" 2>"$work/curl.log" || true)
+        [ "$code" = 200 ] || fail "the page at $page answered '$code' to a browser beyond loopback: $(cat "$work/curl.log")"
+        grep -qi '<!doctype html' "$work/page.html" 2>/dev/null || fail "the page at $page is no HTML page"
+    fi
     # The pairing token where the README sends the operator for it
     # (/var/lib/paragon/web-token), private, and named in the journal but
     # never written there.
