@@ -98,8 +98,11 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Full-screen remote control for the PARAGON HF amateur-radio transceiver on a\n"
     "serial line, one-shot commands for scripts (status, set, memory read/load,\n"
     "CSV export and import, ports), a network server that shares the radio with\n"
-    "the station's logging and digital-mode programs (with a systemd service,\n"
-    "not enabled on installation), and a simulated radio to try it without one.")
+    "the station's logging and digital-mode programs, a browser remote for\n"
+    "phones, tablets and other PCs (served by the program itself, paired by a\n"
+    "token, over HTTPS beyond the machine), a systemd service for the server and\n"
+    "the remote (not enabled on installation), and a simulated radio to try it\n"
+    "all without one.")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PARAGON_DEBIAN_REVISION})

@@ -61,6 +61,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\.[a-z]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no name and address"
 [[ "$(field Version)" =~ ^[0-9.]+-[0-9]+$ ]] || fail "Version '$(field Version)' has no Debian revision"
 [[ "$(field Depends)" == *libncursesw6* ]] || fail "Depends lacks the ncurses library: '$(field Depends)'"
+field Description | grep -q "browser remote" || fail "the package's description does not mention the browser remote"
 [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/paragon/serve.conf ] ||
     fail "the conffiles are not exactly /etc/paragon/serve.conf"
 
@@ -103,6 +104,21 @@ status=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' 
 [ "$status" = "ii " ] || fail "after installing into the scratch root paragon's state is '$status'"
 dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' paragon | grep -q "/etc/paragon/serve.conf" ||
     fail "dpkg did not register /etc/paragon/serve.conf as a conffile"
+
+# The copyright file names each library the programs are linked with (the
+# Depends field, from the programs themselves) and carries the notice of
+# what is compiled in: the JSON library's (Expat) for the browser remote.
+copyright=$root/usr/share/doc/paragon/copyright
+if [ -f "$copyright" ]; then
+    for library in $(field Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//' | tr -d ' '); do
+        grep -qw -- "$library" "$copyright" || fail "the copyright file does not name $library, which paragon is linked with"
+    done
+    grep -q "Niels Lohmann" "$copyright" && grep -q "^License: Expat" "$copyright" &&
+        grep -q "Permission is hereby granted" "$copyright" ||
+        fail "the copyright file lacks the compiled-in JSON library's notice"
+else
+    fail "the package installs no copyright file"
+fi
 
 # The README for the installed programs: no paths of a build tree, and every
 # picture it shows is installed beside it.
