@@ -77,6 +77,7 @@ void setFrequencyTexts(MemoryChannel& ch, std::int64_t hertz) {
 struct Record {
     int line;
     std::vector<std::string> fields;
+    int unclosedQuote = 0;  // the line of a double quote that the file never closes; 0 for none
 };
 
 std::vector<Record> splitRecords(std::string_view text) {
@@ -92,6 +93,7 @@ std::vector<Record> splitRecords(std::string_view text) {
             field.clear();
             if (i < text.size() && text[i] == '"') {
                 ++i;
+                r.unclosedQuote = line;
                 while (i < text.size()) {
                     char c = text[i++];
                     if (c == '"') {
@@ -99,6 +101,7 @@ std::vector<Record> splitRecords(std::string_view text) {
                             field += '"';
                             ++i;
                         } else {
+                            r.unclosedQuote = 0;
                             break;
                         }
                     } else {
@@ -188,8 +191,22 @@ CsvImport importCsv(std::string_view text) {
                                           : nullptr;
         if (slot && *slot < 0) *slot = static_cast<int>(i);
     }
+    if (records[0].unclosedQuote) {
+        in.problems.push_back({records[0].unclosedQuote, "a double quote here is never closed"});
+        return in;
+    }
     if (col.location < 0 || col.frequency < 0 || col.mode < 0) {
-        in.problems.push_back({records[0].line, "the header line has no Location, Frequency or Mode column"});
+        std::vector<std::string> missing;
+        if (col.location < 0) missing.emplace_back("Location");
+        if (col.frequency < 0) missing.emplace_back("Frequency");
+        if (col.mode < 0) missing.emplace_back("Mode");
+        std::string names = missing[0];
+        for (std::size_t i = 1; i < missing.size(); ++i) names += (i + 1 < missing.size() ? ", " : " or ") + missing[i];
+        std::string reason = "the header line has no " + names + " column";
+        // A spreadsheet set to semicolons writes the whole header as one field.
+        if (records[0].fields.size() == 1 && records[0].fields[0].find(';') != std::string::npos)
+            reason += "; its fields are separated by semicolons: save the file with commas as the separator";
+        in.problems.push_back({records[0].line, reason});
         return in;
     }
 
@@ -201,6 +218,11 @@ CsvImport importCsv(std::string_view text) {
             return c >= 0 && static_cast<std::size_t>(c) < rec.fields.size() ? trim(rec.fields[c]) : "";
         };
         auto refuse = [&](std::string reason) { in.problems.push_back({rec.line, std::move(reason)}); };
+        // The rest of the file went into one field: nothing after it is a row.
+        if (rec.unclosedQuote) {
+            in.problems.push_back({rec.unclosedQuote, "a double quote here is never closed"});
+            break;
+        }
         const std::string_view location = field(col.location);
         const std::string_view frequency = field(col.frequency);
         const std::string_view modeName = field(col.mode);

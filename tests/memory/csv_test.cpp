@@ -90,6 +90,36 @@ TEST(CsvImport, AHeaderWithoutTheColumnsIsOneProblem) {
     }
 }
 
+// The message names what is wrong: which columns are missing, the
+// separator a spreadsheet wrote, the quote that swallowed the rest.
+TEST(CsvImport, TheHeaderProblemSaysWhichColumnIsMissingAndWhy) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Name,Frequency,Mode\n1,14.2,USB\n", "the header line has no Location column"},
+        {"Location,Name\n", "the header line has no Frequency or Mode column"},
+        {"Name\n", "the header line has no Location, Frequency or Mode column"},
+        {"Location;Name;Frequency;Mode\r\n1;NET;14.2;USB\r\n",
+         "the header line has no Location, Frequency or Mode column; its fields are separated by semicolons: save "
+         "the file with commas as the separator"},
+        {"Location,\"Name,Frequency,Mode\n1,A,14.2,USB\n", "a double quote here is never closed"},
+    };
+    for (const auto& [text, reason] : cases) {
+        CsvImport in = importCsv(text);
+        ASSERT_EQ(in.problems.size(), 1u) << text;
+        EXPECT_EQ(in.problems[0].line, 1) << text;
+        EXPECT_EQ(in.problems[0].reason, reason) << text;
+    }
+}
+
+TEST(CsvImport, AnUnclosedQuoteIsNamedWhereItOpens) {
+    CsvImport in = importCsv(
+        "Location,Name,Frequency,Mode\r\n0,NET,14.2,USB\r\n1,\"40 M,7.1,LSB\r\n2,C,14.3,USB\r\n3,D,3.6,LSB\r\n");
+    ASSERT_EQ(in.problems.size(), 1u);
+    EXPECT_EQ(in.problems[0].line, 3);
+    EXPECT_EQ(in.problems[0].reason, "a double quote here is never closed");
+    EXPECT_FALSE(in.table.isEmpty(0));
+    EXPECT_TRUE(in.table.isEmpty(1));
+}
+
 TEST(Csv, ExportThenImportGivesTheTableBack) {
     MemoryTable t;
     t.setChannel(0, {" 0 0", " 1 0 0 0 0", "       ", "AM", "6.0"});  // the lowest the radio tunes
