@@ -43,7 +43,7 @@ void SerialPort::openDevice() {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        if (err == EBUSY) openFailed(-1, device + " is busy: another program is using it");
+        if (err == EBUSY) openFailed(-1, device + ": busy: another program is using it");
         if (err == EACCES)
             openFailed(
                 -1, device + ": " + errorText(err) + " (the user needs to be in the device's group, usually dialout)");
@@ -54,12 +54,12 @@ void SerialPort::openDevice() {
     // each take the other's replies.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
-        if (err == EWOULDBLOCK) openFailed(fd, device + " is busy: another program is using it");
+        if (err == EWOULDBLOCK) openFailed(fd, device + ": busy: another program is using it");
         openFailed(fd, device + ": cannot lock it: " + errorText(err));
     }
     if (::tcgetattr(fd, &original_) != 0) {
         int err = errno;
-        openFailed(fd, device + (err == ENOTTY ? std::string(" is not a serial port") : ": " + errorText(err)));
+        openFailed(fd, device + ": " + (err == ENOTTY ? std::string("not a serial port") : errorText(err)));
     }
     // Programs that do not lock are kept out by the driver from now on.
     if (::ioctl(fd, TIOCEXCL) != 0 && !notSupported(errno)) openFailed(fd, device + ": " + errorText(errno));

@@ -11,26 +11,32 @@ namespace paragon::shell {
 namespace {
 
 const std::array<Command, 10> COMMANDS = {{
-    {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus},
+    {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus,
+     "paragon status --port /dev/ttyUSB0 --json"},
     {"set", "WHAT VALUE", 2, 2,
      "freq MHZ | mode NAME | filter KHZ | vfo A|B | split on|off | channel N,\n"
      "      then reads the status back",
-     runSet},
-    {"memory read", "FILE", 1, 1, "reads all channels from the radio into the table file FILE", runMemoryRead},
+     runSet, "paragon set freq 14.074 && paragon set mode USB"},
+    {"memory read", "FILE", 1, 1, "reads all channels from the radio into the table file FILE", runMemoryRead,
+     "paragon memory read station.mem"},
     {"memory load", "FILE", 1, 1, "loads the table file FILE into the radio (--since OLD: only what changed)",
-     runMemoryLoad},
-    {"memory show", "FILE", 1, 1, "prints the table file FILE as the display screen's table", runMemoryShow},
-    {"memory export", "FILE", 1, 1, "--csv: prints the table file FILE as CSV", runMemoryExport},
-    {"memory import", "CSV OUT", 2, 2, "--csv: makes the table file OUT from the CSV file CSV", runMemoryImport},
-    {"ports", "", 0, 0, "lists the serial ports and whether each can be opened now", runPorts},
+     runMemoryLoad, "paragon memory load contest.mem --since station.mem"},
+    {"memory show", "FILE", 1, 1, "prints the table file FILE as the display screen's table", runMemoryShow,
+     "paragon memory show station.mem | less"},
+    {"memory export", "FILE", 1, 1, "--csv: prints the table file FILE as CSV", runMemoryExport,
+     "paragon memory export --csv station.mem > station.csv"},
+    {"memory import", "CSV OUT", 2, 2, "--csv: makes the table file OUT from the CSV file CSV", runMemoryImport,
+     "paragon memory import --csv station.csv station.mem"},
+    {"ports", "", 0, 0, "lists the serial ports and whether each can be opened now", runPorts, "paragon ports"},
     {"serve", "", 0, 0,
      "shares the radio with the station's programs over the radio-control\n"
-     "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal",
-     runServe},
+     "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal;\n"
+     "      with --web the browser remote beside it",
+     runServe, "paragon serve --port /dev/ttyUSB0 --listen 127.0.0.1:4532 --web 0.0.0.0:8532"},
     {"web-token", "", 0, 0,
      "shows the browser remote's pairing token (--new: a new one, which\n"
      "      unpairs every browser)",
-     runWebToken},
+     runWebToken, "paragon web-token --new"},
 }};
 
 // "memory load" into its words, "status|memory read" into its modes.
@@ -140,6 +146,28 @@ int runCommand(const Command& command, CommandContext& ctx) {
     return 1;
 }
 
+std::string commandHelp(const std::vector<std::string>& words) {
+    std::string text;
+    for (const Command& c : COMMANDS) {
+        auto own = wordsOf(c.words);
+        bool named = words.size() <= own.size();
+        for (std::size_t i = 0; named && i < words.size(); ++i) named = words[i] == own[i];
+        if (!named) continue;
+        std::string summary(c.summary);
+        for (std::size_t at; (at = summary.find("\n      ")) != std::string::npos;) summary.replace(at, 7, "\n  ");
+        text += (text.empty() ? "" : "\n") + ("Usage: " + usageLine(c)) + " [OPTION]...\n  " + summary + "\n";
+        text += "Options:\n";
+        text += optionLines([](const OptionRow& option, std::string_view mode) { return takes(option, mode); }, c.words);
+        text += "Example:\n  " + std::string(c.example) + "\n";
+    }
+    if (text.empty()) {
+        std::string named;
+        for (const std::string& w : words) named += (named.empty() ? "" : " ") + w;
+        throw UsageError("no command '" + named + "' to help with (the commands are " + commandList() + ")");
+    }
+    return text;
+}
+
 std::string helpText() {
     std::string text =
         "Usage: paragon [OPTION]...              the full-screen program\n"
@@ -149,7 +177,8 @@ std::string helpText() {
         "Commands (no terminal needed; exit status 0 done, 1 the radio or a file\n"
         "failed, 2 bad usage):\n";
     for (const Command& c : COMMANDS) text += "  " + usageLine(c) + "\n      " + std::string(c.summary) + "\n";
-    text += '\n';
+    text += "\n'paragon help COMMAND' (or 'paragon COMMAND --help') shows a command's options and an\n"
+            "example; 'paragon help memory' those of every memory command.\n\n";
     text += usageText();
     text +=
         "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"

@@ -51,6 +51,7 @@ struct Command {
     int maxArgs;
     std::string_view summary;
     int (*run)(CommandContext& ctx);
+    std::string_view example;  // a command line that uses it, for its help
 };
 
 // Finds the command the words begin with; UsageError for an unknown one or
@@ -64,6 +65,10 @@ int runCommand(const Command& command, CommandContext& ctx);
 
 // The whole --help text: the modes and commands, then the options.
 std::string helpText();
+// The help of the commands the words name (`paragon help memory`,
+// `paragon memory load --help`): each one's usage, what it does, the
+// options it takes and an example. UsageError when they name none.
+std::string commandHelp(const std::vector<std::string>& words);
 
 // The commands, each in a module of its own (cli_status.cpp, cli_memory.cpp,
 // cli_ports.cpp, cli_serve.cpp).

@@ -216,7 +216,7 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
                 continue;
             }
         }
-        if (option == nullptr) throw UsageError("unknown option '" + arg + "' (try --help)");
+        if (option == nullptr) throw UsageError("unknown option '" + arg + "'");
         if (option->valueName.empty()) {
             if (inlineValue) throw UsageError("--" + name + " takes no value");
         } else if (!inlineValue) {
@@ -267,10 +267,16 @@ std::string configText(const Options& options) {
 }
 
 std::string usageText() {
+    return "Options (before or after the subcommand's words):\n" +
+           optionLines([](const OptionRow&, std::string_view) { return true; }, "");
+}
+
+std::string optionLines(bool (*shown)(const OptionRow& option, std::string_view mode), std::string_view mode) {
     constexpr std::size_t HELP_COLUMN = 24;
     constexpr std::size_t WIDTH = 79;
-    std::string text = "Options (before or after the subcommand's words):\n";
+    std::string text;
     for (const OptionRow& option : OPTIONS) {
+        if (!shown(option, mode)) continue;
         std::string line = option.unset ? "  --[no-]" : "  --";
         line += option.name;
         if (!option.valueName.empty()) {

@@ -127,6 +127,8 @@ std::optional<std::string> configArgument(const std::vector<std::string>& args);
 std::string configText(const Options& options);
 
 std::string usageText();
+// The help lines of the options shown (usageText shows them all).
+std::string optionLines(bool (*shown)(const OptionRow& option, std::string_view mode), std::string_view mode);
 std::string versionText();
 
 }  // namespace paragon::shell

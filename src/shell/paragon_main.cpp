@@ -225,13 +225,17 @@ int main(int argc, char** argv) {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         applySettingsFile(options, files, arguments);
         shell::applyArguments(options, arguments);
-        if (!options.help && !options.version && !options.printConfig && !options.words.empty())
-            command = &shell::findCommand(options.words, args);
-        shell::checkOptionsFor(command, options);
-        if (options.help) {
-            std::cout << shell::helpText();
+        // `paragon help [COMMAND]`, `paragon [COMMAND] --help`: before the
+        // command's words and options are checked, which help is for.
+        const bool helpWord = !options.words.empty() && options.words.front() == "help";
+        if (options.help || helpWord) {
+            const std::vector<std::string> named(options.words.begin() + (helpWord ? 1 : 0), options.words.end());
+            std::cout << (named.empty() ? shell::helpText() : shell::commandHelp(named));
             return 0;
         }
+        if (!options.version && !options.printConfig && !options.words.empty())
+            command = &shell::findCommand(options.words, args);
+        shell::checkOptionsFor(command, options);
         if (options.version) {
             std::cout << shell::versionText();
             return 0;

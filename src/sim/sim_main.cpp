@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channel_file.h"
+#include "paragon_version.h"
 #include "line.h"
 #include "platform/calendar.h"
 #include "platform/failure.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << sim::simUsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "paragon-sim " << paragon::VERSION_TEXT << "\n";
         return 0;
     }
     try {

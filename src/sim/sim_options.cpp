@@ -104,6 +104,9 @@ SimProgramOptions parseSimOptions(const std::vector<std::string>& args) {
         } else if (arg == "--help" || arg == "-h") {
             flag();
             o.help = true;
+        } else if (arg == "--version") {
+            flag();
+            o.version = true;
         } else {
             throw SimUsageError("unknown option \"" + args[i] + "\" (--help lists them)");
         }
@@ -137,6 +140,7 @@ std::string simUsageText() {
            "                      noise:K[:N[:L]]        exchanges K.. followed by L random bytes (20)\n"
            "                      ignore:K[:N]           commands K.. answered \"A\" but not carried out\n"
            "  --help            this text\n"
+           "  --version         the version, paragon's\n"
            "\n"
            "Signals: SIGUSR1 switches the radio off and on again; SIGUSR2 saves the\n"
            "channels; SIGINT, SIGTERM and SIGHUP save them and end the radio.\n"

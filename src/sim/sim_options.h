@@ -22,6 +22,7 @@ struct SimProgramOptions {
     std::chrono::milliseconds replyHold{0};   // --reply-hold MS
     std::vector<Fault> faults;                // --fault FAULT, repeatable
     bool help = false;
+    bool version = false;
 };
 
 struct SimUsageError : std::runtime_error {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/interfaces.h"
 #include "support/process_state.h"
 #include "support/tmux.h"
 
@@ -53,11 +54,12 @@ struct Cli : ::testing::Test {
         fs::remove_all(dir, ignored);
     }
 
-    // `paragon ARGS` in the scratch directory, stdin from /dev/null.
-    Result paragon(const std::string& args) {
+    // `paragon ARGS` in the scratch directory, stdin from /dev/null; the
+    // command `before` (another env, setpriv) runs it.
+    Result paragon(const std::string& args, const std::string& before = "") {
         const std::string cmd = "cd " + shellQuote(dir.string()) +
-                                " && env -u XDG_CONFIG_HOME HOME=" + shellQuote(dir.string()) + " " + BUILD +
-                                "/paragon " + args + " </dev/null >out.txt 2>err.txt";
+                                " && env -u XDG_CONFIG_HOME HOME=" + shellQuote(dir.string()) + " " + before + " " +
+                                BUILD + "/paragon " + args + " </dev/null >out.txt 2>err.txt";
         Result r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -156,14 +158,154 @@ TEST_F(Cli, BadUsageIsStatusTwoWithAMessageAndAHint) {
         {"--pause soon status", "--pause: 'soon' is not a number of milliseconds"},
         {"memory read a.mem --pause 0",
          "--pause is for the full-screen program, memory load, serve, not for 'memory read'"},
+        {"status --frob", "unknown option '--frob'\n"},
+        {"help frob", "no command 'frob' to help with"},
     };
     for (const auto& [args, message] : cases) {
         Result r = paragon(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.err.rfind("paragon: ", 0), 0u) << args << ": " << r.err;
         EXPECT_TRUE(contains(r.err, message)) << args << ": " << r.err;
+        // The hint, once.
         EXPECT_TRUE(contains(r.err, "Try 'paragon --help'")) << args;
+        EXPECT_EQ(r.err.find("--help"), r.err.rfind("--help")) << args << ": " << r.err;
         EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+// Each command's help: what it does, the options it takes (and not the
+// others), an example; asked for as `paragon help WORDS` or with --help.
+TEST_F(Cli, EachCommandHasItsOwnHelpWithItsOptionsAndAnExample) {
+    const struct {
+        std::string words;
+        std::vector<std::string> takes, not_;
+    } cases[] = {
+        {"status", {"--json", "--[no-]port DEVICE", "--[no-]trace FILE"}, {"--since", "--[no-]web", "--csv"}},
+        {"set", {"--json", "--[no-]simulate"}, {"--[no-]quiet", "--[no-]listen"}},
+        {"memory read", {"--[no-]quiet"}, {"--since", "--pause"}},
+        {"memory load", {"--since OLD", "--pause MS", "--[no-]quiet"}, {"--json"}},
+        {"memory show", {"--config FILE"}, {"--csv"}},
+        {"memory export", {"--csv"}, {"--skip-bad"}},
+        {"memory import", {"--csv", "--skip-bad"}, {"--since"}},
+        {"ports", {"--help"}, {"--[no-]web"}},
+        {"serve", {"--[no-]listen [ADDR:]PORT", "--[no-]web [ADDR:]PORT", "--status-age MS", "--pause MS"}, {"--json"}},
+        {"web-token", {"--new", "--[no-]web [ADDR:]PORT"}, {"--[no-]listen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        Result help = paragon("help " + c.words);
+        EXPECT_EQ(help.status, 0) << help.err;
+        EXPECT_EQ(help.out.rfind("Usage: paragon " + c.words, 0), 0u) << help.out;
+        EXPECT_TRUE(contains(help.out, "\nExample:\n  paragon " + c.words)) << help.out;
+        for (const std::string& option : c.takes) EXPECT_TRUE(contains(help.out, "  " + option)) << option;
+        for (const std::string& option : c.not_) EXPECT_FALSE(contains(help.out, option)) << option;
+        // The same text after the command's words, even without its arguments.
+        EXPECT_EQ(paragon(c.words + " --help").out, help.out);
+    }
+    Result memory = paragon("help memory");
+    EXPECT_EQ(memory.status, 0);
+    for (const char* command : {"read", "load", "show", "export", "import"})
+        EXPECT_TRUE(contains(memory.out, std::string("Usage: paragon memory ") + command)) << memory.out;
+    EXPECT_FALSE(contains(memory.out, "paragon serve")) << memory.out;
+    Result all = paragon("help");
+    EXPECT_EQ(all.out, paragon("--help").out);
+    EXPECT_TRUE(contains(all.out, "'paragon help COMMAND'")) << all.out;
+
+    const std::string sim = BUILD + "/paragon-sim --version >" + shellQuote((dir / "sim.txt").string()) + " 2>&1";
+    const int raw = std::system(sim.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir / "sim.txt");
+    EXPECT_EQ(slurp(dir / "sim.txt"), "paragon-sim 2.2 01/05\n");
+}
+
+// A setting the system refuses stays wrong until it is mended: status 2 (a
+// unit does not restart for it), the cause, the cure and where it was set,
+// in the full screen as in serve.
+TEST_F(Cli, SettingsTheSystemRefusesAreStatusTwoWithTheCauseAndTheCure) {
+    write("serve.conf", "simulate = yes\nlisten = 203.0.113.77:4000\n");
+    const struct {
+        std::string args, before, said;
+    } cases[] = {
+        {"serve --config serve.conf", "",
+         "paragon: cannot listen on 203.0.113.77:4000: Cannot assign requested address: no interface of this machine "
+         "has that address (`ip address` lists them); 0.0.0.0 is every one (the listen setting of serve.conf:2)\n"},
+        {"--simulate --listen 203.0.113.77:4000", "",
+         "paragon: cannot listen on 203.0.113.77:4000: Cannot assign requested address: no interface"},
+        {"serve --simulate --listen 127.0.0.1:0 --web 203.0.113.77:8532", "",
+         "paragon: cannot serve the browser remote on 203.0.113.77:8532: Cannot assign requested address: no "
+         "interface"},
+        {"status --simulate --trace no/such/dir/t.log", "",
+         "paragon: cannot open the trace file no/such/dir/t.log: No such file or directory; give trace a file in a "
+         "folder this user may write\n"},
+        {"serve --simulate --listen 127.0.0.1:0 --trace /proc/t.log", "env LOGS_DIRECTORY=/var/log/paragon",
+         "; give trace a file in a folder this user may write (the service may write only under /var/log/paragon)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result refused = paragon(c.args, c.before.empty() ? "timeout 20" : c.before + " timeout 20");
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_TRUE(contains(refused.err, c.said)) << refused.err;
+        EXPECT_FALSE(contains(refused.err, "Try 'paragon --help'")) << refused.err;
+    }
+}
+
+// Ports below 1024 need privileges: said so, as a user without them meets it.
+TEST_F(Cli, APortBelow1024IsRefusedWithWhatItNeeds) {
+    std::string start;
+    std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> start;
+    if (!start.empty() && std::stoi(start) <= 999) GTEST_SKIP() << "every user may listen on port 999 here";
+    // As root, the command runs as nobody, who may read the build tree and
+    // this folder.
+    std::string as;
+    if (::geteuid() == 0) {
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        fs::permissions(dir, fs::perms::all);
+        if (std::system((as + " test -x " + BUILD + "/paragon").c_str()) != 0)
+            GTEST_SKIP() << "nobody may not run " << BUILD << "/paragon";
+    }
+    write("serve.conf", "simulate = yes\nlisten = 127.0.0.1:999\n");
+    for (const std::string& args : {std::string("serve --config serve.conf"),
+                                    std::string("serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:999")}) {
+        SCOPED_TRACE(args);
+        Result r = paragon(args, as + " timeout 20");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "127.0.0.1:999: Permission denied: ports below 1024 need privileges; choose a "
+                                    "port from 1024 up"))
+            << r.err;
+    }
+    EXPECT_TRUE(contains(paragon("serve --config serve.conf", as + " timeout 20").err,
+                         "(the listen setting of serve.conf:2)"));
+}
+
+// A HOME that does not exist is a mistake to report, not a folder to make.
+TEST_F(Cli, AHomeThatDoesNotExistIsAnErrorNotAFolderToMake) {
+    const std::string gone = (dir / "gone" / "x").string();
+    for (const std::string& args :
+         {std::string("web-token"), std::string("serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0")}) {
+        SCOPED_TRACE(args);
+        Result r = paragon(args, "env -u XDG_STATE_HOME HOME=" + shellQuote(gone) + " timeout 20");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "HOME is " + gone + ", which is no folder: set HOME to the home folder, or "
+                                                        "XDG_STATE_HOME to a folder for paragon's state"))
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir / "gone")) << "made the home that was not there";
+    }
+}
+
+// The page's address as a browser on another machine needs it: for every
+// interface, the machine's own addresses beyond loopback.
+TEST_F(Cli, WebTokenShowsWhereThePageIsForEveryInterface) {
+    write(".config/paragon/paragon.conf", "web = 0.0.0.0:8532\n");
+    Result r = paragon("web-token", "env -u XDG_STATE_HOME");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), 33u) << "the token alone on stdout: " << r.out;
+    std::vector<std::string> beyond;
+    for (const std::string& a : platform::interfaceAddresses())
+        if (a.find(':') == std::string::npos && a.rfind("127.", 0) != 0) beyond.push_back(a);
+    if (beyond.empty()) {
+        EXPECT_TRUE(contains(r.err, "paragon: browser remote on https://127.0.0.1:8532/\n")) << r.err;
+    } else {
+        for (const std::string& a : beyond) EXPECT_TRUE(contains(r.err, "https://" + a + ":8532/\n")) << r.err;
+        EXPECT_FALSE(contains(r.err, "127.0.0.1")) << r.err;
     }
 }
 
@@ -192,13 +334,20 @@ TEST_F(Cli, FileAndPortFailuresAreStatusOneNamingThem) {
         EXPECT_EQ(load.out, "");
     }
 
-    // The commands and the full-screen program give the same report and hint.
+    // The commands and the full-screen program give the same report and hint:
+    // the device, a colon, what the system said.
+    write("plainfile", "");
     for (const std::string mode : {"status ", ""}) {
         Result port = paragon(mode + "--port " + shellQuote((dir / "no-such-port").string()));
         EXPECT_EQ(port.status, 1) << mode;
-        EXPECT_TRUE(contains(port.err, "cannot open the radio port")) << port.err;
-        EXPECT_TRUE(contains(port.err, "error 68")) << port.err;
+        EXPECT_TRUE(contains(port.err, "cannot open the radio port " + (dir / "no-such-port").string() +
+                                           ": No such file or directory (error 68"))
+            << port.err;
         EXPECT_TRUE(contains(port.err, "; `paragon ports` lists the ports\n")) << port.err;
+        Result plain = paragon(mode + "--port plainfile");
+        EXPECT_EQ(plain.status, 1) << mode;
+        EXPECT_TRUE(contains(plain.err, "cannot open the radio port plainfile: not a serial port (error 68"))
+            << plain.err;
     }
 }
 
@@ -509,7 +658,7 @@ TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {
     EXPECT_TRUE(contains(slurp(dir / "from-settings.log"), " send   50 0D ")) << "CW is P";
 
     Result bad = paragon("status --simulate --trace no/such/dir/t.log");
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2) << "a setting to mend";
     EXPECT_TRUE(contains(bad.err, "paragon: cannot open the trace file no/such/dir/t.log")) << bad.err;
 }
 

@@ -97,6 +97,50 @@ TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
     EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();
 }
 
+// The full screen's server log holds what `serve` writes on its standard
+// error: each run's mark, its start lines and warnings (never the token),
+// the clients, and its totals at the end.
+TEST(NetworkEndToEnd, TheFullScreensServerLogHoldsWhatServeLogs) {
+    test::TempDir dir("net-log-e2e");
+    const std::string logPath = dir.file("paragon/server.log");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string err = dir.file("stderr");
+        Tmux t("cd " + dir.str() + " && XDG_STATE_HOME=" + dir.str() + " " + PARAGON +
+               " --simulate --pause 0 --listen 127.0.0.1:0 --web 127.0.0.1:0 2>" + err);
+        const auto port = test::reportedPort(err);
+        ASSERT_NE(port, 0) << readFile(err);
+        ASSERT_TRUE(t.waitForText("2.2 01/05")) << t.screen();
+        {
+            RigClient c(port);
+            EXPECT_EQ(c.ask("F 7074000\n"), "RPRT 0\n");
+        }
+        t.type("x");
+        ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
+    }
+    const std::string log = readFile(logPath);
+    const auto count = [&](const std::string& part) {
+        int n = 0;
+        for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" UTC ---- paragon 2.2 01/05 starts: the full screen\n"), 2) << log;
+    EXPECT_EQ(count(" UTC listening on 127.0.0.1:"), 2) << log;
+    EXPECT_EQ(count(" UTC browser remote on http://127.0.0.1:"), 2) << log;
+    EXPECT_EQ(count(" UTC pairing token kept in " + dir.file("paragon/web-token")), 2) << log;
+    EXPECT_EQ(count(" connected\n"), 2) << log;
+    EXPECT_EQ(count(" UTC ending after 0 status reads and 1 sets for the clients, 0 status reads and 0 commands for "
+                    "the pages\n"),
+              2)
+        << log;
+    // The mark comes first in each run, the totals last.
+    EXPECT_LT(log.find("starts: the full screen"), log.find("listening on")) << log;
+    EXPECT_GT(log.rfind("ending after"), log.rfind("disconnected")) << log;
+    const std::string token = readFile(dir.file("paragon/web-token")).substr(0, 32);
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_EQ(log.find(token), std::string::npos) << "the token reached the log";
+}
+
 // `paragon serve` in the background with its standard error in a file.
 struct Serve {
     explicit Serve(const std::string& dir, const std::string& listen = "127.0.0.1:0") : log(dir + "/serve.log") {

@@ -298,9 +298,9 @@ TEST_F(SerialPortTest, RefusesADeviceThatCannotBeUsed) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {pty.slavePath(), pty.slavePath() + " is busy: another program is using it"},
+        {pty.slavePath(), pty.slavePath() + ": busy: another program is using it"},
         {"/nonexistent/ttyUSB0", "/nonexistent/ttyUSB0: No such file or directory"},
-        {file, std::string(file) + " is not a serial port"},
+        {file, std::string(file) + ": not a serial port"},
     };
     for (const Case& c : cases) {
         try {

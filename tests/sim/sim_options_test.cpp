@@ -51,6 +51,7 @@ TEST(SimOptionsTest, CommandLine) {
     EXPECT_TRUE(o.emptyChannels);
     EXPECT_TRUE(parseSimOptions({}).pace);
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
+    EXPECT_TRUE(parseSimOptions({"--version"}).version);
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"--link"}, {"--no-pace=1"}, {"--reaction", "soon"}, {"extra"}})
         EXPECT_THROW(parseSimOptions(bad), SimUsageError) << ::testing::PrintToString(bad);
