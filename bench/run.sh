@@ -230,7 +230,7 @@ bench_idle() {
     c1=$(cpu_ticks "$pid"); b1=$(stat -c %s "$WORK/idle.typescript"); l1=$(line_bytes "$counts")
     w1=$(wc -l <"$WORK/idle.timing"); t1=$(now_ns)
     local hwm
-    hwm=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$pid/status")
+    hwm=$(memory_of "$pid")
     local wall cpu
     wall=$(seconds $(( t1 - t0 )))
     cpu=$(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" 'BEGIN { printf "%.2f", t / hz }')
@@ -240,8 +240,32 @@ bench_idle() {
             'BEGIN { if (t == 0) printf "under %.3f", 100 / hz / w; else printf "%.3f", 100 * t / hz / w }') % of one core)" "$cmd_cpu"
     row "idle bytes to the terminal over ${wall} s" "$(( b1 - b0 )) bytes in $(( w1 - w0 )) writes" "same run; size of the typescript and lines of the timing file of script"
     row "idle bytes on the serial line over ${wall} s" "$(( l1 - l0 )) bytes" "same run; line_meter between paragon and paragon-sim"
-    row "peak resident memory (VmHWM)" "${hwm:-not measured: no /proc/PID/status}" "same run, after ${wall} s idle: /proc/PID/status"
+    row "peak resident memory (VmHWM), of it the program's own (RssAnon)" "${hwm:-not measured: no /proc/PID/status}" "same run, after ${wall} s idle: /proc/PID/status"
     keys idle X
+}
+
+# The peak resident memory and the anonymous part of it (what the program
+# itself holds, beside the libraries' mapped files).
+memory_of() {
+    awk '/^VmHWM/ { hwm = $2 " " $3 } /^RssAnon/ { anon = $2 " " $3 }
+         END { if (hwm != "") print hwm ", RssAnon " anon }' "/proc/$1/status" 2>/dev/null
+}
+
+# 4b. The same with the browser remote served (no page connected): what
+# its libraries and its server add.
+bench_memory_web() {
+    local cmd="paragon --port PTY --web 127.0.0.1:0 in tmux, paragon-sim paced; /proc/PID/status after 5 s at the main screen"
+    start_paced_line "peak memory with --web" "$cmd" "$WORK/web-idle.counts" || return
+    tmux_start webidle "XDG_STATE_HOME=$WORK/state $PARAGON --port $LINE --web 127.0.0.1:0 2>$WORK/webidle.err"
+    if ! wait_text webidle "$VERSION_TEXT"; then
+        row "peak resident memory with --web" "not measured: no main screen" "$cmd"
+        return
+    fi
+    local pid
+    pid=$(pid_of webidle)
+    sleep 5
+    row "peak resident memory with --web (VmHWM, RssAnon)" "$(memory_of "$pid")" "$cmd"
+    keys webidle X
 }
 
 # 2. One pass with an instant radio: PASSES Enter keys queued at once, then
@@ -693,7 +717,7 @@ fi
 wanted passes && { note "passes"; bench_passes; }
 wanted line && { note "line efficiency (takes a few minutes at $BAUD baud)"; bench_line; }
 wanted since && { note "one-shot load, --since against full (about a minute)"; bench_since; }
-wanted idle && { note "idle (${IDLE_SECONDS} s)"; bench_idle; }
+wanted idle && { note "idle (${IDLE_SECONDS} s)"; bench_idle; bench_memory_web; }
 if wanted adapter; then
     note "a ${ADAPTER_HOLD_MS} ms USB adapter hold, and none (takes about two minutes)"
     bench_adapter "$ADAPTER_HOLD_MS" "full-table load, adapter holding replies ${ADAPTER_HOLD_MS} ms (no low latency)"
