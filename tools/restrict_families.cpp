@@ -37,9 +37,8 @@ struct Family {
 // The families a unit of this project may name; any other word is refused,
 // so a misspelt rule is not taken as a narrower one.
 constexpr Family FAMILIES[] = {
-    {"AF_UNIX", AF_UNIX},       {"AF_LOCAL", AF_LOCAL},   {"AF_INET", AF_INET},
-    {"AF_INET6", AF_INET6},     {"AF_NETLINK", AF_NETLINK}, {"AF_PACKET", AF_PACKET},
-    {"AF_BLUETOOTH", AF_BLUETOOTH},
+    {"AF_UNIX", AF_UNIX},       {"AF_LOCAL", AF_LOCAL},   {"AF_INET", AF_INET},           {"AF_INET6", AF_INET6},
+    {"AF_NETLINK", AF_NETLINK}, {"AF_PACKET", AF_PACKET}, {"AF_BLUETOOTH", AF_BLUETOOTH},
 };
 
 #if defined(__x86_64__)

@@ -127,8 +127,9 @@ Failure listenFailure(const ListenAddress& address, int error) {
         return Failure(PERMISSION_DENIED, name + ": ports below 1024 need privileges; choose a port from 1024 up");
     if (error == EACCES || error == EPERM) return Failure(PERMISSION_DENIED, name);
     if (error == EADDRNOTAVAIL)
-        return Failure(BAD_FILE_NAME, name + ": no interface of this machine has that address (`ip address` lists "
-                                             "them); 0.0.0.0 is every one");
+        return Failure(BAD_FILE_NAME, name +
+                                          ": no interface of this machine has that address (`ip address` lists "
+                                          "them); 0.0.0.0 is every one");
     if (error == EADDRINUSE)
         return Failure(DEVICE_UNAVAILABLE, name + ": another program listens there (`ss -ltnp` shows which)");
     return Failure(DEVICE_UNAVAILABLE, name);

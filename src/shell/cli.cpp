@@ -157,7 +157,8 @@ std::string commandHelp(const std::vector<std::string>& words) {
         for (std::size_t at; (at = summary.find("\n      ")) != std::string::npos;) summary.replace(at, 7, "\n  ");
         text += (text.empty() ? "" : "\n") + ("Usage: " + usageLine(c)) + " [OPTION]...\n  " + summary + "\n";
         text += "Options:\n";
-        text += optionLines([](const OptionRow& option, std::string_view mode) { return takes(option, mode); }, c.words);
+        text +=
+            optionLines([](const OptionRow& option, std::string_view mode) { return takes(option, mode); }, c.words);
         text += "Example:\n  " + std::string(c.example) + "\n";
     }
     if (text.empty()) {
@@ -177,8 +178,9 @@ std::string helpText() {
         "Commands (no terminal needed; exit status 0 done, 1 the radio or a file\n"
         "failed, 2 bad usage):\n";
     for (const Command& c : COMMANDS) text += "  " + usageLine(c) + "\n      " + std::string(c.summary) + "\n";
-    text += "\n'paragon help COMMAND' (or 'paragon COMMAND --help') shows a command's options and an\n"
-            "example; 'paragon help memory' those of every memory command.\n\n";
+    text +=
+        "\n'paragon help COMMAND' (or 'paragon COMMAND --help') shows a command's options and an\n"
+        "example; 'paragon help memory' those of every memory command.\n\n";
     text += usageText();
     text +=
         "\nSettings: $XDG_CONFIG_HOME/paragon/paragon.conf (else ~/.config/paragon/paragon.conf),\n"

@@ -24,7 +24,7 @@ namespace paragon::shell {
 struct WebRemote {
     std::unique_ptr<net::web::Pairing> pairing;
     std::unique_ptr<net::web::WebServer> server;
-    std::string fingerprint;  // of the HTTPS certificate; "" over HTTP
+    std::string fingerprint;        // of the HTTPS certificate; "" over HTTP
     platform::ListenAddress bound;  // the address asked for, with the port it got
 };
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "channel_file.h"
-#include "paragon_version.h"
 #include "line.h"
+#include "paragon_version.h"
 #include "platform/calendar.h"
 #include "platform/failure.h"
 #include "platform/files.h"

@@ -268,12 +268,13 @@ TEST_F(Cli, APortBelow1024IsRefusedWithWhatItNeeds) {
         SCOPED_TRACE(args);
         Result r = paragon(args, as + " timeout 20");
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_TRUE(contains(r.err, "127.0.0.1:999: Permission denied: ports below 1024 need privileges; choose a "
-                                    "port from 1024 up"))
+        EXPECT_TRUE(contains(r.err,
+                             "127.0.0.1:999: Permission denied: ports below 1024 need privileges; choose a "
+                             "port from 1024 up"))
             << r.err;
     }
-    EXPECT_TRUE(contains(paragon("serve --config serve.conf", as + " timeout 20").err,
-                         "(the listen setting of serve.conf:2)"));
+    EXPECT_TRUE(
+        contains(paragon("serve --config serve.conf", as + " timeout 20").err, "(the listen setting of serve.conf:2)"));
 }
 
 // A HOME that does not exist is a mistake to report, not a folder to make.
@@ -284,8 +285,9 @@ TEST_F(Cli, AHomeThatDoesNotExistIsAnErrorNotAFolderToMake) {
         SCOPED_TRACE(args);
         Result r = paragon(args, "env -u XDG_STATE_HOME HOME=" + shellQuote(gone) + " timeout 20");
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(contains(r.err, "HOME is " + gone + ", which is no folder: set HOME to the home folder, or "
-                                                        "XDG_STATE_HOME to a folder for paragon's state"))
+        EXPECT_TRUE(contains(r.err, "HOME is " + gone +
+                                        ", which is no folder: set HOME to the home folder, or "
+                                        "XDG_STATE_HOME to a folder for paragon's state"))
             << r.err;
         EXPECT_FALSE(fs::exists(dir / "gone")) << "made the home that was not there";
     }

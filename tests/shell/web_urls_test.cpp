@@ -25,7 +25,9 @@ TEST(WebUrls, EveryInterfaceIsShownAsTheMachinesAddressesAPhoneCanUse) {
         Urls urls;
     } cases[] = {
         {"0.0.0.0:8532", true, machine, {"https://192.0.2.7:8532/", "https://198.51.100.3:8532/"}},
-        {"[::]:8532", true, machine,
+        {"[::]:8532",
+         true,
+         machine,
          {"https://192.0.2.7:8532/", "https://[2001:db8::7]:8532/", "https://198.51.100.3:8532/"}},
         {"0.0.0.0:8532", true, loopbackOnly, {"https://127.0.0.1:8532/"}},
         {"0.0.0.0:8532", true, none, {"https://127.0.0.1:8532/"}},
