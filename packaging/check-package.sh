@@ -20,7 +20,7 @@
 #      interface and a browser's request from another namespace, by the
 #      address, over HTTPS checked against the service's certificate;
 #      SIGTERM must end it with status 0; `systemd-analyze verify` on the
-#      unit where it is installed;
+#      unit where it is installed, and its `security` exposure at most 2.5;
 #   5. purged from the scratch root: the settings, state and log gone.
 #
 # Needs dpkg-deb, lintian, a C++ compiler (c++) and, when not run as root,
@@ -363,6 +363,14 @@ if command -v systemd-analyze >/dev/null && [ -f /lib/systemd/system/sysinit.tar
             [ -s "$work/verify" ]; then
         cat "$work/verify" >&2
         fail "systemd-analyze verify finds fault with the unit"
+    fi
+    # Its hardening, as systemd scores it (0 best, 10 worst): the unit was
+    # 2.2 with the lines that a careful network daemon's has; a lost line
+    # shows here.
+    if ! systemd-analyze security --offline=true --root="$root" --threshold=25 paragon.service \
+            >"$work/security" 2>&1; then
+        tail -n 1 "$work/security" >&2
+        fail "systemd-analyze security gives the unit more exposure than 2.5: $(tail -n 1 "$work/security")"
     fi
 else
     echo "check-package: no systemd here: the unit is not verified by systemd-analyze"
