@@ -522,7 +522,7 @@ TEST(EndToEnd, WithoutTheOptionNothingIsWrittenAndABadTraceFileEndsBeforePaintin
     const std::string bad = place.file("no-such-dir/wire.trace");
     std::string out = test::runCapture(PARAGON + " --simulate --trace " + bad + " 2>&1; echo \"status $?\"");
     EXPECT_NE(out.find("cannot open the trace file " + bad + ": No such file or directory"), std::string::npos) << out;
-    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 2"), std::string::npos) << "a setting to mend: " << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << "something was painted";
 }
 
