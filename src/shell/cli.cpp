@@ -10,7 +10,7 @@ namespace paragon::shell {
 
 namespace {
 
-const std::array<Command, 10> COMMANDS = {{
+const std::array<Command, 11> COMMANDS = {{
     {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus},
     {"set", "WHAT VALUE", 2, 2,
      "freq MHZ | mode NAME | filter KHZ | vfo A|B | split on|off | channel N,\n"
@@ -23,6 +23,8 @@ const std::array<Command, 10> COMMANDS = {{
     {"memory export", "FILE", 1, 1, "--csv: prints the table file FILE as CSV", runMemoryExport},
     {"memory import", "CSV OUT", 2, 2, "--csv: makes the table file OUT from the CSV file CSV", runMemoryImport},
     {"ports", "", 0, 0, "lists the serial ports and whether each can be opened now", runPorts},
+    {"audio-devices", "", 0, 0, "lists the sound cards' capture devices (for --audio) and whether each is free now",
+     runAudioDevices},
     {"serve", "", 0, 0,
      "shares the radio with the station's programs over the radio-control\n"
      "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal",
@@ -121,6 +123,10 @@ void checkOptionsFor(const Command* command, const Options& options) {
             throw UsageError("--" + name + " is for " + modesOf(*option) + ", not for " +
                              (command ? "'" + std::string(command->words) + "'" : "the full-screen program"));
     }
+    // The audio goes to the pages alone: without them it would be opened
+    // for nobody.
+    if (options.audio && !options.web && (!command || command->words == "serve"))
+        throw UsageError("--audio sends the radio's audio to the browser remote's pages: give --web too");
 }
 
 int runCommand(const Command& command, CommandContext& ctx) {

@@ -53,6 +53,13 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     }
     remote.server = std::make_unique<net::web::WebServer>(clock, *remote.pairing, config);
     err << "paragon: browser remote on " << remote.server->url() << std::endl;
+    if (options.audio) {
+        remote.audio = std::make_unique<audio::AudioFeed>();
+        remote.server->attachAudio(*remote.audio, *options.audio);
+        remote.capture =
+            std::make_unique<platform::CaptureThread>(*options.audio, platform::openAlsaCapture, *remote.audio);
+        err << "paragon: receiver audio from " << *options.audio << " for the pages" << std::endl;
+    }
     if (errIsTerminal)
         err << "paragon: pairing token " << remote.pairing->token() << std::endl;
     else
