@@ -170,12 +170,14 @@ platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
             200,
             "text/html; charset=utf-8",
             std::string(page),
+            // blob: for the audio player, an AudioWorklet the page makes
+            // from its own text.
             {{"Cache-Control", "no-store"},
              {"X-Content-Type-Options", "nosniff"},
              {"Referrer-Policy", "no-referrer"},
              {"X-Frame-Options", "DENY"},
              {"Content-Security-Policy",
-              "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:; "
+              "default-src 'none'; script-src 'unsafe-inline' blob:; style-src 'unsafe-inline'; img-src data:; "
               "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'"}}};
     }
     if (r.path == "/session") {
