@@ -21,7 +21,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(g++ make cmake pkg-config libncurses-dev libmicrohttpd-dev libwslay-dev libgnutls28-dev nlohmann-json3-dev)
+# libasound2-dev and libopus-dev: the radio's receive audio, captured and encoded for the page.
+BUILD_PACKAGES=(g++ make cmake pkg-config libncurses-dev libmicrohttpd-dev libwslay-dev libgnutls28-dev nlohmann-json3-dev
+    libasound2-dev libopus-dev)
 TEST_PACKAGES=(libgtest-dev tmux ncurses-term chromium-headless-shell)
 # The sanitizer and fuzzing run: clang with its fuzzer runtime (on Debian 12
 # clang 14's runtime libraries are a package of their own).

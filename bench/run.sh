@@ -35,6 +35,7 @@ METER=$BUILD/line_meter
 TRACE_COST=$BUILD/trace_cost
 NET_LOAD=$BUILD/net_load
 WEB_LOAD=$BUILD/web_load
+AUDIO_DELAY=$BUILD/audio_delay
 NET_SECONDS=${NET_SECONDS:-10}
 # The hold of a USB adapter's latency timer, as the usual drivers set it.
 ADAPTER_HOLD_MS=16
@@ -618,7 +619,7 @@ bench_net() {
     tmux -L "$SOCKET" kill-session -t net >/dev/null 2>&1
 }
 
-for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD" "$WEB_LOAD"; do
+for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD" "$WEB_LOAD" "$AUDIO_DELAY"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
@@ -705,7 +706,74 @@ bench_web() {
     kill -TERM "$pid"; wait "$pid" 2>/dev/null
 }
 
-# ONLY=net (or web, startup, passes, line, since, idle, adapter, trace) takes that group
+# 8. The receiver's audio: paragon-sim's audio through a FIFO and ALSA's
+# file plugin into `paragon serve --audio`. The delay from each of 20 time
+# ticks of the simulated 5 MHz station to a headless Chromium page playing
+# it (bench/audio_delay.cpp), with the page's jitter buffer and its gaps;
+# then 16 listening pages while 16 rigctl clients poll and one page reads
+# all channels back: frames lost, the longest wait between two, bytes a
+# second per page, and the server's CPU meanwhile (bench/web_load.cpp).
+bench_audio() {
+    local dir=$WORK/audio err=$WORK/audio/serve.err out=$WORK/audio/out sim pid pty web rig token i
+    mkdir -p "$dir"
+    mkfifo "$dir/rx.raw"
+    printf 'pcm.radio {\n type file\n slave.pcm "null"\n file "/dev/null"\n infile "%s"\n format "raw"\n}\n' \
+        "$dir/rx.raw" >"$dir/asoundrc"
+    "$SIM" --audio "$dir/rx.raw" >"$dir/sim.out" 2>&1 &
+    sim=$!
+    STARTED+=("$sim")
+    for i in $(seq 100); do
+        pty=$(sed -n 's/.*radio on //p' "$dir/sim.out")
+        [ -n "$pty" ] && break
+        sleep 0.05
+    done
+    ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$dir/asoundrc XDG_STATE_HOME=$dir/state \
+        "$PARAGON" serve --port "$pty" --pause 0 --listen 127.0.0.1:0 --web 127.0.0.1:0 --audio radio 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    for i in $(seq 200); do
+        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
+        grep -q 'audio: capturing' "$err" 2>/dev/null && [ -n "$web" ] && break
+        sleep 0.05
+    done
+    rig=$(reported_port "$err")
+    token=$(tr -d '\n' <"$dir/state/paragon/web-token" 2>/dev/null || true)
+    local cmd="paragon-sim --audio FIFO; paragon serve --port PTY --web 127.0.0.1:0 --audio radio (ALSA file plugin on the FIFO)"
+    if [ -z "$web" ] || [ -z "$token" ]; then
+        row "receiver audio, end to end" "not measured: paragon serve reported no audio or no web port" "$cmd"
+        return
+    fi
+    "$AUDIO_DELAY" "$web" "$token" 20 "$dir/profile" >"$out" 2>&1
+    local bursts median max buffer target underruns rate codec
+    read -r _ bursts _ median _ max _ buffer _ target _ underruns _ rate _ codec <"$out" || true
+    if [ -n "${codec:-}" ]; then
+        row "receiver audio delay, radio to the page's speaker, loopback" \
+            "median $median ms, max $max ms over $bursts ticks (goal: median under 150 ms); jitter buffer $buffer ms of a $target ms target, $underruns underruns; $rate bytes/s ($codec)" \
+            "$cmd; audio_delay WEB TOKEN 20 (headless Chromium tuned to the 5 MHz time station)"
+    else
+        row "receiver audio delay" "not measured: $(head -c 200 "$out")" "$cmd; audio_delay WEB TOKEN 20"
+    fi
+    row "receiver audio delay with 50 ms more on the network" \
+        "not measured: this kernel has no netem to add the delay" "tc qdisc add dev lo root netem delay 50ms"
+    local c0 c1 pages lost gap meanGap read
+    c0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    "$WEB_LOAD" listen "$web" "$rig" "$token" 16 16 "$NET_SECONDS" >"$out" 2>&1
+    c1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    read -r _ pages _ rate _ lost _ gap _ meanGap _ read <"$out" || true
+    if [ -n "${read:-}" ]; then
+        row "receiver audio to 16 pages, 16 rigctl clients polling and a page reading the channels back" \
+            "$lost frames lost, longest wait between two frames $gap ms (mean $meanGap ms; the page's buffer starts at 60 ms); $rate bytes/s a page; $read channels read meanwhile" \
+            "web_load listen WEB RIG TOKEN 16 16 $NET_SECONDS, same server"
+        row "server CPU with 16 listening pages and that load" \
+            "$(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" -v s="$NET_SECONDS" 'BEGIN { printf "%.1f", 100 * t / hz / s }') % of one core (goal: under 5 %; encoding once for all pages)" \
+            "same run, /proc/PID/stat of paragon serve"
+    else
+        row "receiver audio to 16 pages" "not measured: $(head -c 200 "$out")" "web_load listen WEB RIG TOKEN 16 16 $NET_SECONDS"
+    fi
+    kill -TERM "$pid" "$sim"; wait "$pid" "$sim" 2>/dev/null
+}
+
+# ONLY=net (or web, audio, startup, passes, line, since, idle, adapter, trace) takes that group
 # of figures alone.
 ONLY=${ONLY:-}
 wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
@@ -730,6 +798,7 @@ fi
 wanted trace && { note "wire trace cost"; bench_trace_cost; }
 wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; }
 wanted web && { note "browser remote (${NET_SECONDS} s of pages and polling)"; bench_web; }
+wanted audio && { note "receiver audio (about a minute)"; bench_audio; }
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

@@ -14,6 +14,13 @@
 //       COUNT frequency commands from one page, one after the other: the
 //       wall time from sending it to its "done". Prints "commands N
 //       median_ms X min_ms Y".
+//   web_load listen WEB RIG TOKEN PAGES CLIENTS SECONDS
+//       PAGES pages listening to the receiver's audio (Opus) while CLIENTS
+//       rigctl clients poll and one more page reads all 64 channels back
+//       (a transfer that keeps the line busy). For every page: the audio
+//       frames lost (steps of the sequence number) and the longest time
+//       between two frames. Prints "pages N bytes_per_s_per_page B lost L
+//       max_gap_ms G mean_gap_ms M read_channels R".
 //   web_load first WEB TOKEN
 //       the page's weight and the time from asking for the page to holding
 //       the first state with a status and the memory table (pairing
@@ -202,6 +209,89 @@ int first(int web, const std::string& token) {
 
 }  // namespace
 
+int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds) {
+    const std::string cookie = pairCookie(web, token);
+    const auto stop = Clock::now() + std::chrono::seconds(seconds);
+    struct Heard {
+        double bytes = 0, maxGap = 0, gaps = 0, frames = 0;
+        long long lost = 0;
+    };
+    std::vector<Heard> heard(static_cast<std::size_t>(pages));
+    std::atomic<int> readChannels{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < pages; ++p) {
+        threads.emplace_back([&, p] {
+            auto page = openPage(web, cookie);
+            page->sendText(R"({"type":"listen","codec":"opus"})");
+            Heard& h = heard[static_cast<std::size_t>(p)];
+            long long last = -1;
+            Clock::time_point lastAt{};
+            const auto from = Clock::now() + std::chrono::seconds(1);  // past the start
+            while (Clock::now() < stop) {
+                page->nextMessage(50);
+                for (; !page->binaries().empty(); page->binaries().pop_front()) {
+                    const std::string& m = page->binaries().front();
+                    if (m.size() < 16 || Clock::now() < from) continue;
+                    const long long seq = (static_cast<unsigned char>(m[4]) << 24) |
+                                          (static_cast<unsigned char>(m[5]) << 16) |
+                                          (static_cast<unsigned char>(m[6]) << 8) | static_cast<unsigned char>(m[7]);
+                    const auto now = Clock::now();
+                    if (last >= 0) {
+                        h.lost += std::max(0LL, seq - last - 1);
+                        const double gap = std::chrono::duration<double, std::milli>(now - lastAt).count();
+                        h.maxGap = std::max(h.maxGap, gap);
+                        h.gaps += gap;
+                    }
+                    last = seq;
+                    lastAt = now;
+                    h.bytes += static_cast<double>(m.size());
+                    ++h.frames;
+                }
+                if (page->closed()) return;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        auto page = openPage(web, cookie);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        page->sendText(R"({"type":"memory-read","id":1})");
+        while (Clock::now() < stop) {
+            auto msg = page->nextMessage(200);
+            if (!msg) continue;
+            const json j = json::parse(*msg, nullptr, false);
+            if (j.is_object() && j["type"] == "state" && j["transfer"].is_object())
+                readChannels = j["transfer"]["done"].get<int>();
+            if (j.is_object() && j["type"] == "reply" && j["id"] == 1 && j["result"] == "done") readChannels = 64;
+        }
+    });
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
+            auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
+            while (next < stop) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::milliseconds(100);
+                client.ask("f\n");
+                client.ask("m\n", 2);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    double bytes = 0, maxGap = 0, gaps = 0, frames = 0;
+    long long lost = 0;
+    for (const Heard& h : heard) {
+        bytes += h.bytes;
+        maxGap = std::max(maxGap, h.maxGap);
+        gaps += h.gaps;
+        frames += h.frames;
+        lost += h.lost;
+    }
+    std::printf("pages %d bytes_per_s_per_page %.0f lost %lld max_gap_ms %.1f mean_gap_ms %.1f read_channels %d\n",
+                pages, bytes / pages / (seconds - 1), lost, maxGap, frames > pages ? gaps / (frames - pages) : 0.0,
+                readChannels.load());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "follow" && argc == 8)
@@ -209,6 +299,9 @@ int main(int argc, char** argv) {
                       std::atoi(argv[7]));
     if (mode == "command" && argc == 5) return command(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
     if (mode == "first" && argc == 4) return first(std::atoi(argv[2]), argv[3]);
+    if (mode == "listen" && argc == 8)
+        return listen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                      std::atoi(argv[7]));
     std::fprintf(stderr,
                  "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
                  "WEB TOKEN\n");

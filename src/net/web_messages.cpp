@@ -116,6 +116,13 @@ FromPage fromPage(const json& object) {
     if (type == "memory-read") return MemoryRead{idIn(object)};
     if (type == "memory-load") return MemoryLoad{idIn(object)};
     if (type == "memory-csv") return MemoryCsv{idIn(object)};
+    if (type == "listen") {
+        const std::string codec = text(object, "codec");
+        if (codec == "opus") return Listen{Codec::OPUS};
+        if (codec == "mulaw") return Listen{Codec::MULAW};
+        if (codec == "none") return Listen{Codec::NONE};
+        throw Bad{"\"codec\" is not opus, mulaw or none"};
+    }
     if (type == "memory-upload") {
         const std::uint64_t id = idIn(object);
         return MemoryUpload{id, text(object, "csv")};
@@ -206,7 +213,8 @@ std::variant<FromPage, BadMessage> parseFromPage(std::string_view textIn) {
 std::optional<std::uint64_t> idOf(const FromPage& message) {
     return std::visit(
         [](const auto& m) -> std::optional<std::uint64_t> {
-            if constexpr (std::is_same_v<std::decay_t<decltype(m)>, Hello>)
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, Hello> || std::is_same_v<M, Listen>)
                 return std::nullopt;
             else
                 return m.id;
@@ -216,7 +224,8 @@ std::optional<std::uint64_t> idOf(const FromPage& message) {
 
 bool PageState::operator==(const PageState& other) const {
     if (time != other.time || link != other.link || line != other.line || clients != other.clients ||
-        browsers != other.browsers || transfer != other.transfer || status.has_value() != other.status.has_value())
+        browsers != other.browsers || transfer != other.transfer || audio != other.audio ||
+        status.has_value() != other.status.has_value())
         return false;
     return !status || statusJson(*status) == statusJson(*other.status);
 }
@@ -238,6 +247,8 @@ std::string formatState(const PageState& state, std::uint64_t rev) {
     } else {
         j["transfer"] = nullptr;
     }
+    j["audio"] =
+        state.audio ? json{{"running", state.audio->running}, {"message", state.audio->message}} : json(nullptr);
     return dump(j);
 }
 

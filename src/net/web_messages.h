@@ -38,6 +38,10 @@
 //   {"type":"memory-upload","id":I,"csv":TEXT}
 //       replaces the table with the CSV (as `memory import --csv` reads it);
 //       refused whole, naming the line, when a row is bad
+//   {"type":"listen","codec":"opus"|"mulaw"|"none"}
+//       the receiver's audio to this page from now on, in binary messages
+//       (audio/frame.h): Opus, or 8 kHz mu-law for a browser that cannot
+//       decode Opus; "none" stops it. A page gets no audio until it asks.
 //
 // From the program
 //   {"type":"state","rev":R,"time":"14:05","link":L,"line":N,"clients":C,
@@ -55,6 +59,9 @@
 //          "split":false, "tag":"7 chars", "offset":"" or " -1.50rt"
 //          (the main screen's memory-channel field in VFO operation)}
 //       T: null, or {"kind":"read"|"load","id":I,"done":D,"total":N}
+//       "audio": null when the program captures no audio (no --audio),
+//          else {"running":true|false,"message":TEXT}, the message naming
+//          the device and why there is no audio now ("" while running)
 //   {"type":"reply","id":I,"result":"sent"|"done"|"refused", ...}
 //       "sent" at once when a command or memory request is taken; then
 //       "done" with "rev" (the state revision whose status shows it) once a
@@ -149,7 +156,12 @@ struct MemoryUpload {
     std::string csv;
 };
 
-using FromPage = std::variant<Hello, Command, MemoryRead, MemoryEdit, MemoryLoad, MemoryCsv, MemoryUpload>;
+enum class Codec { NONE, OPUS, MULAW };
+struct Listen {
+    Codec codec;
+};
+
+using FromPage = std::variant<Hello, Command, MemoryRead, MemoryEdit, MemoryLoad, MemoryCsv, MemoryUpload, Listen>;
 
 struct BadMessage {
     std::string message;  // names what was wrong: "no \"type\"", "\"hz\" is not an integer"
@@ -158,7 +170,7 @@ struct BadMessage {
 // One message from the page; never throws.
 std::variant<FromPage, BadMessage> parseFromPage(std::string_view text);
 
-// The id of a message that has one (all but hello).
+// The id of a message that has one (all but hello and listen).
 std::optional<std::uint64_t> idOf(const FromPage& message);
 
 // --- From the program -----------------------------------------------------
@@ -185,6 +197,12 @@ struct PageState {
     std::size_t browsers = 0;
     std::optional<radio::Status> status;  // the decoded status, none until read
     std::optional<TransferProgress> transfer;
+    struct Audio {
+        bool running = false;
+        std::string message;
+        bool operator==(const Audio&) const = default;
+    };
+    std::optional<Audio> audio;  // none without --audio
     bool operator==(const PageState& other) const;
 };
 

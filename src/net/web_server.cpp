@@ -170,12 +170,14 @@ platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
             200,
             "text/html; charset=utf-8",
             std::string(page),
+            // blob: for the audio player, an AudioWorklet the page makes
+            // from its own text.
             {{"Cache-Control", "no-store"},
              {"X-Content-Type-Options", "nosniff"},
              {"Referrer-Policy", "no-referrer"},
              {"X-Frame-Options", "DENY"},
              {"Content-Security-Policy",
-              "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:; "
+              "default-src 'none'; script-src 'unsafe-inline' blob:; style-src 'unsafe-inline'; img-src data:; "
               "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'"}}};
     }
     if (r.path == "/session") {
@@ -270,6 +272,12 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
         b.sentRev = rev_;
         sendTo(browser, formatMemory(table_, changedChannels(), memoryRev_));
         b.sentMemoryRev = memoryRev_;
+        return;
+    }
+    if (const auto* listen = std::get_if<Listen>(&message)) {
+        if (b.listening != listen->codec)
+            log(b.peer + (listen->codec == Codec::NONE ? " page stopped listening" : " page listening"));
+        b.listening = listen->codec;
         return;
     }
     const std::uint64_t id = *idOf(message);
@@ -374,7 +382,32 @@ void WebServer::refuseQueued(Line line) {
     }
 }
 
-void WebServer::watch(std::vector<pollfd>& fds) { http_->watch(fds); }
+void WebServer::watch(std::vector<pollfd>& fds) {
+    http_->watch(fds);
+    if (audio_ && linkPtr_) fds.push_back({audio_->fd(), POLLIN, 0});
+}
+
+void WebServer::attachAudio(audio::AudioFeed& feed, std::string device) {
+    audio_ = &feed;
+    audioDevice_ = std::move(device);
+    audioLogged_ = feed.state();
+}
+
+void WebServer::forwardAudio() {
+    if (!audio_) return;
+    const audio::AudioState now = audio_->state();
+    if (!(now == audioLogged_)) {
+        log(now.running ? "audio: capturing from " + audioDevice_ : now.message);
+        audioLogged_ = now;
+    }
+    const std::vector<audio::EncodedBlock> blocks = audio_->take();
+    if (blocks.empty()) return;
+    for (const auto& [id, b] : browsers_) {
+        if (b.closing || b.listening == Codec::NONE) continue;
+        for (const audio::EncodedBlock& block : blocks)
+            http_->sendBinary(id, b.listening == Codec::OPUS ? block.opus : block.mulaw);
+    }
+}
 
 int WebServer::sleepLimitMs(platform::WaitPlace place) {
     int limit = http_->timeoutMs();
@@ -412,6 +445,7 @@ bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place)
     if (!linkPtr_) return false;
     Nest nest(depth_);
     http_->run(fds);
+    forwardAudio();
     if (!browsers_.empty() && clock_.steadyNow() - pairingCheckedAt_ >= PAIRING_CHECK) {
         pairingCheckedAt_ = clock_.steadyNow();
         closeUnpaired();
@@ -628,6 +662,10 @@ PageState WebServer::pageState() {
     if (transfer_)
         s.transfer = TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
                                       static_cast<int>(transfer_->channels.size())};
+    if (audio_) {
+        const audio::AudioState a = audio_->state();
+        s.audio = PageState::Audio{a.running, a.message};
+    }
     return s;
 }
 

@@ -25,6 +25,12 @@
 // it changes, whoever changed it: every serve() compares what the pages
 // would show now with what they were sent.
 //
+// The receiver's audio needs no line: its blocks go out at every serve(),
+// mid-exchange and inside a page's own operation too, so a status read or
+// a memory load never makes a gap. Only a page that is paired and has
+// asked for it ("listen") is sent audio, and its binary messages count
+// towards the connection's cap as its state does.
+//
 // Who may do anything: every request's Host must be one of the addresses
 // the server listens on (a page from another site reached through DNS
 // rebinding names its own host) and an Origin, where one is sent, must be
@@ -45,6 +51,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/feed.h"
 #include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/http.h"
@@ -91,6 +98,11 @@ public:
     void attach(radio::Link& link, radio::Status& status, WebEvents events);
     // Serves nothing more: for a link that ends before the server does.
     void detach();
+    // The receiver's audio (--audio): each block the feed makes goes to
+    // every page that asked for it, in the form it asked for; the feed's
+    // state is in every page's state. The feed must outlive the server's
+    // serving.
+    void attachAudio(audio::AudioFeed& feed, std::string device);
     ~WebServer() override;
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -122,6 +134,7 @@ private:
         std::uint64_t sentMemoryRev = 0;
         std::uint64_t generation = 0;  // of the token it was paired under
         bool closing = false;
+        Codec listening = Codec::NONE;
     };
     struct Job {
         platform::ConnectionId browser;
@@ -164,6 +177,7 @@ private:
     void pushState();
     void pushMemory();
     void sendTo(platform::ConnectionId id, const std::string& text);
+    void forwardAudio();
     std::vector<int> changedChannels() const;  // to clear, then to send
     void log(const std::string& text) const;
 
@@ -207,6 +221,10 @@ private:
     bool readFailed_ = false;
     std::uint64_t statusReads_ = 0;
     std::uint64_t operations_ = 0;
+
+    audio::AudioFeed* audio_ = nullptr;
+    std::string audioDevice_;
+    audio::AudioState audioLogged_;
 };
 
 }  // namespace paragon::net::web

@@ -274,6 +274,9 @@ struct HttpServer::Impl {
             wslay_event_queue_close(ws->ctx, 1003, nullptr, 0);
     }
 
+    // One message onto a connection's queue (send, sendBinary).
+    bool queue(ConnectionId id, std::string_view text, std::uint8_t opcode);
+
     void pump(WebSocket& ws, bool read, bool write) {
         if (ws.failed || !ws.ctx) return;
         if (read && wslay_event_want_read(ws.ctx) && wslay_event_recv(ws.ctx) != 0) ws.failed = true;
@@ -408,10 +411,16 @@ void HttpServer::run(const std::vector<pollfd>& fds) {
     }
 }
 
-bool HttpServer::send(ConnectionId id, std::string_view text) {
-    auto it = impl_->sockets.find(id);
-    if (it == impl_->sockets.end()) return false;
-    Impl::WebSocket& ws = *it->second;
+bool HttpServer::send(ConnectionId id, std::string_view text) { return impl_->queue(id, text, WSLAY_TEXT_FRAME); }
+
+bool HttpServer::sendBinary(ConnectionId id, std::string_view bytes) {
+    return impl_->queue(id, bytes, WSLAY_BINARY_FRAME);
+}
+
+bool HttpServer::Impl::queue(ConnectionId id, std::string_view text, std::uint8_t opcode) {
+    auto it = sockets.find(id);
+    if (it == sockets.end()) return false;
+    WebSocket& ws = *it->second;
     if (ws.failed || !ws.ctx || wslay_event_get_close_sent(ws.ctx)) return false;
     if (wslay_event_get_queued_msg_length(ws.ctx) + text.size() > UNSENT_CAP) {
         // Its socket is full already: a close frame would wait there too.
@@ -419,9 +428,9 @@ bool HttpServer::send(ConnectionId id, std::string_view text) {
         ws.failed = true;
         return false;
     }
-    wslay_event_msg msg{WSLAY_TEXT_FRAME, reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+    wslay_event_msg msg{opcode, reinterpret_cast<const uint8_t*>(text.data()), text.size()};
     if (wslay_event_queue_msg(ws.ctx, &msg) != 0) return false;
-    impl_->pump(ws, false, true);
+    pump(ws, false, true);
     return true;
 }
 

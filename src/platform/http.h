@@ -115,6 +115,8 @@ public:
     // connection is gone or closing. Written from run() and at once as far
     // as the socket takes it.
     bool send(ConnectionId id, std::string_view text);
+    // The same for one binary message (the audio stream), under the same cap.
+    bool sendBinary(ConnectionId id, std::string_view bytes);
     // Sends a close frame (1000 normal, 1008 policy) and ends the connection
     // once it is out; closed() follows from a later run().
     void close(ConnectionId id, std::uint16_t code, std::string_view reason);

@@ -10,7 +10,7 @@ namespace paragon::shell {
 
 namespace {
 
-const std::array<Command, 10> COMMANDS = {{
+const std::array<Command, 11> COMMANDS = {{
     {"status", "", 0, 0, "one status read, as one line (or one JSON object with --json)", runStatus,
      "paragon status --port /dev/ttyUSB0 --json"},
     {"set", "WHAT VALUE", 2, 2,
@@ -28,6 +28,8 @@ const std::array<Command, 10> COMMANDS = {{
     {"memory import", "CSV OUT", 2, 2, "--csv: makes the table file OUT from the CSV file CSV", runMemoryImport,
      "paragon memory import --csv station.csv station.mem"},
     {"ports", "", 0, 0, "lists the serial ports and whether each can be opened now", runPorts, "paragon ports"},
+    {"audio-devices", "", 0, 0, "lists the sound cards' capture devices (for --audio) and whether each is free now",
+     runAudioDevices, "paragon audio-devices"},
     {"serve", "", 0, 0,
      "shares the radio with the station's programs over the radio-control\n"
      "      network protocol (TCP, --listen, default 127.0.0.1:4532), until a signal;\n"
@@ -127,6 +129,10 @@ void checkOptionsFor(const Command* command, const Options& options) {
             throw UsageError("--" + name + " is for " + modesOf(*option) + ", not for " +
                              (command ? "'" + std::string(command->words) + "'" : "the full-screen program"));
     }
+    // The audio goes to the pages alone: without them it would be opened
+    // for nobody.
+    if (options.audio && !options.web && (!command || command->words == "serve"))
+        throw UsageError("--audio sends the radio's audio to the browser remote's pages: give --web too");
 }
 
 int runCommand(const Command& command, CommandContext& ctx) {

@@ -80,6 +80,7 @@ int runMemoryShow(CommandContext& ctx);
 int runMemoryExport(CommandContext& ctx);
 int runMemoryImport(CommandContext& ctx);
 int runPorts(CommandContext& ctx);
+int runAudioDevices(CommandContext& ctx);
 int runServe(CommandContext& ctx);
 int runWebToken(CommandContext& ctx);
 

@@ -132,6 +132,12 @@ const OptionRow OPTIONS[] = {
      "-|serve|web-token", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
      [](const Options& o) { return std::vector<std::string>{o.web ? platform::addressText(*o.web) : ""}; },
      [](Options& o) { o.web.reset(); }},
+    {"audio", "DEVICE",
+     "capture the radio's receive audio from this ALSA device for the browser remote's pages (default, "
+     "plughw:CARD=...,DEV=0; paragon audio-devices lists them); none: no audio",
+     true, "-|serve", [](Options& o, const std::string& v) { o.audio = nonEmpty("audio", v, "a capture device name"); },
+     [](const Options& o) { return std::vector<std::string>{o.audio.value_or("")}; },
+     [](Options& o) { o.audio.reset(); }},
     {"new", "", "web-token: make a new pairing token; every paired browser must pair again", false, "web-token",
      [](Options& o, const std::string&) { o.renewToken = true; }, nullptr},
     {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",

@@ -40,6 +40,9 @@ struct Options {
     std::chrono::milliseconds statusAge{1000};      // a get is answered from a status younger than this
     // The browser remote, in both modes: none unless asked for.
     std::optional<platform::ListenAddress> web;
+    // --audio DEVICE: the ALSA capture device of the radio's receive audio,
+    // for the pages; none: nothing is opened.
+    std::optional<std::string> audio;
     bool renewToken = false;  // web-token --new
     // --config FILE: the settings file named for this run (a service's file
     // under /etc); none: the user's own, which may be absent.

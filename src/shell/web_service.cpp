@@ -105,6 +105,13 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
         urls += (urls.empty() ? "" : ", ") + url;
     say("browser remote on " + urls);
     if (const std::string warning = addressListWarning(remote.bound, machine); !warning.empty()) say(warning);
+    if (options.audio) {
+        remote.audio = std::make_unique<audio::AudioFeed>();
+        remote.server->attachAudio(*remote.audio, *options.audio);
+        remote.capture =
+            std::make_unique<platform::CaptureThread>(*options.audio, platform::openAlsaCapture, *remote.audio);
+        say("receiver audio from " + *options.audio + " for the pages");
+    }
     // The token goes to a terminal only, never to the log.
     const std::string kept =
         "pairing token kept in " + remote.pairing->path() + " (mode 0600; not printed where it could be logged)";

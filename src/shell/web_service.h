@@ -14,16 +14,23 @@
 #include <ostream>
 #include <string>
 
+#include "audio/feed.h"
 #include "net/web_pairing.h"
 #include "net/web_server.h"
 #include "options.h"
+#include "platform/audio_capture.h"
 #include "platform/interfaces.h"
 
 namespace paragon::shell {
 
 struct WebRemote {
     std::unique_ptr<net::web::Pairing> pairing;
+    // With --audio: the receiver's audio, read in a thread of its own
+    // (platform/audio_capture.h) into the feed the server sends from. The
+    // capture ends first, then the server, then the feed.
+    std::unique_ptr<audio::AudioFeed> audio;
     std::unique_ptr<net::web::WebServer> server;
+    std::unique_ptr<platform::CaptureThread> capture;
     std::string fingerprint;        // of the HTTPS certificate; "" over HTTP
     platform::ListenAddress bound;  // the address asked for, with the port it got
 };
@@ -40,7 +47,10 @@ std::vector<std::string> remoteUrls(const platform::ListenAddress& bound, bool t
 std::string addressListWarning(const platform::ListenAddress& bound, const platform::AddressList& machine);
 
 // Starts the server listening and says so on err: the URLs (remoteUrls),
-// the pairing token, the certificate's fingerprint, and the warning beyond
+// the audio device with --audio (opened on the capture's thread: a device
+// missing or busy is said in the log and the pages' state, tried again
+// every second, and the program runs on without audio meanwhile), the
+// pairing token, the certificate's fingerprint, and the warning beyond
 // loopback; it serves once attached to the radio (WebServer::attach).
 // The token itself is shown only when err is a terminal: anywhere else
 // (the service's journal, a redirected log) it would be a secret kept in

@@ -25,6 +25,7 @@ std::string RadioLine::receive(std::string_view bytes) {
         }
         out += answer(text_);
         text_.clear();
+        if (onChange) onChange();
     }
     return out;
 }
@@ -32,9 +33,13 @@ std::string RadioLine::receive(std::string_view bytes) {
 void RadioLine::powerOff() {
     powered_ = false;
     text_.clear();
+    if (onChange) onChange();
 }
 
-void RadioLine::powerOn() { powered_ = true; }
+void RadioLine::powerOn() {
+    powered_ = true;
+    if (onChange) onChange();
+}
 
 std::string RadioLine::answer(const std::string& text) {
     bool request = text == STATUS_REQUEST;

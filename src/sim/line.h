@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,10 @@ public:
     void powerOff();
     void powerOn();
     bool poweredOn() const { return powered_; }
+
+    // Called after every change the line may have made to the radio (what
+    // it heard, the power switch): for the receiver's audio.
+    std::function<void()> onChange;
 
     int commands() const { return commands_; }
     int statusRequests() const { return requests_; }

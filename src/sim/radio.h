@@ -181,6 +181,7 @@ public:
     const ChannelSet& channels() const { return channels_; }
     const Setting& vfo(int which) const { return vfo_[which]; }
     bool memoryMode() const { return memoryMode_; }
+    int selectedChannel() const { return selected_; }
     Setting shown() const;  // what the display shows
 
 private:

@@ -2,9 +2,11 @@
 // its own, for `paragon --port PATH` and the end-to-end tests. It prints
 // the line's path as its first line ("paragon-sim: radio on /dev/pts/7"),
 // serves until SIGINT, SIGTERM or SIGHUP, and keeps its memory channels in
-// a memory-table file when given one.
+// a memory-table file when given one. With --audio it writes its
+// receiver's audio to a FIFO (receiver_audio.h, platform/pcm_fifo.h).
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +17,12 @@
 #include "platform/calendar.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/pcm_fifo.h"
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "platform/pty_line.h"
 #include "radio.h"
+#include "receiver_audio.h"
 #include "signalled_server.h"
 #include "sim_options.h"
 
@@ -60,6 +64,24 @@ int run(const sim::SimProgramOptions& options) {
     sim::RadioLine radioLine(radio, options.faults);
     std::cout << "paragon-sim: radio on " << line.slavePath() << std::endl;
 
+    // The receiver's audio is made on the writer's thread from what the
+    // line last set: the one thing the two threads share.
+    std::mutex tuning;
+    sim::ReceiverAudio receiver;
+    std::optional<platform::PcmFifoWriter> audio;
+    if (options.audio) {
+        auto retune = [&] {
+            std::lock_guard lock(tuning);
+            receiver.tune(sim::receptionOf(radio, radioLine.poweredOn()));
+        };
+        retune();
+        radioLine.onChange = retune;
+        audio.emplace(*options.audio, sim::AUDIO_RATE, [&](std::span<std::int16_t> chunk, auto at) {
+            std::lock_guard lock(tuning);
+            receiver.render(chunk, at);
+        });
+    }
+
     server.onPowerSwitched = [](bool on) {
         std::cerr << "paragon-sim: radio switched " << (on ? "on" : "off") << std::endl;
     };
@@ -68,6 +90,7 @@ int run(const sim::SimProgramOptions& options) {
         sim::linePacing(options.pace, std::chrono::duration_cast<std::chrono::microseconds>(options.reaction));
     pacing.hold = std::chrono::duration_cast<std::chrono::microseconds>(options.replyHold);
     server.serve(line, radioLine, pacing);
+    audio.reset();
     save(options, files, radio);
     return 0;
 }

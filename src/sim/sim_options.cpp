@@ -99,6 +99,9 @@ SimProgramOptions parseSimOptions(const std::vector<std::string>& args) {
             o.reaction = std::chrono::milliseconds(number(value(), 0, "--reaction"));
         } else if (arg == "--reply-hold") {
             o.replyHold = std::chrono::milliseconds(number(value(), 0, "--reply-hold"));
+        } else if (arg == "--audio") {
+            o.audio = value();
+            if (o.audio->empty()) throw SimUsageError("--audio needs the path of a FIFO");
         } else if (arg == "--fault") {
             o.faults.push_back(parseFault(value()));
         } else if (arg == "--help" || arg == "-h") {
@@ -130,6 +133,10 @@ std::string simUsageText() {
            "  --reply-hold MS   hold the answer bytes as a USB adapter without low\n"
            "                    latency does: each batch passed on MS milliseconds\n"
            "                    after its first byte (16 is usual; default 0)\n"
+           "  --audio FIFO      write the receiver's audio to the FIFO in real time while\n"
+           "                    a reader has it open: raw 16-bit little-endian mono at\n"
+           "                    48000 Hz (noise, carriers, CW beacons and time stations\n"
+           "                    on the bands, heard as the dial, mode and filter give)\n"
            "  --fault FAULT     a fault, KIND:AT[:COUNT[:VALUE]], repeatable; AT counts\n"
            "                    from 1, COUNT 0 means for ever:\n"
            "                      wrong-ack:K[:N[:C]]    commands K.. answered C (\"N\")\n"

@@ -21,6 +21,7 @@ struct SimProgramOptions {
     std::chrono::milliseconds reaction{0};    // --reaction MS
     std::chrono::milliseconds replyHold{0};   // --reply-hold MS
     std::vector<Fault> faults;                // --fault FAULT, repeatable
+    std::optional<std::string> audio;         // --audio FIFO
     bool help = false;
     bool version = false;
 };

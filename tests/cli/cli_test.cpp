@@ -678,5 +678,28 @@ TEST_F(Cli, PortsListsOrSaysThereAreNone) {
     }
 }
 
+// A capture device that is not there is named, and the radio is served
+// without audio; --audio without the pages it is for is bad usage.
+TEST_F(Cli, ServeWithoutItsAudioDeviceNamesItAndServesOn) {
+    std::string log =
+        serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 --audio nosuch", "no such capture device");
+    EXPECT_TRUE(contains(log, "paragon: receiver audio from nosuch for the pages")) << log;
+    EXPECT_TRUE(
+        contains(log, "paragon: audio device 'nosuch': no such capture device (paragon audio-devices lists them)"))
+        << log;
+    for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), "answers"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(contains(log, "the simulated radio answers")) << log;
+    EXPECT_TRUE(endProcess("serve.pid"));
+
+    Result bad = paragon("serve --simulate --audio default");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(contains(bad.err, "--audio sends the radio's audio to the browser remote's pages: give --web too"))
+        << bad.err;
+    Result listed = paragon("audio-devices");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_FALSE(listed.out.empty());
+}
+
 }  // namespace
 }  // namespace paragon

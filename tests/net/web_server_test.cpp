@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "audio/frame.h"
 #include "net/web_server.h"
 #include "platform/failure.h"
 #include "platform/private_files.h"
@@ -622,6 +623,60 @@ TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
     for (int n : {5, 6, 7}) EXPECT_EQ(sim.radio.channels()[n].setting.frequency, 1406100) << "channel " << n;
     EXPECT_TRUE(lines.count("transfer")) << "the load was shown";
     EXPECT_FALSE(lines.count("operator")) << "the page's own hold was shown as the operator's";
+}
+
+// Reads until the page holds at least n binary messages, or the time is up.
+bool binariesReach(paragon::test::WebConnection& c, std::size_t n, int timeoutMs = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (c.binaries().size() < n && !c.closed() && std::chrono::steady_clock::now() < until) c.nextMessage(20);
+    return c.binaries().size() >= n;
+}
+
+TEST_F(WebServed, AudioGoesOnlyToPairedPagesThatAskedInTheFormTheyAsked) {
+    audio::AudioFeed feed;
+    server.attachAudio(feed, "plughw:CARD=CODEC,DEV=0");
+    feed.state(false, "audio device 'plughw:CARD=CODEC,DEV=0': no such capture device");
+    Running running(server);
+    Page listener(*this), other(*this);
+    auto stateWith = [](Page& p, const std::string& text) { return p.c.messageWith(text).has_value(); };
+    // The pages are told why there is no audio, naming the device.
+    ASSERT_TRUE(stateWith(listener, "no such capture device"));
+    listener.c.sendText(R"({"type":"listen","codec":"opus"})");
+    feed.state(true, "");
+    ASSERT_TRUE(stateWith(listener, R"("audio":{"message":"","running":true})"));
+    ASSERT_TRUE(stateWith(other, R"("audio":{"message":"","running":true})"));
+    const std::vector<std::int16_t> block(platform::CAPTURE_BLOCK, 1000);
+    auto feedBlocks = [&](int n) {
+        for (int i = 0; i < n; ++i) feed.block(block, std::chrono::system_clock::now());
+    };
+    feedBlocks(3);
+    ASSERT_TRUE(binariesReach(listener.c, 3));
+    for (const std::string& m : listener.c.binaries()) EXPECT_EQ(audio::parseFrame(m)->kind, audio::FrameKind::OPUS);
+    EXPECT_EQ(audio::parseFrame(listener.c.binaries()[2])->sequence, 2u);
+
+    // The mu-law form on asking; the other page, which never asked, has
+    // had nothing all along (read until the listener has the later blocks).
+    listener.c.binaries().clear();
+    listener.c.sendText(R"({"type":"listen","codec":"mulaw"})");
+    ASSERT_TRUE(listener.c.messageWith("x", 300) == std::nullopt);  // the request is served meanwhile
+    feedBlocks(2);
+    ASSERT_TRUE(binariesReach(listener.c, 2));
+    EXPECT_EQ(audio::parseFrame(listener.c.binaries().back())->kind, audio::FrameKind::MULAW);
+    while (other.c.nextMessage(200)) {
+    }
+    EXPECT_TRUE(other.c.binaries().empty());
+
+    // A new token unpairs the listener: no more audio, whatever it asked.
+    Pairing renewed(dir.str());
+    renewed.renew();
+    listener.c.sendText(R"({"type":"listen","codec":"opus"})");  // checked as every message is
+    for (int i = 0; i < 100 && !listener.c.closed(); ++i) listener.c.nextMessage(20);
+    ASSERT_TRUE(listener.c.closed());
+    const std::size_t before = listener.c.binaries().size();
+    feedBlocks(2);
+    listener.c.nextMessage(200);
+    EXPECT_EQ(listener.c.binaries().size(), before);
+    EXPECT_TRUE(loggedWith("audio: capturing from plughw:CARD=CODEC,DEV=0"));
 }
 
 }  // namespace

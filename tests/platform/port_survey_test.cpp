@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/audio_devices.h"
 #include "platform/port_survey.h"
 
 namespace paragon::platform {
@@ -81,6 +82,25 @@ TEST(PortSurvey, LockFilesInBothForms) {
     EXPECT_FALSE(lockFilePid(""));
     EXPECT_FALSE(lockFilePid("0\n"));
     EXPECT_FALSE(lockFilePid("pid 12\n"));
+}
+
+TEST(CaptureSurvey, EachDeviceByTheNameAudioTakesWithItsState) {
+    const std::vector<CaptureFacts> devices = {
+        {"plughw:CARD=CODEC,DEV=0", "USB Audio CODEC: USB Audio (card 1, device 0)", true, false, {}},
+        {"plughw:CARD=PCH,DEV=0", "HDA Intel PCH: ALC892 Analog (card 0, device 0)", true, true, {{4711, "arecord"}}},
+        {"plughw:CARD=X,DEV=2", "X: Line (card 2, device 2)", true, true, {}},
+        {"default", "Default ALSA Output", false, false, {}},
+        {"radio", "", false, false, {}},
+    };
+    EXPECT_EQ(captureListText(devices),
+              "plughw:CARD=CODEC,DEV=0  USB Audio CODEC: USB Audio (card 1, device 0): can be opened\n"
+              "plughw:CARD=PCH,DEV=0    HDA Intel PCH: ALC892 Analog (card 0, device 0): busy: held by pid 4711 "
+              "(arecord)\n"
+              "plughw:CARD=X,DEV=2      X: Line (card 2, device 2): busy: another program has it open\n"
+              "default                  Default ALSA Output\n"
+              "radio                    configured in ALSA's settings\n");
+    EXPECT_EQ(captureListText({}),
+              "no capture devices found (no sound card, and no capture name in ALSA's settings)\n");
 }
 
 }  // namespace

@@ -44,21 +44,13 @@ public:
         int toBrowser[2], fromBrowser[2];
         if (::pipe2(toBrowser, O_CLOEXEC) != 0 || ::pipe2(fromBrowser, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
-        std::vector<std::string> args = {binary,
-                                         "--headless",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--no-default-browser-check",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--disable-extensions",
-                                         "--disable-dev-shm-usage",
-                                         "--hide-scrollbars",
-                                         "--remote-debugging-pipe",
-                                         "--user-data-dir=" + profileDir,
-                                         "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-                                         "about:blank"};
+        std::vector<std::string> args = {
+            binary, "--headless", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
+            "--disable-dev-shm-usage", "--hide-scrollbars",
+            // The page's audio plays without a person's press.
+            "--autoplay-policy=no-user-gesture-required", "--remote-debugging-pipe", "--user-data-dir=" + profileDir,
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height), "about:blank"};
         // The sandbox needs an unprivileged user; only root goes without it.
         if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
         pid_ = ::fork();

@@ -166,6 +166,9 @@ public:
     }
     bool closed() const { return closed_; }
     std::uint16_t closeCode() const { return closeCode_; }
+    // The binary messages (the audio stream) read so far, in order; they
+    // arrive while nextMessage() reads.
+    std::deque<std::string>& binaries() { return binaries_; }
 
 private:
     static std::string lower(std::string s) {
@@ -210,6 +213,8 @@ private:
         auto* self = static_cast<WebConnection*>(user);
         if (arg->opcode == WSLAY_TEXT_FRAME)
             self->messages_.emplace_back(reinterpret_cast<const char*>(arg->msg), arg->msg_length);
+        else if (arg->opcode == WSLAY_BINARY_FRAME)
+            self->binaries_.emplace_back(reinterpret_cast<const char*>(arg->msg), arg->msg_length);
         else if (arg->opcode == WSLAY_CONNECTION_CLOSE) {
             self->closed_ = true;
             self->closeCode_ = arg->status_code;
@@ -222,6 +227,7 @@ private:
     wslay_event_context_ptr ctx_ = nullptr;
     std::string buffer_;
     std::deque<std::string> messages_;
+    std::deque<std::string> binaries_;
     bool closed_ = false;
     std::uint16_t closeCode_ = 0;
 };
