@@ -7,7 +7,6 @@ namespace paragon::sim {
 
 namespace {
 constexpr char CR = '\r';
-constexpr char LF = '\n';
 constexpr char ACK = 'A';
 const std::string STATUS_REQUEST = "\\";
 }  // namespace
@@ -18,7 +17,7 @@ RadioLine::RadioLine(Radio& radio, std::vector<Fault> faults, std::uint32_t seed
 std::string RadioLine::receive(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
-        if (!powered_ || c == LF) continue;
+        if (!powered_) continue;
         if (c != CR) {
             text_ += c;
             continue;
@@ -51,7 +50,7 @@ std::string RadioLine::answer(const std::string& text) {
 }
 
 std::string RadioLine::frameAnswer(int n) {
-    StatusFrame frame = radio_.statusRequest();
+    StatusFrame frame = radio_.statusRequest(fault(FaultKind::TIME_OUT, n) != nullptr);
     if (fault(FaultKind::GARBLED_FRAME, n)) return randomBytes(FRAME_LENGTH);
     std::string bytes(frame.begin(), frame.end());
     if (const Fault* f = fault(FaultKind::SHORT_FRAME, n))
@@ -60,8 +59,14 @@ std::string RadioLine::frameAnswer(int n) {
 }
 
 std::string RadioLine::commandAnswer(const std::string& text, int n) {
-    if (!fault(FaultKind::IGNORED, n))
-        for (char key : text) radio_.press(key);
+    // One character is one key; a longer text is no command of the radio.
+    if (text.size() == 1 && !fault(FaultKind::IGNORED, n)) {
+        Quirks quirks;
+        quirks.tuneToggles = fault(FaultKind::TUNE_TOGGLES, n) != nullptr;
+        quirks.clearLeavesMemory = fault(FaultKind::CLEAR_LEAVES_MEMORY, n) != nullptr;
+        quirks.skipsLocked = fault(FaultKind::SKIPS_LOCKED, n) != nullptr;
+        radio_.press(text[0], quirks);
+    }
     if (const Fault* f = fault(FaultKind::WRONG_ACK, n)) return std::string(1, f->byte);
     if (fault(FaultKind::EXTRA_ACK, n)) return std::string(2, ACK);
     if (fault(FaultKind::LATE_ACK, n)) {

@@ -2,11 +2,13 @@
 // acknowledgements and status frames out, and the faults a reliability test
 // asks for.
 //
-// A command frame is a text ended by a carriage return; line feeds are
-// ignored, and an empty text (a lone carriage return) is answered "A" like
-// any other. The text "\" is the status request, answered by the 36-byte
-// frame and nothing else. Every other text is pressed key by key (one
-// character is the normal case) and answered with one "A".
+// A command frame is a text ended by a carriage return, and every command
+// is one character: that key is pressed and the text answered with one "A".
+// An empty text (a lone carriage return) is answered "A" like any other, as
+// is a text of more than one character, which is no command and presses no
+// key (a line feed is a character like any other: the program sends none).
+// The text "\" is the status request, answered by the 36-byte frame and
+// nothing else.
 //
 // Faults, each a rule that counts one kind of exchange from 1: commands
 // (every frame but the status request), status requests, or all exchanges.
@@ -25,6 +27,11 @@
 // pseudo-terminal's serving loop does not offer it.
 // A pseudo-terminal has no framing, parity or break conditions, so line
 // errors cannot be produced through it and none are offered here.
+// The radio's quirks (radio.h) are faults of the same kind: while one
+// applies, the radio behaves the lenient way a real one might, so that a
+// test shows the program copes with that radio as well as with the strict
+// one. A timed-out radio has given up, at a status request, the entry or
+// "X" prefix the keys before it left open.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +54,11 @@ enum class FaultKind {
     NOISE,          // exchanges: `length` random bytes follow the answer
     LATE_ACK,       // commands: the "A" comes after the program gave up waiting
     IGNORED,        // commands: answered "A" but not carried out
+    // The radio's own quirks (radio.h), for the exchanges counted:
+    TIME_OUT,             // status requests: end what was left open first
+    TUNE_TOGGLES,         // commands: "A" in memory operation goes back to the VFO
+    CLEAR_LEAVES_MEMORY,  // commands: "=" goes back to the VFO
+    SKIPS_LOCKED,         // commands: "[" and "]" pass over locked-out channels
 };
 
 struct Fault {

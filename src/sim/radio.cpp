@@ -167,7 +167,7 @@ Radio::Radio(platform::Calendar& calendar, const ChannelSet& channels)
 
 // One key: an entry in progress takes it first; the "X" prefix gives it its
 // second meaning; otherwise it does what its label says.
-void Radio::press(char key) {
+void Radio::press(char key, const Quirks& quirks) {
     if (!isKey(key)) return;
     // A clear opens the way for a keyed-in frequency only for the very next key.
     afterClear_ = clearedInMemory_;
@@ -187,7 +187,7 @@ void Radio::press(char key) {
         prefix_ = false;
         if (secondMeaning(key)) return;
     }
-    plainKey(key);
+    plainKey(key, quirks);
 }
 
 // A key while a frequency is keyed in; false when the entry has ended and
@@ -271,9 +271,7 @@ bool Radio::secondMeaning(char key) {
     case 'W': stepIndex_ = (stepIndex_ + 1) % static_cast<int>(std::size(STEPS)); return true;
     case '>': return true;  // extra voice: the radio speaks; nothing changes
     case 'Y':
-    case 'Z':
-        if (!memoryMode_) changeBand(key == 'Z' ? 1 : -1);
-        return true;
+    case 'Z': changeBand(key == 'Z' ? 1 : -1); return true;
     case '<':
         for (Channel& c : channels_) c.locked = true;
         return true;
@@ -291,7 +289,7 @@ bool Radio::secondMeaning(char key) {
     }
 }
 
-void Radio::plainKey(char key) {
+void Radio::plainKey(char key, const Quirks& quirks) {
     for (const ModeKey& m : MODE_KEYS)
         if (m.key == key) {
             working().mode = m.mode;
@@ -323,6 +321,8 @@ void Radio::plainKey(char key) {
         if (!memoryMode_) {
             memoryMode_ = true;
             chooseChannel(selected_);
+        } else if (quirks.tuneToggles) {
+            memoryMode_ = false;
         }
         return;
     case 'B':
@@ -337,7 +337,10 @@ void Radio::plainKey(char key) {
         entry_ = key == '<' ? Entry::STORE : Entry::RECALL;
         entryDigits_.clear();
         return;
-    case '=': clearedInMemory_ = memoryMode_; return;
+    case '=':
+        if (quirks.clearLeavesMemory) memoryMode_ = false;
+        clearedInMemory_ = memoryMode_;
+        return;
     case 'E': vfo_[1 - active_] = vfo_[active_]; return;
     case 'F': active_ = 1 - active_; return;
     case 'G': fast_ = !fast_; return;
@@ -346,18 +349,27 @@ void Radio::plainKey(char key) {
     case 'J': split_ = !split_; return;
     case 'X': prefix_ = true; return;
     case 'Y':
-    case 'Z':
-        if (!memoryMode_) tune((key == 'Z' ? 1 : -1) * (fast_ ? STEP_1_MHZ : STEP_100_KHZ));
-        return;
+    case 'Z': tune((key == 'Z' ? 1 : -1) * (fast_ ? STEP_1_MHZ : STEP_100_KHZ)); return;
     case '[':
     case ']':
         if (memoryMode_)
-            chooseChannel((selected_ + (key == '[' ? 1 : CHANNELS - 1)) % CHANNELS);
+            stepChannel(key == '[' ? 1 : -1, quirks.skipsLocked);
         else
             tune((key == '[' ? 1 : -1) * STEPS[stepIndex_]);
         return;
     default: return;  // W, ">", "?", "C", "K": nothing to change
     }
+}
+
+// The next channel up or down, wrapping round; a radio that skips locked-out
+// channels stays where it is when every other one is locked out.
+void Radio::stepChannel(int direction, bool skipLocked) {
+    int n = selected_;
+    for (int i = 0; i < CHANNELS; ++i) {
+        n = (n + direction + CHANNELS) % CHANNELS;
+        if (!skipLocked || !channels_[n].locked || n == selected_) break;
+    }
+    chooseChannel(n);
 }
 
 void Radio::chooseChannel(int n) {
@@ -398,14 +410,15 @@ std::string Radio::shownTag() const {
 }
 
 void Radio::tune(Frequency by) {
-    Frequency& f = vfo_[active_].frequency;
+    Frequency& f = working().frequency;
     f = std::clamp(f + by, MIN_FREQUENCY, MAX_FREQUENCY);
 }
 
 // Up: the first band whose lower edge lies above the frequency; down: the
 // last band that ends below it. Past either end it wraps round.
 void Radio::changeBand(int direction) {
-    Frequency f = vfo_[active_].frequency;
+    Frequency& shown = working().frequency;
+    Frequency f = shown;
     int target = direction > 0 ? 0 : BAND_COUNT - 1;
     if (direction > 0) {
         for (int i = 0; i < BAND_COUNT; ++i)
@@ -420,12 +433,15 @@ void Radio::changeBand(int direction) {
                 break;
             }
     }
-    vfo_[active_].frequency = BANDS[target].lower;
+    shown = BANDS[target].lower;
 }
 
-StatusFrame Radio::statusRequest() {
-    if (entry_ != Entry::FREQUENCY) entry_ = Entry::NONE;
-    prefix_ = false;
+StatusFrame Radio::statusRequest(bool timedOut) {
+    if (timedOut) {
+        entry_ = Entry::NONE;
+        prefix_ = false;
+        clearedInMemory_ = false;
+    }
     return statusFrame();
 }
 
@@ -444,11 +460,10 @@ StatusFrame Radio::statusFrame() const {
     frame[8] = static_cast<std::uint8_t>(static_cast<int>(s.filter) << 4 | sides);
 
     int high = (aux_ == AuxDisplay::DATE ? 8 : aux_ == AuxDisplay::TIME ? 4 : 0) | (offsetOn ? 2 : 0);
-    int low = (memoryMode_ ? 0 : active_ == 0 ? 8 : 4) | (split_ ? 2 : 0) | (aux_ == AuxDisplay::TAG ? 1 : 0);
+    // Split is a matter of the VFOs: memory-channel operation reports none.
+    int low = (memoryMode_ ? 0 : (active_ == 0 ? 8 : 4) | (split_ ? 2 : 0)) | (aux_ == AuxDisplay::TAG ? 1 : 0);
     frame[9] = static_cast<std::uint8_t>(high << 4 | low);
 
-    const Channel& selected = channels_[selected_];
-    frame[10] = static_cast<std::uint8_t>((selected.locked ? 1 : 0) | (selected.filled ? 0 : 2));
     frame[11] = bcd(selected_);
     frame[12] = static_cast<std::uint8_t>(stepIndex_);
     putOffset(frame, 13, offset_[0]);

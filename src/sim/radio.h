@@ -3,14 +3,18 @@
 // frame that reports it. Pure state: no time, no input or output; the
 // radio's own clock is injected, so a test knows every byte of the frame.
 //
-// How the radio behaves where its manual is silent, and why:
+// The radio does what its manual says a key does and nothing beside, so
+// that a program that leans on more fails here and not at the radio. Where
+// the manual is silent, this is the choice made, and why:
 //
 // Keys. Each command character is one key. Characters that are no key of
 // the radio (lower case, blanks, control characters) change nothing, and
-// neither does an empty command. "?", "C", "K", ">" (voice) and "X" ">"
-// (extra voice) have no effect on the state; the radio still accepts them.
-// The digit keys outside an entry do nothing on a VFO (a frequency is keyed
-// between "@" keys); in memory-channel operation two digits choose a channel.
+// neither does an empty command; the line acknowledges them all (line.h),
+// as the program decides nothing on an acknowledgement. "?", "C", "K", ">"
+// (voice) and "X" ">" (extra voice) have no effect on the state; the radio
+// still accepts them. The digit keys outside an entry do nothing on a VFO
+// (a frequency is keyed between "@" keys); in memory-channel operation two
+// digits choose a channel.
 //
 // Frequency entry. "@" begins it on a VFO; the digits before "W" (the
 // point) are whole MHz, those after it 100 kHz down to 10 Hz. It ends with
@@ -50,24 +54,27 @@
 // (it never goes back to the VFO: a clear and a keyed-in frequency do). In it,
 // "[" / "]" step to the next / previous channel, wrapping 63 -> 00 -> 63 and
 // passing locked-out and empty channels alike (lock-out is for the scan);
-// two digits choose a channel, one above 63 is ignored; "Y", "Z" and the
-// band keys do nothing.
+// two digits choose a channel, one above 63 is ignored.
 // The frame shows the channel's frequency, mode, filter and tag; an empty
-// channel shows the VFO's frequency, mode and filter with a blank tag. The
-// mode and filter keys change what is shown, not the stored channel, until
-// it is stored again. "=" (clear) abandons an entry or the "X" prefix; by
-// itself it leaves memory-channel operation only with the keyed-in
-// frequency that follows it (above).
+// channel shows the VFO's frequency, mode and filter with a blank tag (the
+// frame must show something; the program takes it as it comes). The mode
+// and filter keys, "Y", "Z" and the band keys, change what is shown, not
+// the stored channel, until it is stored again: the manual gives them no
+// other meaning in memory-channel operation. "=" (clear) abandons an entry
+// or the "X" prefix; by itself it leaves memory-channel operation only with
+// the keyed-in frequency that follows it (above).
 //
 // Store "<" d d saves the shown frequency, mode and filter in channel dd
 // (keeping its lock-out), selects it, and then takes the channel's alpha tag
 // at once: that is why the program sends the tag right after the store.
 // Recall ":" d d on a VFO copies channel dd into the VFO in use (an empty
-// channel leaves the VFO as it was) and selects it; in memory-channel
-// operation it chooses the channel. A key other than a digit abandons a store
-// or recall, a channel above 63 is ignored. "D" / ";" lock out / unlock the
-// selected channel, "X" "<" / "X" ":" all 64; "X" "D" empties the selected
-// channel (and removes its lock-out).
+// channel leaves the VFO as it was) and selects it: recall is not memory
+// tune, and the program reads the status after it. In memory-channel
+// operation it chooses the channel. A key other than a digit abandons a
+// store or recall, a channel above 63 is ignored. "D" / ";" lock out /
+// unlock the selected channel, "X" "<" / "X" ":" all 64; "X" "D" empties the
+// selected channel (and removes its lock-out), on a VFO too, as the lock keys
+// act on the selected channel there.
 //
 // Alpha tag entry ("X" ";" for the selected channel, or after a store): up
 // to 7 characters typed with the tag table (digits as themselves, "G" a
@@ -79,33 +86,38 @@
 // The "X" prefix gives the next key its second meaning; "X" again or "="
 // drop it; a key without a second meaning acts as usual.
 //
-// A real radio gives up an entry left standing for a few seconds. This
-// model has no time; the status request stands in for that time-out: it
-// abandons channel digits, a tag entry and the "X" prefix still open,
-// before the frame is made. The program never asks for the status in the
-// middle of a sequence it is keying, so this only clears what an abandoned
-// operation left behind (a store whose tag the operator left empty), which
-// would otherwise swallow the operator's next keys. A frequency entry is
-// the exception: it stays open, and the next command key takes it, as a
-// radio still within its time-out would. A sequence that leaves one open
-// thus shows the old frequency on its read-back and retunes the radio at
-// somebody else's next key, the fault this model is there to show.
+// Nothing is given up by time: this model has none, and the manual gives
+// the radio no time-out. An entry, channel digits or the "X" prefix left
+// open stay open across status requests until a key ends them, so an
+// operation abandoned half way takes the next keys, anybody's, as the rest
+// of it (the digits of a store as a tag), and a frequency keyed in without
+// its closing "@" retunes the radio at somebody else's next key. A program
+// must end what it begins.
+//
+// Quirks. A real radio might, where its manual is silent, be more lenient:
+// give up an entry left standing after a few seconds (the status request
+// stands in for that time), go back to the VFO at a second memory tune or
+// at a clear, or pass over locked-out channels when stepping. Each is a
+// Quirk that the line's faults turn on (line.h, paragon-sim --fault), so a
+// test shows the program copes with that radio too; none is on by default.
 //
 // Frame. Byte 9's high digit is the filter (8 6.0, 4 2.4, 2 1.8, 1 .50, 0
 // .25), its low digit the offset sides while an offset is on (4 receive, 2
 // transmit, 6 both; 0 when off). Byte 10's high digit is the auxiliary
 // display (0 tag, 8 date, 4 time) plus 2 while an offset is on; its low
 // digit is 8 for VFO A or 4 for VFO B and 0 in memory-channel operation,
-// plus 2 for split and plus 1 while the display shows the tag (the program's
-// main screen shows the tag for the low digits 1, 5, 7, 9 and B).
-// Memory-channel operation is thus 0 or 1. With split on a VFO the digit
-// becomes 6, 7, A or B.
-// Byte 11 holds the selected channel's flags: 1 locked out, 2 empty. Byte
-// 12 is the selected channel in BCD, byte 13 the step index. Bytes 14-18 and
-// 19-23 are the offsets of A and B (sign 0 plus / 2 minus, then tens, units,
-// tenths and hundredths of kHz). Bytes 31, 32 are the month and the day,
-// 33-35 hours, minutes, seconds (BCD, 24 hours); byte 36 is a carriage
-// return that closes the frame.
+// plus 2 for split on a VFO and plus 1 while the display shows the tag (the
+// program's main screen shows the tag for the low digits 1, 5, 7, 9 and B).
+// Memory-channel operation is thus 0 or 1, split or not. With split on a VFO
+// the digit becomes 6, 7, A or B.
+// Byte 11, of which nothing is known, is 0: the frame tells nothing the
+// radio is not known to report (neither lock-outs nor empty channels).
+// Byte 12 is the selected channel in BCD, byte 13 the step index. Bytes
+// 14-18 and 19-23 are the offsets of A and B (sign 0 plus / 2 minus, then
+// tens, units, tenths and hundredths of kHz). Bytes 31, 32 are the month
+// and the day, 33-35 hours, minutes, seconds (BCD, 24 hours); byte 36 is a
+// carriage return that closes the frame (the program reads it and uses
+// nothing of it).
 #pragma once
 
 #include <array>
@@ -166,14 +178,24 @@ std::optional<Filter> filterFromText(std::string_view text);
 // The letter (or digit, or blank) a key types into an alpha tag.
 std::optional<char> tagCharacter(char key);
 
+// Ways a real radio might plausibly differ from this one where its manual
+// is silent, each the lenient way a program could come to rely on; the
+// line's faults (line.h) turn them on for the keys they apply to.
+struct Quirks {
+    bool tuneToggles = false;        // "A" in memory-channel operation goes back to the VFO
+    bool clearLeavesMemory = false;  // "=" by itself goes back to the VFO
+    bool skipsLocked = false;        // "[" and "]" pass over locked-out channels
+};
+
 class Radio {
 public:
     explicit Radio(platform::Calendar& calendar, const ChannelSet& channels = startingChannels());
 
-    // One key press: a command character.
-    void press(char key);
-    // The status request: ends what was left open (see above), then the frame.
-    StatusFrame statusRequest();
+    // One key press: a command character, on a radio with these quirks.
+    void press(char key, const Quirks& quirks = {});
+    // The status request, answered by the frame. It is no key and ends
+    // nothing, unless the radio has timed out what was left open.
+    StatusFrame statusRequest(bool timedOut = false);
     // The status frame of the radio as it is now.
     StatusFrame statusFrame() const;
 
@@ -193,7 +215,8 @@ private:
     bool channelDigitKey(char key);
     bool tagEntryKey(char key);
     bool secondMeaning(char key);
-    void plainKey(char key);
+    void plainKey(char key, const Quirks& quirks);
+    void stepChannel(int direction, bool skipLocked);
 
     void finishFrequencyEntry();
     void chooseChannel(int n);

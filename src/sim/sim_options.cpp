@@ -12,12 +12,31 @@ struct FaultName {
     FaultKind kind;
     int defaultCount;
 };
-// Silence lasts until the radio is switched off and on again, unless counted.
+// Silence lasts until the radio is switched off and on again, unless counted;
+// so does each of the radio's quirks, which describe the radio, not one
+// exchange.
 constexpr FaultName FAULT_NAMES[] = {
-    {"wrong-ack", FaultKind::WRONG_ACK, 1},     {"extra-ack", FaultKind::EXTRA_ACK, 1},
-    {"silent", FaultKind::SILENCE, 0},          {"garble", FaultKind::GARBLED_FRAME, 1},
-    {"short-frame", FaultKind::SHORT_FRAME, 1}, {"noise", FaultKind::NOISE, 1},
-    {"ignore", FaultKind::IGNORED, 1}};
+    {"wrong-ack", FaultKind::WRONG_ACK, 1},
+    {"extra-ack", FaultKind::EXTRA_ACK, 1},
+    {"silent", FaultKind::SILENCE, 0},
+    {"garble", FaultKind::GARBLED_FRAME, 1},
+    {"short-frame", FaultKind::SHORT_FRAME, 1},
+    {"noise", FaultKind::NOISE, 1},
+    {"ignore", FaultKind::IGNORED, 1},
+    {"timeout", FaultKind::TIME_OUT, 0},
+    {"tune-toggles", FaultKind::TUNE_TOGGLES, 0},
+    {"clear-leaves-memory", FaultKind::CLEAR_LEAVES_MEMORY, 0},
+    {"skip-locked", FaultKind::SKIPS_LOCKED, 0},
+};
+
+std::string faultKinds() {
+    std::string names;
+    for (const FaultName& n : FAULT_NAMES) {
+        if (!names.empty()) names += ", ";
+        names += n.name;
+    }
+    return names;
+}
 
 std::vector<std::string_view> split(std::string_view s, char by) {
     std::vector<std::string_view> parts;
@@ -46,10 +65,8 @@ Fault parseFault(std::string_view text) {
     for (const FaultName& n : FAULT_NAMES)
         if (n.name == parts[0]) name = &n;
     if (!name || parts.size() < 2 || parts.size() > 4)
-        throw SimUsageError(
-            "--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of wrong-ack, extra-ack, silent, "
-            "garble, short-frame, noise, ignore: \"" +
-            std::string(text) + "\"");
+        throw SimUsageError("--fault wants KIND:AT[:COUNT[:VALUE]] with KIND one of " + faultKinds() + ": \"" +
+                            std::string(text) + "\"");
     Fault f;
     f.kind = name->kind;
     f.at = number(parts[1], 1, "the exchange of a fault");
@@ -146,6 +163,16 @@ std::string simUsageText() {
            "                      short-frame:K[:N[:L]]  status frames K.. cut to L bytes (20)\n"
            "                      noise:K[:N[:L]]        exchanges K.. followed by L random bytes (20)\n"
            "                      ignore:K[:N]           commands K.. answered \"A\" but not carried out\n"
+           "                    and the radio's quirks, the lenient ways a real radio might\n"
+           "                    have where its manual is silent (for ever unless counted):\n"
+           "                      timeout:K[:N]          status requests K.. first end an entry or\n"
+           "                                             an \"X\" left open, as a time-out would\n"
+           "                      tune-toggles:K[:N]     commands K..: \"A\" on a memory channel\n"
+           "                                             goes back to the VFO\n"
+           "                      clear-leaves-memory:K[:N]\n"
+           "                                             commands K..: \"=\" goes back to the VFO\n"
+           "                      skip-locked:K[:N]      commands K..: \"[\" and \"]\" pass over\n"
+           "                                             locked-out channels\n"
            "  --help            this text\n"
            "  --version         the version, paragon's\n"
            "\n"

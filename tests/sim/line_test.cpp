@@ -86,6 +86,16 @@ TEST(RadioLineTest, AWrongAcknowledgementStillCarriesTheCommandOut) {
     EXPECT_EQ(sim.radio.shown().mode, Mode::FM);
 }
 
+TEST(RadioLineTest, EveryCommandIsOneCharacterALongerTextPressesNoKey) {
+    InProcessRadio sim;
+    sim.port.write("XP\r\nP\r\n\\\r");
+    EXPECT_EQ(drain(sim.port), "AAA") << "each text is answered, the last one no status request";
+    EXPECT_EQ(sim.radio.shown().mode, Mode::USB);
+    sim.port.write("X\rP\r");
+    EXPECT_EQ(drain(sim.port), "AA");
+    EXPECT_EQ(sim.radio.shown().mode, Mode::RTTY);
+}
+
 TEST(RadioLineTest, AnIgnoredCommandIsAcknowledgedButNotCarriedOut) {
     InProcessRadio sim({}, {{FaultKind::IGNORED, 2, 1}});
     sim.port.write("L\rM\r");

@@ -188,6 +188,8 @@ TEST_F(RadioTest, VfoChangeEqualAndSplit) {
     EXPECT_EQ(status().selection & 0x0F, 0x7);  // B, split, tag shown
     send({"F"});
     EXPECT_EQ(status().selection & 0x0F, 0xB);  // A, split, tag shown
+    send({"A"});
+    EXPECT_EQ(status().selection & 0x0F, 0x1) << "memory operation has no split to report";
 }
 
 TEST_F(RadioTest, OffsetsOnFrameBytes9And10) {
@@ -257,14 +259,18 @@ TEST_F(RadioTest, MemoryTuneStepsAndChoosesChannels) {
     EXPECT_EQ(s.modeByte, 0x10);
     EXPECT_EQ(s.filterDigit, 8);
     EXPECT_EQ(s.tag, "WWV 10 ");
-    EXPECT_EQ(s.flags & 1, 1);  // the time stations are locked out of the scan
+    // Channel 00 is locked out and 63 empty, but the frame's byte 11 says
+    // nothing of either: what the radio reports is only what its frame is
+    // known to hold.
+    EXPECT_TRUE(sim.radio.channels()[0].locked);
+    EXPECT_EQ(s.flags, 0);
 
     send({"]"});  // wraps 00 -> 63, an empty channel: the VFO's setting, no tag
     s = status();
     EXPECT_EQ(s.channel, 63);
     EXPECT_EQ(s.frequency, "14.20000");
     EXPECT_EQ(s.tag, "       ");
-    EXPECT_EQ(s.flags & 2, 2);
+    EXPECT_EQ(s.flags, 0);
     send({"["});
     EXPECT_EQ(status().channel, 0);
 
@@ -282,6 +288,17 @@ TEST_F(RadioTest, MemoryTuneStepsAndChoosesChannels) {
     send({"N"});  // changes what is shown, not the channel
     EXPECT_EQ(status().modeByte, 0x08);
     EXPECT_EQ(sim.radio.channels()[11].setting.mode, Mode::AM);
+    // So do the steps and the band keys: they step the frequency shown,
+    // whatever the radio is tuning.
+    send({"Z"});
+    EXPECT_EQ(status().frequency, "3.98500");
+    send({"X", "Z"});
+    s = status();
+    EXPECT_EQ(s.frequency, "7.00000");
+    EXPECT_EQ(s.vfo(), "MEM");
+    EXPECT_EQ(s.channel, 11);
+    EXPECT_EQ(sim.radio.channels()[11].setting.frequency, 388500);
+    EXPECT_EQ(sim.radio.vfo(0).frequency, 1420000);
 
     // Neither memory tune again nor a clear alone goes back to the VFO, nor
     // a frequency keyed in without the clear just before it.
@@ -337,7 +354,6 @@ TEST_F(RadioTest, StoreRecallLockAndClear) {
 
     send({":", "0", "4", "D"});
     EXPECT_TRUE(sim.radio.channels()[4].locked);
-    EXPECT_EQ(status().flags & 1, 1);
     send({";"});
     EXPECT_FALSE(sim.radio.channels()[4].locked);
     send({"X", "<"});
@@ -386,23 +402,62 @@ TEST_F(RadioTest, TagEntryEnds) {
     EXPECT_EQ(sim.radio.channels()[5].tag, "       ");
 }
 
-TEST_F(RadioTest, TheStatusRequestClearsWhatAnAbandonedOperationLeftOpen) {
-    // A store whose tag the operator left empty, then a typed frequency: the
-    // digits must not end up in the tag, nor the "@" close it.
-    send({"<", "2", "0"});
-    status();
-    send({"@", "7", "W", "1", "@"});
-    EXPECT_EQ(status().frequency, "7.10000");
-    EXPECT_EQ(sim.radio.channels()[20].tag, "       ");
-    // The same for channel digits and the prefix.
-    send({"X"});
-    status();
-    send({"P"});
-    EXPECT_EQ(status().modeByte, 0x02);  // CW, not RTTY
-    send({"A", "1"});
-    status();
-    send({"2", "3"});
-    EXPECT_EQ(status().channel, 23);
+// What an abandoned operation leaves open, and the keys that come next: a
+// store whose tag was left empty, then USB, CW and "@"; an "X" prefix, then
+// CW; a first channel digit, then a channel.
+struct LeftOpen {
+    const char* name;
+    std::vector<std::string> open, next;
+};
+const LeftOpen LEFT_OPEN[] = {
+    {"a tag entry", {"<", "2", "0"}, {"O", "P", "@"}},
+    {"the prefix", {"X"}, {"P"}},
+    {"a channel digit", {"A", "1"}, {"2", "3"}},
+};
+
+TEST_F(RadioTest, TheStatusRequestIsNoKeyAndEndsNothingLeftOpen) {
+    for (const LeftOpen& c : LEFT_OPEN) {
+        SCOPED_TRACE(c.name);
+        InProcessRadio fresh;
+        sendTo(fresh, c.open);
+        statusOf(fresh);
+        sendTo(fresh, c.next);
+        const Shown s = statusOf(fresh);
+        if (c.open[0] == "<") {
+            EXPECT_EQ(fresh.radio.channels()[20].tag, "DE     ") << "the mode keys typed the tag";
+            EXPECT_EQ(s.modeByte, 0x04);
+        } else if (c.open[0] == "X") {
+            EXPECT_EQ(s.modeByte, 0x40) << "RTTY: the prefix was still there";
+        } else {
+            EXPECT_EQ(s.channel, 12) << "the 2 finished the channel the 1 began";
+        }
+    }
+}
+
+TEST_F(RadioTest, ARadioThatTimesOutEndsAtTheStatusRequestWhatWasLeftOpen) {
+    for (const LeftOpen& c : LEFT_OPEN) {
+        SCOPED_TRACE(c.name);
+        InProcessRadio fresh(startingChannels(), {{FaultKind::TIME_OUT, 1, 0}});
+        sendTo(fresh, c.open);
+        statusOf(fresh);
+        sendTo(fresh, c.next);
+        const Shown s = statusOf(fresh);
+        if (c.open[0] == "<") {
+            EXPECT_EQ(fresh.radio.channels()[20].tag, "       ");
+            EXPECT_EQ(s.modeByte, 0x02);
+        } else if (c.open[0] == "X") {
+            EXPECT_EQ(s.modeByte, 0x02) << "CW, not RTTY";
+        } else {
+            EXPECT_EQ(s.channel, 23);
+        }
+    }
+    // A frequency left open as well: the old one stays, and the next key
+    // acts as usual.
+    InProcessRadio fresh(startingChannels(), {{FaultKind::TIME_OUT, 1, 0}});
+    sendTo(fresh, {"@", "2", "1", "W", "2", "5"});
+    statusOf(fresh);
+    sendTo(fresh, {"N"});
+    EXPECT_EQ(statusOf(fresh).frequency, "14.20000");
 }
 
 TEST_F(RadioTest, AFrequencyLeftOpenIsTakenAtTheNextCommandKeyNotAtTheStatusRequest) {
@@ -413,6 +468,40 @@ TEST_F(RadioTest, AFrequencyLeftOpenIsTakenAtTheNextCommandKeyNotAtTheStatusRequ
     const Shown s = status();
     EXPECT_EQ(s.frequency, "21.25000");
     EXPECT_EQ(s.modeByte, 0x08) << "the key that took it acts as usual";
+}
+
+// The lenient radios a fault makes, each against the strict one: memory
+// tune or a clear going back to the VFO, steps passing locked-out channels
+// (00 to 02 are, at switch-on).
+TEST_F(RadioTest, EachQuirkIsTheLenientRadioWhileItsFaultApplies) {
+    struct Case {
+        FaultKind quirk;
+        std::vector<std::string> commands;
+        std::string strictVfo, lenientVfo;
+        int strictChannel, lenientChannel;
+    } cases[] = {
+        {FaultKind::TUNE_TOGGLES, {"A", "0", "4", "A"}, "MEM", "A", 4, 4},
+        {FaultKind::CLEAR_LEAVES_MEMORY, {"A", "0", "4", "="}, "MEM", "A", 4, 4},
+        {FaultKind::SKIPS_LOCKED, {"A", "0", "0", "["}, "MEM", "MEM", 1, 3},
+        {FaultKind::SKIPS_LOCKED, {"A", "0", "3", "]"}, "MEM", "MEM", 2, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.commands));
+        InProcessRadio strict;
+        sendTo(strict, c.commands);
+        Shown s = statusOf(strict);
+        EXPECT_EQ(s.vfo(), c.strictVfo);
+        EXPECT_EQ(s.channel, c.strictChannel);
+        InProcessRadio lenient(startingChannels(), {{c.quirk, 1, 0}});
+        sendTo(lenient, c.commands);
+        s = statusOf(lenient);
+        EXPECT_EQ(s.vfo(), c.lenientVfo);
+        EXPECT_EQ(s.channel, c.lenientChannel);
+    }
+    // With every channel locked out, a radio that skips them stays put.
+    InProcessRadio locked(startingChannels(), {{FaultKind::SKIPS_LOCKED, 1, 0}});
+    sendTo(locked, {"X", "<", "A", "0", "7", "[", "["});
+    EXPECT_EQ(statusOf(locked).channel, 7);
 }
 
 TEST_F(RadioTest, MemoryLoadSequenceOfOneChannel) {

@@ -24,6 +24,10 @@ TEST(SimOptionsTest, FaultDescriptions) {
         {"noise:4", FaultKind::NOISE, 4, 1, 'N', 20},
         {"noise:1:0:1", FaultKind::NOISE, 1, 0, 'N', 1},
         {"ignore:3:0", FaultKind::IGNORED, 3, 0, 'N', 20},
+        {"timeout:1", FaultKind::TIME_OUT, 1, 0, 'N', 20},  // the quirks: for ever unless counted
+        {"tune-toggles:2:1", FaultKind::TUNE_TOGGLES, 2, 1, 'N', 20},
+        {"clear-leaves-memory:1", FaultKind::CLEAR_LEAVES_MEMORY, 1, 0, 'N', 20},
+        {"skip-locked:4", FaultKind::SKIPS_LOCKED, 4, 0, 'N', 20},
     };
     for (const Case& c : cases) {
         Fault f = parseFault(c.text);
@@ -35,7 +39,7 @@ TEST(SimOptionsTest, FaultDescriptions) {
     }
     for (const char* bad :
          {"wrong-ack", "wrong-ack:0", "wrong-ack:x", "wrong-ack:1:1:NN", "garble:1:1:5", "silent:1:-1", "hum:1",
-          "short-frame:1:1:1:1", "noise:1:1:-1", "late-ack:1", "ignore:1:1:N"})
+          "short-frame:1:1:1:1", "noise:1:1:-1", "late-ack:1", "ignore:1:1:N", "timeout", "skip-locked:1:0:5"})
         EXPECT_THROW(parseFault(bad), SimUsageError) << bad;
 }
 
