@@ -5,6 +5,8 @@
 // alone. Each way out returns to the main loop, whose next pass reads and
 // paints the status. An entry left empty (no channel, no tag) returns at once
 // with the pop-up's windows still open; Esc at the main loop closes them.
+// Only a tag left empty sends one more command, the clear that ends the
+// radio's tag entry.
 #include "popup.h"
 
 #include <string>
@@ -91,11 +93,17 @@ bool recallChannel(MemoryContext& ctx) {
 }
 
 // False when the operator left the tag empty: the operation is abandoned.
+// The radio, taking a tag since the store or "X" ";", would take the next
+// keys, anybody's, as its letters: the clear ends its entry, and the tag it
+// had stays.
 bool enterAlphaTag(MemoryContext& ctx) {
     ctx.ui.screen.locate(ENTRY_ROW, TAG_UNDERLINE_COL);
     ctx.ui.screen.print(TAG_UNDERLINE);
     std::string tag = readEntry(ctx, TAG_COL);
-    if (tag.empty()) return false;
+    if (tag.empty()) {
+        send(ctx, std::string(1, CLEAR));
+        return false;
+    }
     // Typed by hand, each character gets the pause the radio needs to take it.
     typeAlphaTag(ctx.ui.link, tag, true);
     return true;
@@ -177,10 +185,11 @@ void openMemoryPopup(MemoryContext& ctx) {
             break;
         case TUNE_MEM:
             send(ctx, std::string(1, MEMORY_TUNE));
-            // The tune takes the radio into memory mode (or out of it).
-            // The menu stays, and what is chosen next (Clear Mem, Store,
-            // Recall, the read of all channels behind Save) must judge by
-            // where the radio is now, not by the status read before F7.
+            // The tune takes the radio into memory mode (a radio whose tune
+            // toggles, out of it). The menu stays, and what is chosen next
+            // (Clear Mem, Store, Recall, the read of all channels behind
+            // Save) must judge by where the radio is now, not by the status
+            // read before F7.
             radio::readCompleteStatus(ctx.ui.link, ctx.ui.status);
             break;
         case ALPHA: alphaTag(ctx); return;

@@ -47,7 +47,7 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
         {"tag of seven: no @", "A", VFO_A_TAG, "s1|abcdefg|", "<01L~M~N~O~P~Q~R~", 0},
         {"tag of nine: first seven, no @", "A", VFO_A_TAG, "s1|abcdefghi|", "<01L~M~N~O~P~Q~R~", 0},
         {"tag with a comma and leading blanks", "A", VFO_A_TAG, "s1|  ab,c|", "<01L~M~@", 0},
-        {"store, empty tag abandons", "A", VFO_A_TAG, "s7||", "<07", 1},
+        {"store, empty tag abandons, clearing the radio's entry", "A", VFO_A_TAG, "s7||", "<07=", 1},
         {"recall", "A", VFO_A_TAG, "r23|", ":23", 0},
         {"recall in memory mode sends nothing", "MEM", MEMORY_TAG, "r", "", 0},
         {"recall, empty channel abandons", "A", VFO_A_TAG, "r|", "", 1},
@@ -68,7 +68,7 @@ TEST_F(MemoryPopup, KeysAgainstCommands) {
         {"alpha in memory mode: @, no channel", "MEM", MEMORY_TAG, "anet|", "\\@X;B~P~E~@", 0},
         {"alpha: the new status decides", "A", MEMORY_TAG, "anet|", "\\@X;B~P~E~@", 0},
         {"alpha, empty channel abandons", "A", VFO_A_TAG, "a|", "\\", 2},
-        {"alpha, empty tag abandons", "A", VFO_A_TAG, "a1||", "\\:01X;", 2},
+        {"alpha, empty tag abandons, clearing the radio's entry", "A", VFO_A_TAG, "a1||", "\\:01X;=", 2},
         {"quit", "A", VFO_A_TAG, "q", "", 0},
         {"Esc quits", "A", VFO_A_TAG, "^", "", 0},
         {"manage, quit", "A", VFO_A_TAG, "mq", "", 0},
@@ -237,13 +237,48 @@ TEST_F(ManageFrame, EachItemLeadsToTheMainLoopOrTheLoadSaveMenu) {
     }
 }
 
+// A store or an alpha tag whose tag the operator left empty, against the
+// simulated radio, which takes a tag until it is ended and has no time-out
+// of its own: the program ends the entry, so the next pass's key (CW) is a
+// key again, and channel 06 (USB) keeps its tag. A radio that times out at
+// the status request comes to the same.
+TEST_F(MemoryPopup, ATagLeftEmptyLeavesTheRadioTakingKeysAgain) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<sim::Fault> faults;
+    } cases[] = {
+        {"store", "s06||", {}},
+        {"alpha", "a06||", {}},
+        {"store, a radio that times out", "s06||", {{sim::FaultKind::TIME_OUT, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::InProcessRadio sim(sim::startingChannels(), c.faults);
+        CountingPauser quiet;
+        radio::Link simLink{sim.port, screen, quiet, std::chrono::milliseconds(0)};
+        ui::PopupContext simUi{screen, keyboard, *windows, simLink, status};
+        memory::MemoryContext simCtx{simUi, table, disk, drives, ""};
+        radio::readCompleteStatus(simLink, status);
+        EXPECT_TRUE(runWithKeys(typed(c.keys), [&] { memory::openMemoryPopup(simCtx); }));
+        while (windows->windowCount > 0) ui::closeWindow(screen, *windows);
+
+        radio::readCompleteStatus(simLink, status);  // the next pass
+        simLink.sendCommand("P");
+        radio::readCompleteStatus(simLink, status);
+        EXPECT_EQ(status.mode, radio::Mode::CW);
+        EXPECT_EQ(sim.radio.channels()[6].tag, "SSB 20 ");
+    }
+}
+
 // F7, "Tune Mem", "Clear Mem", then Manage and "Save Memory to Disk", against
 // the simulated radio, which starts on VFO A with channel 00 selected. The
 // tune takes it into memory mode, so the clear empties channel 00 and the
-// read of all channels starts from there without a second tune: a second "A"
-// would take the radio out of memory mode and the read would step the VFO.
+// read of all channels starts from there without a second tune: on this
+// radio, whose memory tune toggles, a second "A" would take it out of memory
+// mode and the read would step the VFO.
 TEST_F(ManageFrame, TuneThenClearAndSaveJudgeByTheRadioAfterTheTune) {
-    sim::InProcessRadio sim;
+    sim::InProcessRadio sim(sim::startingChannels(), {{sim::FaultKind::TUNE_TOGGLES, 1, 0}});
     const sim::ChannelSet before = sim.radio.channels();
     CountingPauser quiet;
     radio::Link simLink{sim.port, screen, quiet, std::chrono::milliseconds(0)};
