@@ -286,6 +286,32 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
         EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
 }
 
+// A radio whose steps pass over locked-out channels, as a real one might:
+// channels 01 and 02 are never landed on, and 00, chosen by its digits at
+// the start, never comes back. The read stops at its step bound with every
+// channel it landed on read, and the ones it did not keep what they held.
+TEST(SimulatedRadio, ARadioWhoseStepsPassLockedOutChannelsIsReadWhereItLands) {
+    platform::TextScreen screen;
+    CountingPauser pauser;
+    memory::MemoryTable table;
+    const MemoryChannel old{" 0 1", " 0 0 0 0 0", "OLD", "AM", "6.0"};
+    table.setChannel(1, old);
+
+    sim::InProcessRadio radio(sim::startingChannels(), {{sim::FaultKind::SKIPS_LOCKED, 1, 0}});
+    radio::Link link{radio.port, screen, pauser, std::chrono::milliseconds(0)};
+    radio::Status status;
+    radio::readCompleteStatus(link, status);
+    memory::recallAllChannels(link, status, screen, table);
+    const std::vector<std::string> cmds = radio.port.commands();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "["), memory::MAX_READ_STEPS);
+    EXPECT_EQ(table.channel(0), (MemoryChannel{" 1 0", " 0 0 0 0 0", "WWV 10 ", "AM", "6.0"}));
+    EXPECT_EQ(table.channel(1), old);
+    EXPECT_TRUE(table.isEmpty(2));
+    EXPECT_EQ(table.channel(8), (MemoryChannel{" 1 4", " 0 8 0 0 0", "RTTY 20", "RTTY", ".50"}));
+    for (int n = 3; n < memory::CHANNELS; ++n) EXPECT_FALSE(table.isEmpty(n)) << n;
+    EXPECT_TRUE(status.inMemoryMode());
+}
+
 // The radio ends a tag entry by itself at the seventh character: whatever
 // a hand-made file has beyond it would be key presses ("X" memory tune, "Z"
 // split, "U" store) and its closing "@" would swallow the next channel's

@@ -159,6 +159,46 @@ TEST(OperationsOnARadioThatIgnoresACommand, FailNamingWhatTheStatusShows) {
     }
 }
 
+// Radios more lenient than the simulated one, each the way a real radio
+// might be where its manual is silent: memory tune toggling, a clear going
+// back to the VFO, entries given up at the status request. Into memory
+// operation and out of it, and back where the radio was, each ends where it
+// was asked to on every one of them.
+TEST(OperationsOnALenientRadio, EndWhereAskedOnEach) {
+    using K = sim::FaultKind;
+    for (const std::vector<sim::Fault>& faults : std::vector<std::vector<sim::Fault>>{
+             {}, {{K::TUNE_TOGGLES, 1, 0}}, {{K::CLEAR_LEAVES_MEMORY, 1, 0}}, {{K::TIME_OUT, 1, 0}}}) {
+        SCOPED_TRACE(faults.empty() ? "the strict radio" : "quirk " + std::to_string(static_cast<int>(faults[0].kind)));
+        sim::InProcessRadio sim(sim::startingChannels(), faults);
+        platform::TextScreen screen;
+        test::CountingPauser pauser;
+        Link link{sim.port, screen, pauser, std::chrono::milliseconds(0)};
+        Status status;
+        setFrequency(link, status, 7'074'000);
+        const Status before = status;
+
+        selectChannel(link, status, 5);
+        selectChannel(link, status, 3);  // already in memory operation
+        EXPECT_EQ(status.channel, 3);
+        EXPECT_TRUE(status.inMemoryMode());
+        selectVfo(link, status, Selection::MEMORY);
+        EXPECT_TRUE(status.inMemoryMode());
+        selectVfo(link, status, Selection::VFO_B);
+        EXPECT_EQ(status.selection, Selection::VFO_B);
+        EXPECT_EQ(sim.radio.vfo(0).frequency, 356000) << "channel 03's frequency, keyed in on the VFO in use";
+        selectChannel(link, status, 12);
+        setFrequency(link, status, 14'074'000);
+        EXPECT_EQ(status.frequencyHz, 14'074'000);
+        EXPECT_FALSE(status.inMemoryMode());
+        selectChannel(link, status, 8);
+        putBack(link, status, before);
+        EXPECT_EQ(status.selection, Selection::VFO_A);
+        EXPECT_EQ(status.frequencyHz, 7'074'000);
+        EXPECT_EQ(status.mode, before.mode);
+        EXPECT_EQ(status.filter, before.filter);
+    }
+}
+
 TEST(OperationNames, ModesFiltersAndVfos) {
     EXPECT_EQ(modeFromName("PKTUSB"), Mode::USB);
     EXPECT_EQ(modeFromName("pktlsb"), Mode::LSB);
