@@ -9,12 +9,13 @@
 //
 // Keys. Each command character is one key. Characters that are no key of
 // the radio (lower case, blanks, control characters) change nothing, and
-// neither does an empty command; the line acknowledges them all (line.h),
-// as the program decides nothing on an acknowledgement. "?", "C", "K", ">"
-// (voice) and "X" ">" (extra voice) have no effect on the state; the radio
-// still accepts them. The digit keys outside an entry do nothing on a VFO
-// (a frequency is keyed between "@" keys); in memory-channel operation two
-// digits choose a channel.
+// neither does an empty command; the line acknowledges them all (line.h):
+// the program sends no such key of its own, a typed one goes out unchanged,
+// and whatever byte comes back for it is judged as for any other command.
+// "?", "C", "K", ">" (voice) and "X" ">" (extra voice) have no effect on
+// the state; the radio still accepts them. The digit keys outside an entry
+// do nothing on a VFO (a frequency is keyed between "@" keys); in memory-
+// channel operation two digits choose a channel.
 //
 // Frequency entry. "@" begins it on a VFO; the digits before "W" (the
 // point) are whole MHz, those after it 100 kHz down to 10 Hz. It ends with
