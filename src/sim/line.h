@@ -28,9 +28,9 @@
 // A pseudo-terminal has no framing, parity or break conditions, so line
 // errors cannot be produced through it and none are offered here.
 // The radio's quirks (radio.h) are faults of the same kind: while one
-// applies, the radio behaves the lenient way a real one might, so that a
-// test shows the program copes with that radio as well as with the strict
-// one. A timed-out radio has given up, at a status request, the entry or
+// applies, the radio behaves as a real one might where its manual is
+// silent, so that a test shows the program copes with that radio as well as
+// with the strict one. A timed-out radio has given up, at a status request, the entry or
 // "X" prefix the keys before it left open.
 #pragma once
 

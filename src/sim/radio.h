@@ -95,12 +95,13 @@
 // its closing "@" retunes the radio at somebody else's next key. A program
 // must end what it begins.
 //
-// Quirks. A real radio might, where its manual is silent, be more lenient:
-// give up an entry left standing after a few seconds (the status request
-// stands in for that time), go back to the VFO at a second memory tune or
-// at a clear, or pass over locked-out channels when stepping. Each is a
-// Quirk that the line's faults turn on (line.h, paragon-sim --fault), so a
-// test shows the program copes with that radio too; none is on by default.
+// Quirks. A real radio might, where its manual is silent, be more lenient
+// (give up an entry left standing after a few seconds, the status request
+// standing in for that time; go back to the VFO at a second memory tune or
+// at a clear) or pass over locked-out channels when stepping, which the
+// read of all channels has to allow for. Each is a Quirk that the line's
+// faults turn on (line.h, paragon-sim --fault), so a test shows the program
+// copes with that radio too; none is on by default.
 //
 // Frame. Byte 9's high digit is the filter (8 6.0, 4 2.4, 2 1.8, 1 .50, 0
 // .25), its low digit the offset sides while an offset is on (4 receive, 2
@@ -180,8 +181,8 @@ std::optional<Filter> filterFromText(std::string_view text);
 std::optional<char> tagCharacter(char key);
 
 // Ways a real radio might plausibly differ from this one where its manual
-// is silent, each the lenient way a program could come to rely on; the
-// line's faults (line.h) turn them on for the keys they apply to.
+// is silent (see Quirks above); the line's faults (line.h) turn them on for
+// the keys they apply to.
 struct Quirks {
     bool tuneToggles = false;        // "A" in memory-channel operation goes back to the VFO
     bool clearLeavesMemory = false;  // "=" by itself goes back to the VFO

@@ -470,7 +470,7 @@ TEST_F(RadioTest, AFrequencyLeftOpenIsTakenAtTheNextCommandKeyNotAtTheStatusRequ
     EXPECT_EQ(s.modeByte, 0x08) << "the key that took it acts as usual";
 }
 
-// The lenient radios a fault makes, each against the strict one: memory
+// The radios a quirk makes, each against the strict one: memory
 // tune or a clear going back to the VFO, steps passing locked-out channels
 // (00 to 02 are, at switch-on).
 TEST_F(RadioTest, EachQuirkIsTheLenientRadioWhileItsFaultApplies) {
