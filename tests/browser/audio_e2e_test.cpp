@@ -27,7 +27,7 @@ using test::Browser;
 using test::readFile;
 
 const std::string BUILD = PARAGON_BUILD_DIR;
-const std::string DOC = std::string(PARAGON_SOURCE_DIR) + "/doc/";
+std::string picture(const std::string& name) { return test::picturePath(PARAGON_SOURCE_DIR, PARAGON_BUILD_DIR, name); }
 
 // A child with its stdout and stderr to a file, ended by SIGTERM.
 struct Child {
@@ -161,7 +161,7 @@ TEST(BrowserEndToEnd, ThePageHearsTheRadioAndAClickOnATraceTunesToIt) {
     heard(b);
     EXPECT_NEAR(loudest(b).hz, 1700, 10);
     heard(b);
-    b.screenshot(DOC + "web-audio-desktop.png");
+    b.screenshot(picture("web-audio-desktop.png"));
     b.evaluate(
         "(() => { const r = document.getElementById('wfwrap').getBoundingClientRect();"
         "document.getElementById('wfwrap').dispatchEvent(new MouseEvent('click', {bubbles: true,"
@@ -183,7 +183,7 @@ TEST(BrowserEndToEnd, ThePageHearsTheRadioAndAClickOnATraceTunesToIt) {
     phone.click("#listen");
     ASSERT_TRUE(phone.waitFor("paragonAudio.frames > 100", 5000));
     EXPECT_LE(phone.evaluate("document.documentElement.scrollWidth").get<int>(), 360) << "wider than the phone";
-    phone.screenshot(DOC + "web-audio-phone.png");
+    phone.screenshot(picture("web-audio-phone.png"));
 }
 
 }  // namespace

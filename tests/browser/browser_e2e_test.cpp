@@ -120,7 +120,7 @@ bool replied(Browser& b, const std::string& result, int timeoutMs = 15000) {
     return b.waitFor("document.getElementById('result').dataset.result === '" + result + "'", timeoutMs);
 }
 
-const std::string DOC = std::string(PARAGON_SOURCE_DIR) + "/doc/";
+std::string picture(const std::string& name) { return test::picturePath(PARAGON_SOURCE_DIR, PARAGON_BUILD_DIR, name); }
 
 TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     test::TempDir dir("web-e2e");
@@ -172,7 +172,7 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     ASSERT_TRUE(replied(b, "refused"));
     EXPECT_EQ(hz(b), 3573000);
 
-    b.screenshot(DOC + "web-phone.png");
+    b.screenshot(picture("web-phone.png"));
 
     // Read every channel back, change two, load only those two.
     b.click("#readall");
@@ -228,7 +228,7 @@ TEST(BrowserEndToEnd, PairedPageTunesFollowsAndLoadsMemories) {
     Browser desk(dir.file("profile-desk"), 1280, 900, false);
     pair(desk, serve.url(), serve.reported.token);
     ASSERT_TRUE(desk.waitFor("document.querySelectorAll('#channels tr').length === 64"));
-    desk.screenshot(DOC + "web-desktop.png");
+    desk.screenshot(picture("web-desktop.png"));
 }
 
 // The program restarted under the page (the service restarted, say): the

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,16 @@ inline std::string browserBinary() {
                           "/usr/lib/chromium/headless_shell", "/usr/bin/chromium"})
         if (::access(p, X_OK) == 0) return p;
     return "";
+}
+
+// Where a test's picture of the page goes: into the build tree, so that a
+// test run leaves the checkout as it was; into doc/, for the README, when
+// PARAGON_DOC_PICTURES is set (PARAGON_DOC_PICTURES=1 ctest -R BrowserEndToEnd).
+inline std::string picturePath(const std::string& sourceDir, const std::string& buildDir, const std::string& name) {
+    if (const char* doc = std::getenv("PARAGON_DOC_PICTURES"); doc && *doc) return sourceDir + "/doc/" + name;
+    const std::string dir = buildDir + "/pictures";
+    ::mkdir(dir.c_str(), 0755);
+    return dir + "/" + name;
 }
 
 class Browser {
