@@ -241,6 +241,8 @@ void WebServer::closed(platform::ConnectionId id, const std::string& why) {
     std::erase_if(queue_, [id](const Job& j) { return j.browser == id; });
 }
 
+void WebServer::refused(const std::string& source, const std::string& why) { log(source + " " + why); }
+
 void WebServer::sendTo(platform::ConnectionId id, const std::string& text) { http_->send(id, text); }
 
 void WebServer::message(platform::ConnectionId id, std::string_view text) {

@@ -125,6 +125,7 @@ public:
     void opened(platform::ConnectionId id, const platform::HttpRequest& request) override;
     void message(platform::ConnectionId id, std::string_view text) override;
     void closed(platform::ConnectionId id, const std::string& why) override;
+    void refused(const std::string& source, const std::string& why) override;
 
 private:
     struct Browser {

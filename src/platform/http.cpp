@@ -1,5 +1,6 @@
-// http.cpp - libmicrohttpd in its external-poll (epoll) mode, and the
-// upgraded connections' frames through libwslay; see http.h.
+// http.cpp - our listening socket and the connection slots, libmicrohttpd
+// in its external-poll (epoll) mode, and the upgraded connections' frames
+// through libwslay; see http.h.
 #include "http.h"
 
 #include <arpa/inet.h>
@@ -14,8 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "failure.h"
 
@@ -75,27 +79,63 @@ std::string header(MHD_Connection* connection, const char* name) {
     return value ? value : "";
 }
 
-std::string peerOf(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr) return "?";
-    char text[INET6_ADDRSTRLEN] = "";
-    const sockaddr* a = info->client_addr;
-    if (a->sa_family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(a);
+// The address of a peer alone ("192.0.2.7", "::1"), its port, and whether
+// it is this machine (an IPv4 address mapped into IPv6 judged as IPv4).
+struct PeerAddress {
+    std::string address;
+    std::uint16_t port = 0;
+    bool loopback = false;
+    std::string text() const {
+        const std::string p = ":" + std::to_string(port);
+        return address.find(':') == std::string::npos ? address + p : "[" + address + "]" + p;
+    }
+};
+
+PeerAddress peerAddress(const sockaddr_storage& s) {
+    PeerAddress peer;
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (s.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&s);
         inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        return std::string(text) + ":" + std::to_string(ntohs(in->sin_port));
+        peer.port = ntohs(in->sin_port);
+        peer.loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    } else if (s.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&s);
+        peer.port = ntohs(in6->sin6_port);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof text);
+            peer.loopback = in6->sin6_addr.s6_addr[12] == 127;
+        } else {
+            inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+            peer.loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+        }
     }
-    if (a->sa_family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a);
-        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-        std::string peer = "[";
-        peer += text;
-        peer += "]:";
-        peer += std::to_string(ntohs(in6->sin6_port));
-        return peer;
-    }
-    return "?";
+    peer.address = text;
+    return peer;
 }
+
+HttpResponse plainAnswer(int status, const std::string& text) {
+    return HttpResponse{status, "text/plain; charset=utf-8", text + "\n", {{"Cache-Control", "no-store"}}, false};
+}
+
+// The answer to plain HTTP on the HTTPS port, whole, as bytes: the TLS
+// library cannot answer it, and a browser shows an empty reply as a
+// broken server.
+std::string useHttpsPage() {
+    const std::string body =
+        "<!DOCTYPE html><meta charset=\"utf-8\"><title>Use https://</title>"
+        "<p>This is the paragon browser remote over HTTPS: open the same address with https:// in front.</p>\n";
+    return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+}
+
+constexpr unsigned char TLS_HANDSHAKE_RECORD = 0x16;
+// TLS 1.2 and 1.3 only: the older ones have known weaknesses and every
+// browser of the last years speaks these.
+constexpr const char* TLS_PRIORITIES = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+constexpr int ACCEPTS_PER_RUN = 32;
+
+using Clock = std::chrono::steady_clock;
 
 // What the access handler keeps between its calls for one request.
 struct Pending {
@@ -106,30 +146,184 @@ struct Pending {
 }  // namespace
 
 struct HttpServer::Impl {
+    // One accepted TCP connection, until it closes.
+    struct Connection {
+        std::uint64_t id = 0;
+        int fd = -1;
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        PeerAddress peer;
+        bool peeking = false;  // ours still (over TLS, until its first byte)
+        bool started = false;  // the library has it
+    };
     struct WebSocket {
         ConnectionId id = 0;
+        std::uint64_t connection = 0;  // its entry in connections
         int fd = -1;
+        int tcpFd = -1;  // over TLS: the TCP socket the library forwards from
         MHD_UpgradeResponseHandle* urh = nullptr;
         wslay_event_context_ptr ctx = nullptr;
-        std::string early;  // bytes the library read past the handshake
         HttpRequest request;
         Impl* impl = nullptr;
         bool failed = false;  // the socket failed or the peer is gone
         bool announced = false;
+        bool orphan = false;  // its connection closed before the upgrade
         std::string why;
         short revents = 0;
+        short tcpRevents = 0;
+        // Read from the socket, not yet given to the frame library; and how
+        // much of the frame under way is still to give.
+        std::string input;
+        std::uint64_t frameLeft = 0;
+        int pingTokens = 0;
+        Clock::time_point tokensAt{};
+        std::optional<Clock::time_point> throttledUntil;
+        Clock::time_point heardAt{};
+        std::optional<Clock::time_point> pingedAt;
+        std::optional<Clock::time_point> closingSince;
     };
 
     HttpHandler& handler;
+    HttpLimits limits;
+    ConnectionSlots slots;
+    std::unique_ptr<TcpListener> listener;
     MHD_Daemon* daemon = nullptr;
     bool tls = false;
-    std::uint16_t port = 0;
+    std::optional<Clock::time_point> acceptPausedUntil;
+    std::uint64_t nextConnection = 1;
+    std::map<std::uint64_t, Connection> connections;
     ConnectionId nextId = 1;
     std::map<ConnectionId, std::unique_ptr<WebSocket>> sockets;
     std::vector<WebSocket*> fresh;  // upgraded during MHD_run, opened after it
     TlsCredentials credentials;     // kept alive: the library reads them in place
 
-    explicit Impl(HttpHandler& h) : handler(h) {}
+    Impl(HttpHandler& h, HttpLimits l) : handler(h), limits(l), slots(l.slots) {}
+
+    // --- Accepting --------------------------------------------------------
+
+    void refusedBy(const PeerAddress& peer, const std::string& why) {
+        try {
+            handler.refused(peer.address, why);
+        } catch (...) {
+            // The log is the handler's; the connection is refused either way.
+        }
+    }
+
+    void acceptWaiting() {
+        for (int i = 0; i < ACCEPTS_PER_RUN; ++i) {
+            Accepted a = listener->accept();
+            if (a.outOfDescriptors) {
+                // The connection waits in the backlog; a tenth of a second
+                // before trying again rather than a busy wait.
+                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
+                return;
+            }
+            if (a.fd < 0) return;
+            Connection c;
+            c.id = nextConnection++;
+            c.fd = a.fd;
+            c.length = sizeof c.address;
+            if (::getpeername(a.fd, reinterpret_cast<sockaddr*>(&c.address), &c.length) != 0) {
+                ::close(a.fd);
+                continue;
+            }
+            c.peer = peerAddress(c.address);
+            const Admission admission = slots.admit(c.id, c.peer.address, c.peer.loopback, Clock::now());
+            if (!admission.accepted) {
+                ::close(a.fd);
+                refusedBy(c.peer, "connection refused: " + admission.refusal);
+                continue;
+            }
+            if (admission.displaced) end(*admission.displaced, "", false);
+            const std::uint64_t id = c.id;
+            c.peeking = tls;
+            connections.emplace(id, c);
+            if (!tls) handOver(id);
+        }
+    }
+
+    // The connection to the library; it owns the descriptor from here.
+    void handOver(std::uint64_t id) {
+        Connection& c = connections.at(id);
+        c.peeking = false;
+        if (MHD_add_connection(daemon, c.fd, reinterpret_cast<const sockaddr*>(&c.address), c.length) != MHD_YES) {
+            // The library has closed it.
+            slots.closed(id);
+            connections.erase(id);
+        }
+    }
+
+    // Over TLS: the first byte of a TLS connection is a handshake record;
+    // anything else is most likely a browser asked for http://.
+    void peek(std::uint64_t id) {
+        Connection& c = connections.at(id);
+        unsigned char first = 0;
+        const ssize_t n = ::recv(c.fd, &first, 1, MSG_PEEK);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        if (n == 1 && first == TLS_HANDSHAKE_RECORD) {
+            handOver(id);
+            return;
+        }
+        if (n == 1) {
+            // What the browser sent is read first, so the close after the
+            // page is an orderly end and not a reset that could lose it.
+            char drain[4096];
+            for (int i = 0; i < 16 && ::recv(c.fd, drain, sizeof drain, MSG_DONTWAIT) > 0; ++i) {
+            }
+            const std::string page = useHttpsPage();
+            [[maybe_unused]] const ssize_t sent = ::send(c.fd, page.data(), page.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::shutdown(c.fd, SHUT_WR);
+            refusedBy(c.peer, "refused: plain HTTP to the HTTPS port");
+        }
+        ::close(c.fd);
+        slots.closed(id);
+        connections.erase(id);
+    }
+
+    // Ends a connection whose request is overdue or that gave way: ours is
+    // closed at once; the library's is shut down, so that the library sees
+    // its end, closes it and says so (notify).
+    void end(std::uint64_t id, const std::string& why, bool tell) {
+        auto it = connections.find(id);
+        if (it == connections.end()) return;
+        if (tell) refusedBy(it->second.peer, why);
+        if (it->second.peeking) {
+            ::close(it->second.fd);
+            connections.erase(it);
+        } else {
+            ::shutdown(it->second.fd, SHUT_RDWR);
+        }
+    }
+
+    static void notify(void* cls, MHD_Connection* connection, void** socketContext,
+                       MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (!info) return;
+            for (auto& [id, c] : self->connections)
+                if (c.fd == info->connect_fd && !c.started && !c.peeking) {
+                    c.started = true;
+                    *socketContext = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+                    return;
+                }
+            return;
+        }
+        const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(*socketContext));
+        if (id == 0) return;
+        self->slots.closed(id);
+        self->connections.erase(id);
+        // A handshake answered 101 whose connection went before the upgrade.
+        for (auto& [wsId, ws] : self->sockets)
+            if (ws->connection == id && ws->fd < 0) ws->orphan = true;
+    }
+
+    static std::uint64_t idOf(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(info->socket_context)) : 0;
+    }
+
+    // --- Requests -----------------------------------------------------------
 
     static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char* /*version*/, const char* uploadData, size_t* uploadSize, void** conCls) {
@@ -150,26 +344,30 @@ struct HttpServer::Impl {
         return self->respond(connection, url, method, *pending);
     }
 
-    static void completed(void* /*cls*/, MHD_Connection* /*connection*/, void** conCls,
-                          MHD_RequestTerminationCode /*code*/) {
+    static void completed(void* cls, MHD_Connection* connection, void** conCls, MHD_RequestTerminationCode /*code*/) {
+        auto* self = static_cast<Impl*>(cls);
         delete static_cast<Pending*>(*conCls);
         *conCls = nullptr;
+        // A kept-alive connection's next request is timed from here.
+        self->slots.answered(idOf(connection), Clock::now());
     }
 
-    MHD_Result queue(MHD_Connection* connection, const HttpResponse& r) {
+    MHD_Result queue(MHD_Connection* connection, const HttpResponse& r, bool close = false) {
         MHD_Response* response =
             MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
         for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+        if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
         MHD_destroy_response(response);
         return result;
     }
 
     MHD_Result respond(MHD_Connection* connection, const char* url, const char* method, Pending& pending) {
-        if (pending.tooLarge)
-            return queue(connection, HttpResponse{413, "text/plain; charset=utf-8", "too large\n", {}});
+        const std::uint64_t connectionId = idOf(connection);
+        slots.requestArrived(connectionId);
+        if (pending.tooLarge) return queue(connection, plainAnswer(413, "too large"));
         HttpRequest request;
         request.method = method;
         request.path = url;
@@ -178,19 +376,35 @@ struct HttpServer::Impl {
         request.cookie = header(connection, MHD_HTTP_HEADER_COOKIE);
         request.contentType = header(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
         request.body = std::move(pending.body);
-        request.peer = peerOf(connection);
+        if (const auto c = connections.find(connectionId); c != connections.end()) {
+            request.peer = c->second.peer.text();
+            request.source = c->second.peer.address;
+        } else {
+            request.peer = request.source = "?";
+        }
+        request.reserved = slots.trial(connectionId);
         const std::string key = header(connection, "Sec-WebSocket-Key");
         request.webSocket = request.method == "GET" &&
                             containsToken(header(connection, MHD_HTTP_HEADER_UPGRADE), "websocket") &&
                             containsToken(header(connection, MHD_HTTP_HEADER_CONNECTION), "upgrade") && !key.empty() &&
                             header(connection, "Sec-WebSocket-Version") == "13";
-        HttpResponse answer = handler.request(request);
+        HttpResponse answer;
+        try {
+            answer = handler.request(request);
+        } catch (const std::exception&) {
+            return queue(connection, plainAnswer(500, "the server failed to answer this request"), true);
+        }
+        if (answer.vouched) slots.vouched(connectionId);
+        if (request.reserved && !answer.vouched) {
+            refusedBy(PeerAddress{request.source, 0, false}, "refused: every open connection is in use");
+            return queue(connection, plainAnswer(503, "the server is busy; try again shortly"), true);
+        }
         if (answer.status != 101) return queue(connection, answer);
-        if (!request.webSocket)
-            return queue(connection, HttpResponse{400, "text/plain; charset=utf-8", "not a WebSocket request\n", {}});
+        if (!request.webSocket) return queue(connection, plainAnswer(400, "not a WebSocket request"));
 
         auto socket = std::make_unique<WebSocket>();
         socket->id = nextId++;
+        socket->connection = connectionId;
         socket->request = std::move(request);
         socket->impl = this;
         WebSocket* raw = socket.get();
@@ -205,20 +419,34 @@ struct HttpServer::Impl {
         return result;
     }
 
+    // --- WebSockets ---------------------------------------------------------
+
     static void upgraded(void* cls, MHD_Connection* /*connection*/, void* /*conCls*/, const char* extraIn,
                          size_t extraInSize, MHD_socket sock, MHD_UpgradeResponseHandle* urh) {
         auto* ws = static_cast<WebSocket*>(cls);
+        Impl& im = *ws->impl;
         ws->fd = sock;
         ws->urh = urh;
-        ws->early.assign(extraIn ? extraIn : "", extraIn ? extraInSize : 0);
+        ws->input.assign(extraIn ? extraIn : "", extraIn ? extraInSize : 0);
+        im.slots.upgraded(ws->connection);
+        if (im.tls)
+            if (const auto c = im.connections.find(ws->connection); c != im.connections.end()) ws->tcpFd = c->second.fd;
+        const auto now = Clock::now();
+        ws->heardAt = now;
+        ws->tokensAt = now;
+        ws->pingTokens = im.limits.pingBurst;
         const int flags = fcntl(sock, F_GETFL);
         if (flags >= 0) fcntl(sock, F_SETFL, flags | O_NONBLOCK);
         // A state and the reply that names it go out back to back: without
         // this the second waits for the browser's delayed acknowledgement
         // of the first (tens of milliseconds). Over TLS the descriptor is
-        // the library's socket pair, where the option does not apply.
-        const int on = 1;
-        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        // the library's socket pair, and the TCP socket it forwards to is
+        // the one to set, uncorked as the library may have left it after
+        // the 101.
+        const int on = 1, off = 0;
+        const int tcp = ws->tcpFd >= 0 ? ws->tcpFd : sock;
+        ::setsockopt(tcp, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+        ::setsockopt(tcp, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         static const wslay_event_callbacks callbacks = {&Impl::recvBytes, &Impl::sendBytes, nullptr,        nullptr,
                                                         nullptr,          nullptr,          &Impl::received};
         if (wslay_event_context_server_init(&ws->ctx, &callbacks, ws) != 0) {
@@ -228,25 +456,80 @@ struct HttpServer::Impl {
         } else {
             wslay_event_config_set_max_recv_msg_length(ws->ctx, MESSAGE_CAP);
         }
-        ws->impl->fresh.push_back(ws);
+        im.fresh.push_back(ws);
+    }
+
+    // A ping may be answered now (one of the burst, or one per pingEvery
+    // since); if not, the input waits until one may.
+    bool takePing(WebSocket& ws, Clock::time_point now) {
+        while (ws.pingTokens < limits.pingBurst && now - ws.tokensAt >= limits.pingEvery) {
+            ++ws.pingTokens;
+            ws.tokensAt += limits.pingEvery;
+        }
+        if (ws.pingTokens >= limits.pingBurst) ws.tokensAt = now;
+        if (ws.pingTokens > 0) {
+            --ws.pingTokens;
+            return true;
+        }
+        ws.throttledUntil = ws.tokensAt + limits.pingEvery;
+        return false;
+    }
+
+    // How many bytes of the input may go to the frame library (at most
+    // len): whole frame headers only, so that each frame's kind is known,
+    // and nothing from a ping on while pings may not be answered.
+    std::size_t givable(WebSocket& ws, std::size_t len, Clock::time_point now) {
+        std::size_t give = 0;
+        while (give < len && give < ws.input.size()) {
+            if (ws.frameLeft == 0) {
+                const auto* b = reinterpret_cast<const unsigned char*>(ws.input.data() + give);
+                const std::size_t have = ws.input.size() - give;
+                if (have < 2) break;
+                const unsigned length7 = b[1] & 0x7f;
+                const std::size_t extended = length7 == 126 ? 2 : length7 == 127 ? 8 : 0;
+                const std::size_t head = 2 + extended + ((b[1] & 0x80) ? 4 : 0);
+                if (have < head) break;
+                std::uint64_t payload = length7;
+                if (extended) {
+                    payload = 0;
+                    for (std::size_t i = 0; i < extended; ++i) payload = (payload << 8) | b[2 + i];
+                }
+                if ((b[0] & 0x0f) == WSLAY_PING && !takePing(ws, now)) break;
+                // A length past any cap ends in the frame library's error.
+                ws.frameLeft = payload > (std::uint64_t{1} << 62) ? payload : payload + head;
+            }
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(ws.frameLeft, std::min(len - give, ws.input.size() - give)));
+            give += n;
+            ws.frameLeft -= n;
+        }
+        return give;
     }
 
     static ssize_t recvBytes(wslay_event_context_ptr ctx, uint8_t* buf, size_t len, int /*flags*/, void* user) {
         auto* ws = static_cast<WebSocket*>(user);
-        if (!ws->early.empty()) {
-            const std::size_t n = std::min(len, ws->early.size());
-            std::memcpy(buf, ws->early.data(), n);
-            ws->early.erase(0, n);
-            return static_cast<ssize_t>(n);
-        }
-        const ssize_t n = ::recv(ws->fd, buf, len, 0);
-        if (n > 0) return n;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            wslay_event_set_error(ctx, WSLAY_ERR_WOULDBLOCK);
-        } else {
+        const auto now = Clock::now();
+        for (;;) {
+            if (ws->throttledUntil) break;
+            if (const std::size_t give = ws->impl->givable(*ws, len, now); give > 0) {
+                std::memcpy(buf, ws->input.data(), give);
+                ws->input.erase(0, give);
+                return static_cast<ssize_t>(give);
+            }
+            if (ws->throttledUntil) break;
+            char chunk[16384];
+            const ssize_t n = ::recv(ws->fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                ws->input.append(chunk, static_cast<std::size_t>(n));
+                ws->heardAt = now;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
             if (ws->why.empty()) ws->why = n == 0 ? "closed by the browser" : std::strerror(errno);
             wslay_event_set_error(ctx, WSLAY_ERR_CALLBACK_FAILURE);
+            return -1;
         }
+        wslay_event_set_error(ctx, WSLAY_ERR_WOULDBLOCK);
         return -1;
     }
 
@@ -265,13 +548,19 @@ struct HttpServer::Impl {
 
     static void received(wslay_event_context_ptr /*ctx*/, const wslay_event_on_msg_recv_arg* arg, void* user) {
         auto* ws = static_cast<WebSocket*>(user);
-        if (arg->opcode == WSLAY_TEXT_FRAME && ws->announced && !ws->failed)
-            ws->impl->handler.message(ws->id,
-                                      std::string_view(reinterpret_cast<const char*>(arg->msg), arg->msg_length));
-        else if (arg->opcode == WSLAY_CONNECTION_CLOSE && ws->why.empty())
+        if (arg->opcode == WSLAY_TEXT_FRAME && ws->announced && !ws->failed) {
+            try {
+                ws->impl->handler.message(ws->id,
+                                          std::string_view(reinterpret_cast<const char*>(arg->msg), arg->msg_length));
+            } catch (const std::exception&) {
+                ws->failed = true;
+                ws->why = "the server failed on its message";
+            }
+        } else if (arg->opcode == WSLAY_CONNECTION_CLOSE && ws->why.empty()) {
             ws->why = "closed by the browser (" + std::to_string(arg->status_code) + ")";
-        else if (arg->opcode == WSLAY_BINARY_FRAME && ws->ctx)
+        } else if (arg->opcode == WSLAY_BINARY_FRAME && ws->ctx) {
             wslay_event_queue_close(ws->ctx, 1003, nullptr, 0);
+        }
     }
 
     // One message onto a connection's queue (send, sendBinary).
@@ -283,7 +572,43 @@ struct HttpServer::Impl {
         if (!ws.failed && (write || wslay_event_want_write(ws.ctx)) && wslay_event_want_write(ws.ctx) &&
             wslay_event_send(ws.ctx) != 0)
             ws.failed = true;
+        // What the frame library queued on its own (the answers to pings)
+        // counts as what we queued.
+        if (!ws.failed && ws.ctx && wslay_event_get_queued_msg_length(ws.ctx) > UNSENT_CAP) {
+            ws.failed = true;
+            ws.why = "closed: it does not read what is sent";
+        }
         if (ws.failed && ws.why.empty()) ws.why = "failed";
+    }
+
+    // Pings a silent page, and fails one that does not answer, or that does
+    // not answer our close.
+    void keepAlive(WebSocket& ws, Clock::time_point now) {
+        if (ws.failed || !ws.ctx) return;
+        if (wslay_event_get_close_sent(ws.ctx) && !ws.closingSince) ws.closingSince = now;
+        if (ws.pingedAt && ws.heardAt > *ws.pingedAt) ws.pingedAt.reset();
+        if (ws.closingSince) {
+            if (now - *ws.closingSince >= limits.pingAnswerTime) {
+                ws.failed = true;
+                ws.why += "; no answer to the close";
+            }
+        } else if (ws.pingedAt) {
+            if (now - *ws.pingedAt >= limits.pingAnswerTime) {
+                ws.failed = true;
+                ws.why = "gone: it answered no ping";
+            }
+        } else if (now - ws.heardAt >= limits.idleBeforePing && !wslay_event_get_close_sent(ws.ctx)) {
+            wslay_event_msg ping{WSLAY_PING, nullptr, 0};
+            wslay_event_queue_msg(ws.ctx, &ping);
+            ws.pingedAt = now;
+            pump(ws, false, true);
+        }
+    }
+
+    std::optional<Clock::time_point> keepAliveDue(const WebSocket& ws) const {
+        if (ws.failed || !ws.ctx) return std::nullopt;
+        if (ws.closingSince) return *ws.closingSince + limits.pingAnswerTime;
+        return ws.pingedAt ? *ws.pingedAt + limits.pingAnswerTime : ws.heardAt + limits.idleBeforePing;
     }
 
     bool finished(const WebSocket& ws) const {
@@ -293,109 +618,161 @@ struct HttpServer::Impl {
     void release(WebSocket& ws) {
         if (ws.ctx) wslay_event_context_free(ws.ctx);
         ws.ctx = nullptr;
-        // The library closes the socket (over TLS, its end of the pair).
+        // Over TLS the library would hold a failed connection open until
+        // the browser read what is still to be forwarded, which a browser
+        // that stopped reading never does: its TCP connection ends here.
+        if (ws.failed && ws.tcpFd >= 0) ::shutdown(ws.tcpFd, SHUT_RDWR);
+        // The library closes the socket (over TLS, its end of the pair, and
+        // the TCP connection).
         if (ws.urh) MHD_upgrade_action(ws.urh, MHD_UPGRADE_ACTION_CLOSE);
         ws.urh = nullptr;
     }
 };
 
-HttpServer::HttpServer(const ListenAddress& address, std::optional<TlsCredentials> tls, HttpHandler& handler)
-    : impl_(std::make_unique<Impl>(handler)) {
-    sockaddr_storage storage{};
-    const bool v6 = address.host.find(':') != std::string::npos;
-    if (v6) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(address.port);
-        if (inet_pton(AF_INET6, address.host.c_str(), &in6->sin6_addr) != 1)
-            throw Failure(DEVICE_UNAVAILABLE, addressText(address) + ": not a numeric address");
-    } else {
-        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
-        in->sin_family = AF_INET;
-        in->sin_port = htons(address.port);
-        if (inet_pton(AF_INET, address.host.c_str(), &in->sin_addr) != 1)
-            throw Failure(DEVICE_UNAVAILABLE, addressText(address) + ": not a numeric address");
-    }
-    unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_UPGRADE | MHD_USE_SUSPEND_RESUME;
-    if (v6) flags |= MHD_USE_IPv6;
+HttpServer::HttpServer(const ListenAddress& address, std::optional<TlsCredentials> tls, HttpHandler& handler,
+                       HttpLimits limits)
+    : impl_(std::make_unique<Impl>(handler, limits)) {
+    impl_->listener = std::make_unique<TcpListener>(address);
+    unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_UPGRADE | MHD_USE_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET;
     if (tls) {
         flags |= MHD_USE_TLS;
         impl_->tls = true;
         impl_->credentials = *tls;
     }
+    // The library's own cap is only a backstop: the slots judge first, and
+    // the pages have their own cap.
+    const std::size_t backstop = limits.slots.requestSlots + 64;
     std::vector<MHD_OptionItem> options = {
-        {MHD_OPTION_SOCK_ADDR, 0, &storage},
-        {MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(HTTP_MAX_CONNECTIONS), nullptr},
-        // A request that stops halfway is dropped; an upgraded connection
-        // is ours and not timed by the library.
+        {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(backstop), nullptr},
+        // A response that a peer reads too slowly is dropped; the request
+        // before it is timed by the slots, and an upgraded connection is
+        // ours and not timed by the library.
         {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
-        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::completed), nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::completed), impl_.get()},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::notify), impl_.get()},
     };
     if (tls) {
         options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(impl_->credentials.keyPem.c_str())});
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(impl_->credentials.certificatePem.c_str())});
+        options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(TLS_PRIORITIES)});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});
-    impl_->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::access, impl_.get(),
-                                     MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
-    if (!impl_->daemon) {
-        if (errno) throw listenFailure(address, errno);
-        throw Failure(DEVICE_UNAVAILABLE, addressText(address) + ": the HTTP server would not start");
-    }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
-    impl_->port = info ? info->port : address.port;
+    impl_->daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::access, impl_.get(), MHD_OPTION_ARRAY,
+                                     options.data(), MHD_OPTION_END);
+    if (!impl_->daemon)
+        throw Failure(DEVICE_UNAVAILABLE,
+                      addressText(address) + ": " + (errno ? std::strerror(errno) : "the HTTP server would not start"));
 }
 
 HttpServer::~HttpServer() {
     for (auto& [id, ws] : impl_->sockets) impl_->release(*ws);
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+    for (auto& [id, c] : impl_->connections)
+        if (c.peeking) ::close(c.fd);
 }
 
-std::uint16_t HttpServer::port() const { return impl_->port; }
+std::uint16_t HttpServer::port() const { return impl_->listener->port(); }
 bool HttpServer::tls() const { return impl_->tls; }
 
 void HttpServer::watch(std::vector<pollfd>& fds) {
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    Impl& im = *impl_;
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(im.daemon, MHD_DAEMON_INFO_EPOLL_FD);
     if (info) fds.push_back({info->epoll_fd, POLLIN, 0});
-    for (auto& [id, ws] : impl_->sockets) {
+    if (!im.acceptPausedUntil) fds.push_back({im.listener->fd(), POLLIN, 0});
+    for (auto& [id, c] : im.connections)
+        if (c.peeking) fds.push_back({c.fd, POLLIN, 0});
+    for (auto& [id, ws] : im.sockets) {
         if (ws->fd < 0 || !ws->ctx || ws->failed) continue;
         short events = 0;
-        if (wslay_event_want_read(ws->ctx)) events |= POLLIN;
+        if (wslay_event_want_read(ws->ctx) && !ws->throttledUntil) events |= POLLIN;
         if (wslay_event_want_write(ws->ctx)) events |= POLLOUT;
         fds.push_back({ws->fd, events, 0});
+        if (ws->tcpFd >= 0) fds.push_back({ws->tcpFd, POLLRDHUP, 0});
     }
 }
 
 int HttpServer::timeoutMs() {
-    // A socket that failed or an early message waiting is work for now.
-    for (auto& [id, ws] : impl_->sockets)
-        if (ws->fd >= 0 && (ws->failed || !ws->early.empty() || impl_->finished(*ws))) return 0;
-    if (!impl_->fresh.empty()) return 0;
+    Impl& im = *impl_;
+    // A socket that failed or input waiting is work for now.
+    for (auto& [id, ws] : im.sockets)
+        if (ws->orphan || (ws->fd >= 0 && (ws->failed || im.finished(*ws) ||
+                                            (!ws->input.empty() && !ws->throttledUntil && ws->announced))))
+            return 0;
+    if (!im.fresh.empty()) return 0;
+    const auto now = Clock::now();
+    long long limit = -1;
+    const auto shorter = [&limit, now](Clock::time_point due) {
+        const long long ms = std::max<long long>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        if (limit < 0 || ms < limit) limit = ms;
+    };
     MHD_UNSIGNED_LONG_LONG timeout = 0;
-    if (MHD_get_timeout(impl_->daemon, &timeout) != MHD_YES) return -1;
-    return static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, 60'000));
+    if (MHD_get_timeout(im.daemon, &timeout) == MHD_YES)
+        limit = static_cast<long long>(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, 60'000));
+    if (const auto due = im.slots.nextDeadline()) shorter(*due);
+    if (im.acceptPausedUntil) shorter(*im.acceptPausedUntil);
+    for (auto& [id, ws] : im.sockets) {
+        if (!ws->announced) continue;
+        if (ws->throttledUntil) shorter(*ws->throttledUntil);
+        if (const auto due = im.keepAliveDue(*ws)) shorter(*due);
+    }
+    return static_cast<int>(limit);
 }
 
 void HttpServer::run(const std::vector<pollfd>& fds) {
     Impl& im = *impl_;
-    for (auto& [id, ws] : im.sockets) ws->revents = 0;
-    for (const auto& p : fds)
-        for (auto& [id, ws] : im.sockets)
+    bool listenerReady = false;
+    std::vector<std::uint64_t> peeked;
+    for (auto& [id, ws] : im.sockets) ws->revents = ws->tcpRevents = 0;
+    for (const auto& p : fds) {
+        if (p.fd == im.listener->fd()) listenerReady = p.revents != 0;
+        for (auto& [id, c] : im.connections)
+            if (c.peeking && c.fd == p.fd && p.revents) peeked.push_back(id);
+        for (auto& [id, ws] : im.sockets) {
             if (ws->fd >= 0 && ws->fd == p.fd) ws->revents = p.revents;
+            if (ws->tcpFd >= 0 && ws->tcpFd == p.fd) ws->tcpRevents = p.revents;
+        }
+    }
     MHD_run(im.daemon);
+    for (auto it = im.sockets.begin(); it != im.sockets.end();)
+        it = it->second->orphan ? im.sockets.erase(it) : std::next(it);
+    const auto now = Clock::now();
+    if (im.acceptPausedUntil && now >= *im.acceptPausedUntil) im.acceptPausedUntil.reset();
+    if (listenerReady && !im.acceptPausedUntil) im.acceptWaiting();
+    for (std::uint64_t id : peeked)
+        if (im.connections.count(id) && im.connections.at(id).peeking) im.peek(id);
+    for (std::uint64_t id : im.slots.overdue(now)) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(
+            im.slots.trial(id) ? im.limits.slots.trialTime : im.limits.slots.requestTime);
+        char text[96];
+        std::snprintf(text, sizeof text, "ended: no whole request within %.1f s", seconds.count());
+        im.end(id, text, true);
+    }
     // Upgraded in this run: told to the handler before their first message.
     std::vector<Impl::WebSocket*> fresh;
     fresh.swap(im.fresh);
     for (Impl::WebSocket* ws : fresh) {
         ws->announced = true;
-        im.handler.opened(ws->id, ws->request);
-        im.pump(*ws, !ws->early.empty(), true);
+        try {
+            im.handler.opened(ws->id, ws->request);
+        } catch (const std::exception&) {
+            ws->failed = true;
+            ws->why = "the server failed to open it";
+        }
+        im.pump(*ws, !ws->input.empty(), true);
     }
     for (auto& [id, ws] : im.sockets) {
         if (ws->fd < 0 || !ws->announced) continue;
-        const bool readable = (ws->revents & (POLLIN | POLLHUP | POLLERR)) || !ws->early.empty();
-        im.pump(*ws, readable, ws->revents & POLLOUT);
+        if (ws->throttledUntil && now >= *ws->throttledUntil) ws->throttledUntil.reset();
+        const bool readable = (ws->revents & (POLLIN | POLLHUP | POLLERR)) || !ws->input.empty();
+        im.pump(*ws, readable && !ws->throttledUntil, ws->revents & POLLOUT);
+        if (ws->tcpRevents & (POLLRDHUP | POLLHUP | POLLERR)) {
+            // The browser's end of the TLS connection: what the library
+            // forwarded before it is read above; nothing more will come.
+            ws->failed = true;
+            if (ws->why.empty()) ws->why = "closed: the connection ended";
+        }
+        im.keepAlive(*ws, now);
     }
     for (auto it = im.sockets.begin(); it != im.sockets.end();) {
         Impl::WebSocket& ws = *it->second;
@@ -404,7 +781,11 @@ void HttpServer::run(const std::vector<pollfd>& fds) {
             const std::string why = ws.why.empty() ? "closed" : ws.why;
             im.release(ws);
             it = im.sockets.erase(it);
-            im.handler.closed(id, why);
+            try {
+                im.handler.closed(id, why);
+            } catch (const std::exception&) {
+                // Gone either way.
+            }
         } else {
             ++it;
         }
@@ -454,8 +835,10 @@ std::size_t HttpServer::unsent(ConnectionId id) const {
 }
 
 std::size_t HttpServer::webSocketCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(impl_->sockets.begin(), impl_->sockets.end(), [](const auto& e) { return e.second->announced; }));
+    return static_cast<std::size_t>(std::count_if(impl_->sockets.begin(), impl_->sockets.end(),
+                                                  [](const auto& e) { return !e.second->orphan; }));
 }
+
+std::size_t HttpServer::connectionCount() const { return impl_->connections.size(); }
 
 }  // namespace paragon::platform

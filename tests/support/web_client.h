@@ -1,10 +1,15 @@
 // web_client.h - a browser's side of the web server for tests and
 // benchmarks: one HTTP request and its response over TCP (optionally TLS,
 // trusting any certificate), and a WebSocket connection whose frames go
-// through libwslay's client side. Blocking, every wait bounded.
+// through libwslay's client side. Blocking, every wait bounded. A
+// connection may come from a given local address (a test's own network
+// namespace has several) and offer only some TLS versions.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gnutls/gnutls.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,23 +27,53 @@
 
 namespace paragon::test {
 
+// A TCP connection to an IPv4 address from the given local one.
+inline int connectFrom(const std::string& from, const std::string& host, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::inet_pton(AF_INET, host.c_str(), &remote.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("connect from " + from + " to " + host + ": " + why);
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
 class WebConnection {
 public:
-    WebConnection(const std::string& host, std::uint16_t port, bool tls = false)
-        : fd_(platform::connectTcp(host, port)) {
+    // priority: the TLS versions and ciphers offered, in GnuTLS's words;
+    // from: the local address to connect from ("" for any).
+    WebConnection(const std::string& host, std::uint16_t port, bool tls = false, const char* priority = nullptr,
+                  const std::string& from = "")
+        : fd_(from.empty() ? platform::connectTcp(host, port) : connectFrom(from, host, port)) {
         // connectTcp sets TCP_NODELAY, as browsers do: a frame's header and
         // payload may go in two writes.
         if (tls) {
             gnutls_certificate_allocate_credentials(&cred_);
             gnutls_init(&session_, GNUTLS_CLIENT);
-            gnutls_set_default_priority(session_);
+            if (priority)
+                gnutls_priority_set_direct(session_, priority, nullptr);
+            else
+                gnutls_set_default_priority(session_);
             gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, cred_);
             gnutls_transport_set_int(session_, fd_);
             gnutls_handshake_set_timeout(session_, 5000);
             int r;
             do r = gnutls_handshake(session_);
             while (r < 0 && !gnutls_error_is_fatal(r));
-            if (r < 0) throw std::runtime_error(std::string("TLS handshake: ") + gnutls_strerror(r));
+            if (r < 0) {
+                gnutls_deinit(session_);
+                gnutls_certificate_free_credentials(cred_);
+                ::close(fd_);
+                throw std::runtime_error(std::string("TLS handshake: ") + gnutls_strerror(r));
+            }
         }
     }
     ~WebConnection() {
@@ -51,6 +86,16 @@ public:
     WebConnection& operator=(const WebConnection&) = delete;
 
     int fd() const { return fd_; }
+    // The negotiated TLS version ("TLS1.3"), "" over plain TCP.
+    std::string tlsVersion() const {
+        return session_ ? gnutls_protocol_get_name(gnutls_protocol_get_version(session_)) : "";
+    }
+    // The connection's end without a close frame or a TLS close, as a
+    // killed tab or a lost network leaves it.
+    void drop() {
+        ::close(fd_);
+        fd_ = -1;
+    }
 
     void writeAll(const std::string& bytes) {
         std::size_t done = 0;
@@ -121,8 +166,8 @@ public:
             &WebConnection::msgCb};
         wslay_event_context_client_init(&ctx_, &callbacks, this);
     }
-    void sendText(const std::string& text) {
-        wslay_event_msg m{WSLAY_TEXT_FRAME, reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+    void sendText(const std::string& text, std::uint8_t opcode = WSLAY_TEXT_FRAME) {
+        wslay_event_msg m{opcode, reinterpret_cast<const uint8_t*>(text.data()), text.size()};
         wslay_event_queue_msg(ctx_, &m);
         while (wslay_event_want_write(ctx_))
             if (wslay_event_send(ctx_) != 0) throw std::runtime_error("WebSocket send failed");
@@ -165,6 +210,8 @@ public:
         }
     }
     bool closed() const { return closed_; }
+    int pings() const { return pings_; }  // pings the server sent (each answered)
+    int pongs() const { return pongs_; }  // answers to ours
     std::uint16_t closeCode() const { return closeCode_; }
     // The binary messages (the audio stream) read so far, in order; they
     // arrive while nextMessage() reads.
@@ -215,6 +262,10 @@ private:
             self->messages_.emplace_back(reinterpret_cast<const char*>(arg->msg), arg->msg_length);
         else if (arg->opcode == WSLAY_BINARY_FRAME)
             self->binaries_.emplace_back(reinterpret_cast<const char*>(arg->msg), arg->msg_length);
+        else if (arg->opcode == WSLAY_PING)
+            ++self->pings_;
+        else if (arg->opcode == WSLAY_PONG)
+            ++self->pongs_;
         else if (arg->opcode == WSLAY_CONNECTION_CLOSE) {
             self->closed_ = true;
             self->closeCode_ = arg->status_code;
@@ -230,6 +281,8 @@ private:
     std::deque<std::string> binaries_;
     bool closed_ = false;
     std::uint16_t closeCode_ = 0;
+    int pings_ = 0;
+    int pongs_ = 0;
 };
 
 // An upgrade request as a browser sends it.
