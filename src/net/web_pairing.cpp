@@ -1,6 +1,7 @@
 // web_pairing.cpp - see web_pairing.h.
 #include "web_pairing.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/crypto.h"
@@ -60,15 +61,32 @@ bool Pairing::refresh() {
     const std::string stamp = platform::fileStamp(path_);
     if (stamp == stamp_) return false;
     stamp_ = stamp;
-    const auto content = platform::readPrivateFile(path_);
-    const std::string token = content ? trimmedLower(*content) : "";
+    std::string token;
+    try {
+        const auto content = platform::readPrivateFile(path_);
+        token = content ? trimmedLower(*content) : "";
+        if (!content)
+            problem_ = path_ + ": gone";
+        else if (!isToken(token))
+            problem_ = path_ + ": not a pairing token";
+    } catch (const platform::Failure& f) {
+        token.clear();
+        problem_ = f.what();
+    } catch (const std::exception& e) {
+        token.clear();
+        problem_ = path_ + ": " + e.what();
+    }
     if (!isToken(token)) {
         // Gone or spoiled: nobody can pair until a good one is there, and
         // nobody paired before stays so.
-        take(platform::hexOf(platform::randomBytes(16)));
+        problem_ += "; pairing is refused until it holds a token again (paragon web-token --new makes one)";
+        const bool had = !token_.empty();
         token_.clear();
-        return true;
+        tokenDigest_.clear();
+        cookieHex_ = platform::hexOf(platform::randomBytes(32));  // matches no cookie ever given
+        return had;
     }
+    problem_.clear();
     if (token == token_) return false;
     take(token);
     return true;
@@ -107,19 +125,27 @@ std::string cookieIn(std::string_view header, std::string_view name) {
     return "";
 }
 
-bool FailureLimit::allowed(TimePoint now) {
-    if (!started_ || now - windowStart_ >= WINDOW) return true;
-    return failures_ < LIMIT;
+std::chrono::milliseconds SourceFailures::wait(const std::string& source, TimePoint now) const {
+    const auto it = sources_.find(source);
+    if (it == sources_.end() || now >= it->second.until) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(it->second.until - now);
 }
 
-bool FailureLimit::failed(TimePoint now) {
-    if (!started_ || now - windowStart_ >= WINDOW) {
-        started_ = true;
-        windowStart_ = now;
-        failures_ = 0;
+std::chrono::milliseconds SourceFailures::failed(const std::string& source, TimePoint now) {
+    std::erase_if(sources_, [now](const auto& e) { return now - e.second.last >= FORGET; });
+    if (!sources_.count(source) && sources_.size() >= SOURCES) {
+        const auto oldest = std::min_element(sources_.begin(), sources_.end(),
+                                             [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+        sources_.erase(oldest);
     }
-    ++failures_;
-    return failures_ == LIMIT;
+    Entry& e = sources_[source];
+    ++e.failures;
+    e.last = now;
+    if (e.failures <= FREE_FAILURES) return std::chrono::milliseconds(0);
+    const int doublings = std::min(e.failures - FREE_FAILURES - 1, 16);
+    const auto wait = std::min<std::chrono::milliseconds>(FIRST_WAIT * (1 << doublings), MAX_WAIT);
+    e.until = now + wait;
+    return wait;
 }
 
 }  // namespace paragon::net::web

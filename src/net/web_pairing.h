@@ -10,11 +10,19 @@
 // time) and the cookie, which is derived from the token. Making a new token
 // (`paragon web-token --new`) therefore revokes every cookie ever given, in
 // the running server too (it notices the file changed) and across restarts;
-// no list of paired browsers is kept anywhere.
+// no list of paired browsers is kept anywhere. A file that can no longer be
+// used (others may read it, a directory or a link put in its place, no
+// token in it) leaves the running server with no token: nobody can pair
+// and every paired browser loses its right, until a good one is there; the
+// server goes on.
+//
+// Failed attempts are counted per source address (SourceFailures), so
+// that they slow down whoever makes them and nobody else.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -32,9 +40,12 @@ public:
     std::string token() const { return token_; }  // 32 hexadecimal digits
     // A new token replaces the old: every paired browser must pair again.
     void renew();
-    // Re-reads the file when another process replaced it; true when the
-    // token changed.
+    // Re-reads the file when another process replaced or changed it; true
+    // when the token changed, also when it became unusable. Never throws.
     bool refresh();
+    // Why there is no token to pair with ("" while there is one): the file
+    // and the cause, with the cure.
+    const std::string& problem() const { return problem_; }
 
     // Whether a typed token (blanks around it and letter case ignored) is
     // the token.
@@ -53,29 +64,43 @@ private:
     std::string token_;
     std::string tokenDigest_;
     std::string cookieHex_;
+    std::string problem_;
 };
 
 // The value of a cookie in a Cookie header ("a=1; paragon_session=..."); ""
 // when it is not there.
 std::string cookieIn(std::string_view header, std::string_view name);
 
-// At most LIMIT failed attempts (a wrong token, a handshake without the
-// cookie) in each WINDOW; past that, attempts are refused unchecked until
-// the window ends, and the log gets one line for it, not one per attempt.
-class FailureLimit {
+// Failed attempts (a wrong token, a handshake without the paired cookie)
+// per source address. A source's first FREE_FAILURES cost nothing (a typing
+// mistake); after each further one its next attempt is refused unchecked
+// until it has waited, FIRST_WAIT at first and twice as long each time up
+// to MAX_WAIT. Nobody else waits for it, and a paired cookie is never
+// refused for it. A source is forgotten FORGET after its last failure; the
+// table holds at most SOURCES, the one that failed longest ago making room.
+class SourceFailures {
 public:
-    static constexpr int LIMIT = 10;
-    static constexpr std::chrono::seconds WINDOW{60};
+    static constexpr int FREE_FAILURES = 5;
+    static constexpr std::chrono::seconds FIRST_WAIT{1};
+    static constexpr std::chrono::seconds MAX_WAIT{64};
+    static constexpr std::chrono::minutes FORGET{15};
+    static constexpr std::size_t SOURCES = 1024;
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    bool allowed(TimePoint now);
-    // Counts a failure; true when this one reached the limit (log it once).
-    bool failed(TimePoint now);
+    // How long the source must still wait before its next attempt is
+    // looked at; 0 when it may try now.
+    std::chrono::milliseconds wait(const std::string& source, TimePoint now) const;
+    // Counts a failure of the source; the wait it has now.
+    std::chrono::milliseconds failed(const std::string& source, TimePoint now);
+    std::size_t sources() const { return sources_.size(); }
 
 private:
-    TimePoint windowStart_{};
-    int failures_ = 0;
-    bool started_ = false;
+    struct Entry {
+        int failures = 0;
+        TimePoint last{};
+        TimePoint until{};
+    };
+    std::map<std::string, Entry> sources_;
 };
 
 }  // namespace paragon::net::web

@@ -60,29 +60,30 @@ std::variant<memory::MemoryChannel, std::string> channelFromEdit(const MemoryEdi
 }  // namespace
 
 std::vector<std::string> acceptedHosts(const platform::ListenAddress& address, std::uint16_t port,
-                                       const std::vector<std::string>& interfaces) {
-    const std::string p = ":" + std::to_string(port);
-    const auto named = [&](const std::string& host) {
-        return host.find(':') != std::string::npos ? "[" + host + "]" + p : host + p;
-    };
-    std::vector<std::string> hosts;
+                                       const std::vector<std::string>& interfaces, bool tls) {
+    std::vector<std::string> names;
     if (address.everyInterface()) {
-        for (const auto& a : interfaces) hosts.push_back(named(a));
-        hosts.push_back("localhost" + p);
+        for (const auto& a : interfaces) names.push_back(a.find(':') != std::string::npos ? "[" + a + "]" : a);
+        names.push_back("localhost");
     } else {
-        hosts.push_back(named(address.host));
-        if (address.loopback()) hosts.push_back("localhost" + p);
+        names.push_back(address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host);
+        if (address.loopback()) names.push_back("localhost");
     }
-    for (auto& h : hosts) h = lower(h);
+    const bool defaultPort = port == (tls ? 443 : 80);
+    std::vector<std::string> hosts;
+    for (const auto& n : names) {
+        hosts.push_back(lower(n) + ":" + std::to_string(port));
+        if (defaultPort) hosts.push_back(lower(n));
+    }
     return hosts;
 }
 
 WebServer::WebServer(platform::Clock& clock, Pairing& pairing, WebConfig config)
     : clock_(clock), pairing_(pairing), config_(std::move(config)) {
-    http_ = std::make_unique<platform::HttpServer>(config_.address, config_.tls, *this);
-    hosts_ =
-        acceptedHosts(config_.address, http_->port(),
-                      config_.address.everyInterface() ? platform::interfaceAddresses() : std::vector<std::string>{});
+    http_ = std::make_unique<platform::HttpServer>(config_.address, config_.tls, *this, config_.limits);
+    hosts_ = acceptedHosts(
+        config_.address, http_->port(),
+        config_.address.everyInterface() ? platform::interfaceAddresses() : std::vector<std::string>{}, tls());
 }
 
 WebServer::~WebServer() { detach(); }
@@ -136,6 +137,13 @@ bool WebServer::paired(const std::string& cookieHeader) {
 
 void WebServer::refreshPairing() {
     if (pairing_.refresh()) ++pairingGeneration_;
+    // A token file that cannot be used stops nothing but the pairing: told
+    // once for each new cause.
+    if (pairing_.problem() != pairingProblem_) {
+        pairingProblem_ = pairing_.problem();
+        log(pairingProblem_.empty() ? "pairing token readable again: pairing is open"
+                                    : "pairing refused: " + pairingProblem_);
+    }
 }
 
 // The pages paired under an earlier token lose their connection: a new
@@ -152,17 +160,15 @@ void WebServer::closeUnpaired() {
 }
 
 platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
-    if (!hostAccepted(r.host)) {
-        log(r.peer + " refused: Host \"" + r.host.substr(0, 80) + "\" is not this server");
-        return plain(421, "this server does not answer for that host name");
-    }
+    if (!hostAccepted(r.host))
+        return refuse(r, "Host", r.peer + " refused: Host \"" + r.host.substr(0, 80) + "\" is not this server",
+                      plain(421, "this server does not answer for that host name"));
     // A browser sends Origin with every POST and WebSocket handshake; a
     // page of another site cannot make it name this server.
     const bool mutating = r.method != "GET" || r.webSocket;
-    if ((mutating || !r.origin.empty()) && !originAccepted(r.origin)) {
-        log(r.peer + " refused: Origin \"" + r.origin.substr(0, 80) + "\" is not this server");
-        return plain(403, "requests from other sites are refused");
-    }
+    if ((mutating || !r.origin.empty()) && !originAccepted(r.origin))
+        return refuse(r, "Origin", r.peer + " refused: Origin \"" + r.origin.substr(0, 80) + "\" is not this server",
+                      plain(403, "requests from other sites are refused"));
     if (r.path == "/" || r.path == "/index.html") {
         if (r.method != "GET") return plain(405, "GET only");
         const std::string_view page = pageDocument();
@@ -178,11 +184,15 @@ platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
              {"X-Frame-Options", "DENY"},
              {"Content-Security-Policy",
               "default-src 'none'; script-src 'unsafe-inline' blob:; style-src 'unsafe-inline'; img-src data:; "
-              "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'"}}};
+              "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'"}},
+            paired(r.cookie)};
     }
     if (r.path == "/session") {
         if (r.method != "GET") return plain(405, "GET only");
-        return paired(r.cookie) ? plain(200, "paired") : plain(401, "not paired");
+        if (!paired(r.cookie)) return plain(401, "not paired");
+        platform::HttpResponse ok = plain(200, "paired");
+        ok.vouched = true;
+        return ok;
     }
     if (r.path == "/pair") {
         if (r.method != "POST") return plain(405, "POST only");
@@ -190,31 +200,65 @@ platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
     }
     if (r.path == "/ws") {
         if (!r.webSocket) return plain(400, "a WebSocket handshake only");
-        const auto now = clock_.steadyNow();
-        if (!limit_.allowed(now)) return plain(429, "too many failed attempts; wait a minute");
+        // A paired cookie is never refused for anybody's failures; without
+        // it, the attempt counts against its own source.
         if (!paired(r.cookie)) {
-            log(r.peer + " refused: WebSocket without a paired cookie");
-            if (limit_.failed(now)) log("failed attempts limited: the next minute's are refused unchecked");
-            return plain(403, "not paired");
+            const auto now = clock_.steadyNow();
+            if (const auto wait = failures_.wait(r.source, now); wait.count() > 0) return tooSoon(r, wait);
+            failures_.failed(r.source, now);
+            return refuse(r, "WebSocket without a paired cookie", r.peer + " refused: WebSocket without a paired cookie",
+                          plain(403, "not paired"));
         }
-        if (browsers_.size() >= MAX_BROWSERS) return plain(503, "too many pages are connected");
-        return platform::HttpResponse{101, "", "", {}};
+        // Counted from the 101 on, so handshakes back to back cannot pass
+        // the cap before their pages open.
+        if (http_->webSocketCount() >= MAX_BROWSERS) {
+            platform::HttpResponse full = plain(503, "too many pages are connected");
+            full.vouched = true;
+            return refuse(r, "pages", r.peer + " refused: " + std::to_string(MAX_BROWSERS) + " pages are connected",
+                          full);
+        }
+        return platform::HttpResponse{101, "", "", {}, true};
     }
     return plain(404, "not found");
 }
 
+platform::HttpResponse WebServer::refuse(const platform::HttpRequest& r, const std::string& reason,
+                                         const std::string& line, platform::HttpResponse answer) {
+    logRefusal(r.source, reason, line);
+    return answer;
+}
+
+platform::HttpResponse WebServer::tooSoon(const platform::HttpRequest& r, std::chrono::milliseconds wait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    platform::HttpResponse answer =
+        plain(429, "too many failed attempts from this address; try again in " + std::to_string(seconds) + " s");
+    answer.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return refuse(r, "too soon after failed attempts",
+                  r.peer + " refused unchecked: too soon after this address's failed attempts", answer);
+}
+
+void WebServer::logRefusal(const std::string& source, const std::string& reason, const std::string& line) {
+    for (const std::string& l : refusals_.refused(source, reason, line, clock_.steadyNow())) log(l);
+}
+
+void WebServer::refused(const std::string& source, const std::string& why) {
+    logRefusal(source, why, source + " " + why);
+}
+
 platform::HttpResponse WebServer::pair(const platform::HttpRequest& r) {
     const auto now = clock_.steadyNow();
-    if (!limit_.allowed(now)) return plain(429, "too many failed attempts; wait a minute");
+    if (const auto wait = failures_.wait(r.source, now); wait.count() > 0) return tooSoon(r, wait);
     refreshPairing();
+    if (pairing_.token().empty())
+        return refuse(r, "no token", r.peer + " refused: pairing is off (" + pairing_.problem() + ")",
+                      plain(503, "pairing is off: the server's token file cannot be used; its log says why"));
     // The form's one field, "token=..." (URL-encoded hex needs no decoding),
     // or the token alone.
     std::string typed = r.body;
     if (typed.rfind("token=", 0) == 0) typed.erase(0, 6);
     if (!pairing_.tokenMatches(typed)) {
-        log(r.peer + " refused: wrong pairing token");
-        if (limit_.failed(now)) log("failed attempts limited: the next minute's are refused unchecked");
-        return plain(403, "wrong token");
+        failures_.failed(r.source, now);
+        return refuse(r, "wrong pairing token", r.peer + " refused: wrong pairing token", plain(403, "wrong token"));
     }
     log(r.peer + " paired");
     std::string cookie = std::string(COOKIE_NAME) + "=" + pairing_.cookieValue() +
@@ -222,6 +266,7 @@ platform::HttpResponse WebServer::pair(const platform::HttpRequest& r) {
     if (tls()) cookie += "; Secure";
     platform::HttpResponse ok = plain(200, "paired");
     ok.headers.emplace_back("Set-Cookie", cookie);
+    ok.vouched = true;
     return ok;
 }
 
@@ -240,8 +285,6 @@ void WebServer::closed(platform::ConnectionId id, const std::string& why) {
     browsers_.erase(it);
     std::erase_if(queue_, [id](const Job& j) { return j.browser == id; });
 }
-
-void WebServer::refused(const std::string& source, const std::string& why) { log(source + " " + why); }
 
 void WebServer::sendTo(platform::ConnectionId id, const std::string& text) { http_->send(id, text); }
 
@@ -418,6 +461,8 @@ int WebServer::sleepLimitMs(platform::WaitPlace place) {
         ms = std::max<long long>(ms, 0);
         if (limit < 0 || ms < limit) limit = static_cast<int>(ms);
     };
+    if (const auto due = refusals_.nextDue())
+        shorter(std::chrono::ceil<std::chrono::milliseconds>(*due - clock_.steadyNow()).count());
     if (browsers_.empty()) return limit;
     // A change made elsewhere (a key, a client) reaches the pages at once;
     // the clock's minute within a second.
@@ -448,6 +493,7 @@ bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place)
     Nest nest(depth_);
     http_->run(fds);
     forwardAudio();
+    for (const std::string& l : refusals_.due(clock_.steadyNow())) log(l);
     if (!browsers_.empty() && clock_.steadyNow() - pairingCheckedAt_ >= PAIRING_CHECK) {
         pairingCheckedAt_ = clock_.steadyNow();
         closeUnpaired();

@@ -37,7 +37,10 @@
 // this server; pairing (POST /pair with the token) gives an HttpOnly,
 // SameSite=Strict cookie (Secure over HTTPS); the WebSocket handshake and
 // every message on it check the cookie against the current token. Failed
-// attempts are logged and limited (web_pairing.h).
+// attempts slow down their own source only (web_pairing.h). A request with
+// the paired cookie or the right token is vouched for, so its connection
+// may use the reserve of connections (platform/connection_slots.h). The
+// refusals go to the log a few lines per flood (refusal_log.h).
 #pragma once
 
 #include <chrono>
@@ -59,6 +62,7 @@
 #include "platform/signals.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "refusal_log.h"
 #include "turns.h"
 #include "web_messages.h"
 #include "web_pairing.h"
@@ -72,6 +76,7 @@ struct WebConfig {
     platform::ListenAddress address{"127.0.0.1", 8532};
     std::optional<platform::TlsCredentials> tls;
     std::chrono::milliseconds statusAge{1000};
+    platform::HttpLimits limits;  // the program's own; tests shorten the times
 };
 
 struct WebEvents {
@@ -85,9 +90,11 @@ struct WebEvents {
 
 // The Host headers a server on this address and port answers: the address
 // with the port ("127.0.0.1:8532", "[::1]:8532"), "localhost:PORT" on
-// loopback, every interface address for 0.0.0.0 and ::.
+// loopback, every interface address for 0.0.0.0 and ::; on the scheme's
+// own port (80, or 443 over TLS), where browsers leave the port out, each
+// also without it.
 std::vector<std::string> acceptedHosts(const platform::ListenAddress& address, std::uint16_t port,
-                                       const std::vector<std::string>& interfaces);
+                                       const std::vector<std::string>& interfaces, bool tls = false);
 
 class WebServer : public platform::WaitHook, public platform::HttpHandler {
 public:
@@ -159,6 +166,10 @@ private:
     bool hostAccepted(const std::string& host) const;
     bool originAccepted(const std::string& origin) const;
     platform::HttpResponse pair(const platform::HttpRequest& request);
+    platform::HttpResponse refuse(const platform::HttpRequest& request, const std::string& reason,
+                                  const std::string& line, platform::HttpResponse answer);
+    platform::HttpResponse tooSoon(const platform::HttpRequest& request, std::chrono::milliseconds wait);
+    void logRefusal(const std::string& source, const std::string& reason, const std::string& line);
     bool paired(const std::string& cookieHeader);
     void refreshPairing();
     void closeUnpaired();
@@ -197,7 +208,9 @@ private:
     std::map<platform::ConnectionId, Browser> browsers_;
     std::deque<Job> queue_;
     std::optional<Transfer> transfer_;
-    FailureLimit limit_;
+    SourceFailures failures_;
+    RefusalLog refusals_;
+    std::string pairingProblem_;  // the last one logged
     // Each new token found in the file counts one up; the file is looked at
     // on every pairing, handshake and message, and while pages are
     // connected at least every PAIRING_CHECK.

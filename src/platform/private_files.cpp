@@ -96,10 +96,12 @@ void writePrivateFile(const std::string& path, const std::string& content) {
 }
 
 std::string fileStamp(const std::string& path) {
+    // lstat: a link put in the file's place is a change, even to the file.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "0";
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-           "." + std::to_string(st.st_mtim.tv_nsec);
+    if (::lstat(path.c_str(), &st) != 0) return "0";
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mode) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 }  // namespace paragon::platform

@@ -19,9 +19,10 @@ std::optional<std::string> readPrivateFile(const std::string& path);
 // Makes the directory (0700) as needed and writes the file (0600). Throws
 // Failure naming the path and the cause.
 void writePrivateFile(const std::string& path, const std::string& content);
-// A stamp of the file's identity and last change (inode, size, modification
-// time in nanoseconds), to notice that another process replaced it; 0 when
-// it does not exist.
+// A stamp of the file's identity and last change (inode, mode, size,
+// modification and status change times in nanoseconds; of a link itself,
+// not what it names), to notice that another process replaced or changed
+// it; 0 when it does not exist.
 std::string fileStamp(const std::string& path);
 
 }  // namespace paragon::platform

@@ -84,7 +84,7 @@ struct WebServed : ::testing::Test {
     }
 
     platform::HttpResponse ask(std::string method, std::string path, std::string h, std::string o, std::string c,
-                               bool webSocket = false, std::string body = "") {
+                               bool webSocket = false, std::string body = "", std::string source = "127.0.0.1") {
         platform::HttpRequest r;
         r.method = std::move(method);
         r.path = std::move(path);
@@ -92,14 +92,21 @@ struct WebServed : ::testing::Test {
         r.origin = std::move(o);
         r.cookie = std::move(c);
         r.body = std::move(body);
-        r.peer = "127.0.0.1:1";
+        r.peer = source + ":1";
+        r.source = source;
         r.webSocket = webSocket;
         return server.request(r);
     }
-    bool loggedWith(const std::string& text) const {
-        for (const auto& l : logged)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
+    bool loggedWith(const std::string& text) const { return loggedCount(text) > 0; }
+    long loggedCount(const std::string& text) const {
+        return std::count_if(logged.begin(), logged.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    platform::HttpResponse pairFrom(const std::string& source, const std::string& token) {
+        return ask("POST", "/pair", host, origin, "", false, "token=" + token, source);
+    }
+    platform::HttpResponse handshakeFrom(const std::string& source, const std::string& withCookie) {
+        return ask("GET", "/ws", host, origin, withCookie, true, "", source);
     }
 };
 
@@ -160,18 +167,58 @@ TEST_F(WebServed, OnlyAPairedPageOfThisServerGetsIn) {
     EXPECT_TRUE(loggedWith("refused: Host \"evil.example"));
 }
 
-TEST_F(WebServed, FailedAttemptsAreLimitedAndLoggedOnce) {
-    for (int i = 0; i < FailureLimit::LIMIT; ++i)
-        EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=wrong").status, 403);
-    // Past the limit even the right token waits for the window's end.
-    EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=" + pairing.token()).status, 429);
-    EXPECT_EQ(ask("GET", "/ws", host, origin, "", true).status, 429);
-    EXPECT_EQ(
-        std::count_if(logged.begin(), logged.end(),
-                      [](const std::string& l) { return l.find("failed attempts limited") != std::string::npos; }),
-        1);
-    clock.steady += FailureLimit::WINDOW;
-    EXPECT_EQ(ask("POST", "/pair", host, origin, "", false, "token=" + pairing.token()).status, 200);
+// The failures of one address slow that address down and nobody else: the
+// operator's right token and a paired page's cookie get in whatever
+// another address does, and a paired cookie gets in even from the failing
+// address.
+TEST_F(WebServed, FailedAttemptsSlowDownTheirOwnAddressOnly) {
+    const std::string token = pairing.token();
+    for (int i = 0; i < 20; ++i) {
+        pairFrom("192.0.2.66", "wrong");
+        handshakeFrom("192.0.2.66", "");
+    }
+    EXPECT_EQ(pairFrom("127.0.0.1", token).status, 200) << "the right token from elsewhere";
+    EXPECT_EQ(handshakeFrom("192.0.2.7", cookie).status, 101) << "a paired page from elsewhere";
+    EXPECT_EQ(handshakeFrom("192.0.2.66", cookie).status, 101) << "a paired page from the failing address";
+    EXPECT_TRUE(pairFrom("127.0.0.1", token).vouched) << "the operator's connection may use the reserve";
+    EXPECT_TRUE(handshakeFrom("127.0.0.1", cookie).vouched);
+    EXPECT_FALSE(handshakeFrom("127.0.0.1", "").vouched);
+    // The failing address itself: refused unchecked, even with the right
+    // token, until it has waited; then looked at again.
+    const auto slowed = pairFrom("192.0.2.66", token);
+    EXPECT_EQ(slowed.status, 429);
+    EXPECT_TRUE(std::any_of(slowed.headers.begin(), slowed.headers.end(),
+                            [](const auto& h) { return h.first == "Retry-After"; }));
+    clock.steady += SourceFailures::MAX_WAIT;
+    EXPECT_EQ(pairFrom("192.0.2.66", token).status, 200);
+}
+
+TEST(SourceFailures, FreeAttemptsThenGrowingWaitsInABoundedTable) {
+    SourceFailures f;
+    std::chrono::steady_clock::time_point now{};
+    for (int i = 0; i < SourceFailures::FREE_FAILURES; ++i) EXPECT_EQ(f.failed("a", now).count(), 0) << i;
+    EXPECT_EQ(f.wait("a", now).count(), 0);
+    std::chrono::milliseconds last{0};
+    for (int i = 0; i < 12; ++i) {
+        const auto wait = f.failed("a", now);
+        EXPECT_GE(wait, last) << i;
+        EXPECT_LE(wait, SourceFailures::MAX_WAIT) << i;
+        last = wait;
+        EXPECT_EQ(f.wait("a", now), wait);
+        EXPECT_EQ(f.wait("b", now).count(), 0) << "another address waits for nothing";
+        now += wait;
+        EXPECT_EQ(f.wait("a", now).count(), 0) << "after its wait it may try again";
+    }
+    EXPECT_EQ(last, SourceFailures::MAX_WAIT);
+    EXPECT_EQ(f.failed("a", now), SourceFailures::MAX_WAIT) << "the wait stays at its most";
+    // Forgotten after a quiet while; and however many addresses fail, the
+    // table stays within its size.
+    now += SourceFailures::FORGET;
+    EXPECT_EQ(f.wait("a", now).count(), 0);
+    for (std::size_t i = 0; i < 3 * SourceFailures::SOURCES; ++i) f.failed("10.0." + std::to_string(i), now);
+    EXPECT_LE(f.sources(), SourceFailures::SOURCES);
+    for (int i = 0; i < SourceFailures::FREE_FAILURES; ++i) f.failed("c", now);
+    EXPECT_GT(f.failed("c", now).count(), 0) << "a new address counts from the start in a full table";
 }
 
 TEST_F(WebServed, ANewTokenUnpairsEveryBrowserAlsoInTheRunningServer) {
@@ -677,6 +724,153 @@ TEST_F(WebServed, AudioGoesOnlyToPairedPagesThatAskedInTheFormTheyAsked) {
     listener.c.nextMessage(200);
     EXPECT_EQ(listener.c.binaries().size(), before);
     EXPECT_TRUE(loggedWith("audio: capturing from plughw:CARD=CODEC,DEV=0"));
+}
+
+}  // namespace
+}  // namespace paragon::net::web
+
+namespace paragon::net::web {
+namespace {
+
+// The token file replaced under the running server by one it must not
+// use: the pairing is refused and the log says why, the open page loses
+// its right as for a new token, and the server goes on; a good file again
+// opens the pairing.
+TEST_F(WebServed, ATokenFileSpoiledUnderTheRunningServerStopsOnlyThePairing) {
+    const std::string token = pairing.token();
+    const std::string path = dir.file("web-token");
+    const std::string elsewhere = dir.file("elsewhere");
+    platform::writePrivateFile(elsewhere, token + "\n");
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a file others may read",
+         [&] {
+             platform::writePrivateFile(path + ".tmp", token + "\n");
+             ::chmod((path + ".tmp").c_str(), 0644);
+             ::rename((path + ".tmp").c_str(), path.c_str());
+         }},
+        {"a directory",
+         [&] {
+             ::unlink(path.c_str());
+             ::mkdir(path.c_str(), 0700);
+         }},
+        {"a symbolic link to a good token",
+         [&] {
+             ::unlink(path.c_str());
+             ::symlink(elsewhere.c_str(), path.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        ::rmdir(path.c_str());
+        ::unlink(path.c_str());
+        platform::writePrivateFile(path, token + "\n");
+        {
+            Running running(server);
+            Page page(*this);
+            ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null()) << c.what;
+            c.spoil();
+            page.c.sendText(R"({"type":"command","op":"frequency","hz":7074000,"id":1})");
+            EXPECT_EQ(page.replyTo(1)["type"], "error") << c.what;
+            while (page.c.nextMessage(2000)) {
+            }
+            EXPECT_TRUE(page.c.closed()) << c.what;
+            EXPECT_EQ(page.c.closeCode(), 1008) << c.what;
+        }
+        EXPECT_EQ(ask("GET", "/session", host, "", cookie).status, 401) << c.what;
+        EXPECT_EQ(ask("GET", "/ws", host, origin, cookie, true).status, 403) << c.what;
+        EXPECT_EQ(pairFrom("127.0.0.1", token).status, 503) << c.what;
+        EXPECT_TRUE(loggedWith("pairing refused: " + path)) << c.what;
+        EXPECT_EQ(ask("GET", "/", host, "", "").status, 200) << c.what << ": the page is still served";
+    }
+    ::unlink(path.c_str());
+    platform::writePrivateFile(path, token + "\n");
+    EXPECT_EQ(pairFrom("127.0.0.1", token).status, 200);
+    EXPECT_TRUE(loggedWith("pairing token readable again"));
+}
+
+// Handshakes sent back to back, all answered before any page opens: the
+// cap holds all the same.
+TEST_F(WebServed, ThePageCapIsCountedAtTheHandshake) {
+    std::vector<std::unique_ptr<paragon::test::WebConnection>> pages;
+    for (std::size_t i = 0; i < MAX_BROWSERS + 8; ++i) {
+        pages.push_back(std::make_unique<paragon::test::WebConnection>("127.0.0.1", server.port()));
+        pages.back()->writeAll(paragon::test::upgradeRequest(host, origin, cookie));
+    }
+    Running running(server);
+    std::size_t upgraded = 0, refused = 0;
+    for (auto& p : pages) {
+        const int status = p->readResponse().status;
+        upgraded += status == 101;
+        refused += status == 503;
+    }
+    EXPECT_EQ(upgraded, MAX_BROWSERS);
+    EXPECT_EQ(refused, 8u);
+}
+
+// A flood of refusals from one address is a line, then a count.
+TEST_F(WebServed, RefusalsAreLoggedOncePerAddressAndReasonWithACount) {
+    for (int i = 0; i < 1000; ++i) {
+        ask("GET", "/", "evil.example", "", "", false, "", "192.0.2.66");
+        pairFrom("192.0.2.66", "wrong");
+    }
+    ask("GET", "/", "evil.example", "", "", false, "", "192.0.2.67");
+    EXPECT_EQ(loggedCount("192.0.2.66:1 refused: Host"), 1);
+    EXPECT_EQ(loggedCount("192.0.2.67:1 refused: Host"), 1) << "another address is logged on its own";
+    EXPECT_LE(loggedCount("192.0.2.66"), 3) << "a wrong token and the waits after it: a line each";
+    clock.steady += RefusalLog::INTERVAL;
+    std::vector<pollfd> fds;
+    server.watch(fds);
+    server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    EXPECT_TRUE(loggedWith("192.0.2.66: 999 more refused (Host) in 60 s, left out of the log"));
+    ask("GET", "/", "evil.example", "", "", false, "", "192.0.2.66");
+    EXPECT_EQ(loggedCount("192.0.2.66:1 refused: Host"), 2) << "a new interval logs again";
+}
+
+TEST(RefusalLog, ALineThenACountPerSourceAndReasonInABoundedTable) {
+    RefusalLog log;
+    std::chrono::steady_clock::time_point now{};
+    EXPECT_EQ(log.refused("a", "Host", "a refused: Host x", now), std::vector<std::string>{"a refused: Host x"});
+    EXPECT_TRUE(log.refused("a", "Host", "a refused: Host y", now).empty());
+    EXPECT_EQ(log.refused("a", "Origin", "a refused: Origin", now).size(), 1u) << "another reason";
+    EXPECT_EQ(log.refused("b", "Host", "b refused: Host", now).size(), 1u) << "another source";
+    EXPECT_EQ(log.nextDue(), now + RefusalLog::INTERVAL) << "only a's Host has a count to tell";
+    EXPECT_TRUE(log.due(now + RefusalLog::INTERVAL - std::chrono::milliseconds(1)).empty());
+    EXPECT_EQ(log.due(now + RefusalLog::INTERVAL),
+              std::vector<std::string>{"a: 1 more refused (Host) in 60 s, left out of the log"});
+    EXPECT_FALSE(log.nextDue());
+    // Past its size the table counts the rest together.
+    now += 2 * RefusalLog::INTERVAL;
+    log.due(now);
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < 10 * RefusalLog::KEYS; ++i)
+        lines += log.refused("10.0." + std::to_string(i), "Host", "line", now).size();
+    EXPECT_EQ(lines, RefusalLog::KEYS + 1);
+    const auto summaries = log.due(now + RefusalLog::INTERVAL);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].rfind("other addresses: ", 0), 0u) << summaries[0];
+}
+
+TEST(AcceptedHosts, TheBareHostOnTheSchemesOwnPort) {
+    using V = std::vector<std::string>;
+    const struct {
+        platform::ListenAddress address;
+        std::uint16_t port;
+        bool tls;
+        V hosts;
+    } cases[] = {
+        {{"127.0.0.1", 0}, 8532, false, {"127.0.0.1:8532", "localhost:8532"}},
+        {{"127.0.0.1", 0}, 80, false, {"127.0.0.1:80", "127.0.0.1", "localhost:80", "localhost"}},
+        {{"127.0.0.1", 0}, 443, false, {"127.0.0.1:443", "localhost:443"}},
+        {{"192.0.2.7", 0}, 443, true, {"192.0.2.7:443", "192.0.2.7"}},
+        {{"192.0.2.7", 0}, 80, true, {"192.0.2.7:80"}},
+        {{"::1", 0}, 443, true, {"[::1]:443", "[::1]", "localhost:443", "localhost"}},
+        {{"0.0.0.0", 0}, 443, true, {"192.0.2.7:443", "192.0.2.7", "[fe80::1]:443", "[fe80::1]", "localhost:443", "localhost"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(acceptedHosts(c.address, c.port, {"192.0.2.7", "fe80::1"}, c.tls), c.hosts)
+            << c.address.host << " " << c.port << " tls " << c.tls;
 }
 
 }  // namespace
