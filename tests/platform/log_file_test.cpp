@@ -1,5 +1,7 @@
 // The server's log file: where it is, that it is made with its directories
-// and appended to by each run, one stamped line per entry.
+// and appended to by each run, one stamped line per entry, bounded with one
+// earlier file; and the one-line form of what clients sent, which drives
+// no terminal or viewer that shows it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/install_paths.h"
 #include "platform/log_file.h"
+#include "platform/trace.h"
 #include "support/temp_dir.h"
 
 namespace paragon::platform {
@@ -76,6 +79,44 @@ TEST(LogFile, MadeWithItsDirectoriesAndAppendedToByEachRun) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("state/paragon").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a state directory is the user's own";
+}
+
+TEST(LogFile, BoundedWithOneEarlierFileAlsoWhenTwoRunsShareIt) {
+    test::TempDir dir("log");
+    const std::string path = dir.file("server.log");
+    constexpr std::size_t CAP = 2000;
+    {
+        LogFile first(path, CAP);
+        LogFile second(path, CAP);
+        for (int i = 0; i < 300; ++i) (i % 2 ? second : first).line("line " + std::to_string(i) + std::string(40, '-'));
+    }
+    const std::string now = test::readFile(path), before = test::readFile(path + ".1");
+    EXPECT_LE(now.size(), CAP);
+    EXPECT_LE(before.size(), CAP);
+    EXPECT_GT(before.size(), CAP / 2) << "the earlier file is kept";
+    EXPECT_NE(now.find("line 299-"), std::string::npos) << "the newest line is in the file";
+    EXPECT_FALSE(std::ifstream(path + ".2")) << "one earlier file only";
+}
+
+TEST(LogLine, ControlsOfEveryKindShownAsDots) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"esc\x1b[2Jbell\x07" "del\x7f", "esc.[2Jbell.del."},
+        {"csi \xc2\x9b" "31m", "csi .31m"},                 // U+009B, the C1 control sequence introducer
+        {"raw \x9b" "31m", "raw .31m"},                      // not UTF-8 at all
+        {"nel \xc2\x85 end", "nel . end"},                   // U+0085, a C1 line end
+        {"a\xe2\x80\xae" "txt.exe", "a.txt.exe"},           // U+202E turns what follows around
+        {"\xe2\x81\xa6isolate\xe2\x81\xa9", ".isolate."},  // U+2066, U+2069
+        {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls.ps."},      // line and paragraph separators
+        {"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xbb"},
+        {"overlong \xc0\xaf", "overlong .."},
+        {"cut \xe2\x80", "cut .."},
+        {"surrogate \xed\xa0\x80", "surrogate ..."},
+        {"beyond \xf4\x90\x80\x80", "beyond ...."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(oneLine(c.text), c.shown) << c.text;
 }
 
 TEST(LogFile, OneThatCannotBeOpenedIsAFailureNamingIt) {
