@@ -132,6 +132,10 @@ const OptionRow OPTIONS[] = {
      "-|serve|web-token", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
      [](const Options& o) { return std::vector<std::string>{o.web ? platform::addressText(*o.web) : ""}; },
      [](Options& o) { o.web.reset(); }},
+    {"web-https", "", "serve the browser remote over HTTPS on loopback too (beyond loopback it always is)", true,
+     "-|serve", [](Options& o, const std::string& v) { o.webHttps = flagValue(v); },
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.webHttps)}; },
+     [](Options& o) { o.webHttps = false; }},
     {"audio", "DEVICE",
      "capture the radio's receive audio from this ALSA device for the browser remote's pages (default, "
      "plughw:CARD=...,DEV=0; paragon audio-devices lists them); none: no audio",

@@ -40,6 +40,7 @@ struct Options {
     std::chrono::milliseconds statusAge{1000};      // a get is answered from a status younger than this
     // The browser remote, in both modes: none unless asked for.
     std::optional<platform::ListenAddress> web;
+    bool webHttps = false;  // HTTPS also on loopback (beyond it, always)
     // --audio DEVICE: the ALSA capture device of the radio's receive audio,
     // for the pages; none: nothing is opened.
     std::optional<std::string> audio;

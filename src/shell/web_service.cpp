@@ -86,7 +86,7 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     net::web::WebConfig config;
     config.address = address;
     config.statusAge = options.statusAge;
-    if (!address.loopback()) {
+    if (!address.loopback() || options.webHttps) {
         config.tls = credentialsFor(address);
         remote.fingerprint = platform::fingerprintOf(config.tls->certificatePem);
     }
@@ -140,7 +140,9 @@ std::vector<std::string> pairingLines(WebRemote& remote) {
     // At most four addresses: the window has room for them and the token.
     std::vector<std::string> lines = urlLines("BROWSER REMOTE  ", remote.bound, remote.server->tls());
     if (lines.size() > 4) lines.resize(4);
-    lines.push_back("PAIRING TOKEN   " + remote.pairing->token());
+    // A token file spoiled meanwhile: no token to show, and the log says why.
+    const std::string token = remote.pairing->token();
+    lines.push_back("PAIRING TOKEN   " + (token.empty() ? std::string("none: see server.log") : token));
     if (!remote.fingerprint.empty()) {
         // "SHA256 " and 32 bytes as AB: pairs: 16 bytes a line.
         const std::string hex = remote.fingerprint.substr(7);

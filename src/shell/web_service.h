@@ -6,7 +6,8 @@
 // web-token, the pairing token, and beyond loopback web-cert.pem and
 // web-key.pem, the self-signed certificate made at the first start for the
 // listening address, all mode 0600. On loopback the page is served over
-// plain HTTP (nothing leaves the machine); beyond it only over HTTPS.
+// plain HTTP (nothing leaves the machine) unless --web-https asks for
+// HTTPS there too; beyond it only over HTTPS.
 #pragma once
 
 #include <functional>

@@ -647,6 +647,54 @@ TEST_F(Cli, ServeLogsWhatClientsSentOnOneLineWithoutControlCharacters) {
     EXPECT_TRUE(endProcess("serve.pid"));
 }
 
+// The pairing token file made unusable under a running `paragon serve`
+// (a directory in its place): the next request is refused, the log says
+// why, and the program and its rigctl clients go on.
+TEST_F(Cli, ServeGoesOnWhenItsTokenFileIsSpoiled) {
+    std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0", "answers");
+    const auto portAfter = [&](const std::string& text, char end) {
+        const auto at = log.find(text);
+        if (at == std::string::npos) return std::string();
+        return log.substr(at + text.size(), log.find(end, at + text.size()) - at - text.size());
+    };
+    const std::string web = portAfter("browser remote on http://127.0.0.1:", '/');
+    const std::string rig = portAfter("listening on 127.0.0.1:", '\n');
+    ASSERT_FALSE(web.empty() || rig.empty()) << log;
+    const auto token = dir / ".local/state/paragon/web-token";
+    ASSERT_TRUE(std::filesystem::remove(token)) << log;
+    std::filesystem::create_directory(token);
+    const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + web +
+                            "; printf \"GET /session HTTP/1.1\\r\\nHost: 127.0.0.1:" + web +
+                            "\\r\\n\\r\\n\" >&3; read -t 5 reply <&3; echo \"$reply\"' >reply.txt";
+    EXPECT_EQ(std::system(ask.c_str()), 0);
+    EXPECT_TRUE(contains(slurp(dir / "reply.txt"), "401")) << slurp(dir / "reply.txt");
+    const std::string get = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + rig +
+                            "; echo f >&3; read -t 5 reply <&3; echo \"$reply\"' >rig.txt";
+    EXPECT_EQ(std::system(get.c_str()), 0);
+    EXPECT_EQ(slurp(dir / "rig.txt"), "14200000\n") << "the rigctl clients keep the radio";
+    log = slurp(dir / "serve.txt");
+    EXPECT_TRUE(contains(log, "pairing refused: ") && contains(log, "/paragon/web-token: ")) << log;
+    EXPECT_TRUE(endProcess("serve.pid")) << "it ended before its stop: " << log;
+}
+
+// --web-https on loopback: the page over HTTPS, and a browser that asks
+// for http:// there is told to use https://.
+TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
+    const std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 --web-https", "answers");
+    const std::string remote = "browser remote on https://127.0.0.1:";
+    const auto at = log.find(remote);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_TRUE(contains(log, "paragon: certificate SHA256 ")) << log;
+    const std::string port = log.substr(at + remote.size(), log.find('/', at + remote.size()) - at - remote.size());
+    const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
+                            "; printf \"GET / HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n\\r\\n\" >&3; cat <&3' >reply.txt";
+    EXPECT_EQ(std::system(ask.c_str()), 0);
+    const std::string reply = slurp(dir / "reply.txt");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << reply;
+    EXPECT_TRUE(contains(reply, "https://")) << reply;
+    EXPECT_TRUE(endProcess("serve.pid"));
+}
+
 TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {
     Result r = paragon("status --simulate --trace t.log");
     ASSERT_EQ(r.status, 0) << r.err;
