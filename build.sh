@@ -28,7 +28,7 @@ TEST_PACKAGES=(libgtest-dev tmux ncurses-term chromium-headless-shell)
 # The sanitizer and fuzzing run: clang with its fuzzer runtime (on Debian 12
 # clang 14's runtime libraries are a package of their own).
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
-BENCH_PACKAGES=(tmux bsdutils procps)
+BENCH_PACKAGES=(tmux bsdutils procps iproute2)
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags (dpkg-dev)
 # give the library dependencies and Debian's compiler flags; fakeroot gives
 # the files root as owner (also in the package check's scratch

@@ -773,7 +773,62 @@ bench_audio() {
     kill -TERM "$pid" "$sim"; wait "$pid" "$sim" 2>/dev/null
 }
 
-# ONLY=net (or web, audio, startup, passes, line, since, idle, adapter, trace) takes that group
+# 9. The hostile web, beside the network storm: in a network namespace of
+# its own (unshare), so that the hostile clients and the operator come from
+# addresses beyond loopback (192.0.2.2 to .10), `paragon serve --web
+# 0.0.0.0:0` (HTTPS) with the operator's browser pairing and sending
+# commands while a paired page pings and never reads, 50 connections send
+# their headers a byte every 200 ms, one address sends wrong tokens and
+# 100 TLS pages are dropped without a close (bench/web_load.cpp). Then the
+# server's memory, its descriptors and page slots left over.
+bench_hostile() {
+    local cmd="unshare -rn: paragon serve --simulate --web 0.0.0.0:0 (HTTPS); web_load hostile WEB TOKEN $NET_SECONDS PID"
+    local out=$WORK/hostile.out inner=$WORK/hostile.sh
+    if ! unshare -rn true 2>/dev/null || ! command -v ip >/dev/null; then
+        row "the operator's pairing and commands under a hostile web" "not measured: no network namespace here (unshare -rn, ip)" "$cmd"
+        return
+    fi
+    cat >"$inner" <<'INNER'
+set -u
+ip link set lo up
+for n in 1 2 3 4 5 6 7 8 9 10; do ip addr add 192.0.2.$n/32 dev lo; done
+XDG_STATE_HOME=$STATE "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 0.0.0.0:0 2>"$ERR" &
+pid=$!
+for i in $(seq 200); do
+    web=$(grep -o 'browser remote on https://127.0.0.1:[0-9]*' "$ERR" 2>/dev/null | grep -o '[0-9]*$')
+    [ -n "$web" ] && break
+    sleep 0.05
+done
+token=$(tr -d '\n' <"$STATE/paragon/web-token" 2>/dev/null)
+before=$(wc -l <"$ERR")
+"$WEB_LOAD" hostile "$web" "$token" "$HOSTILE_SECONDS" "$pid"
+echo "log_lines $(( $(wc -l <"$ERR") - before ))"
+kill -TERM "$pid"; wait "$pid"
+INNER
+    PARAGON=$PARAGON WEB_LOAD=$WEB_LOAD STATE=$WORK/hostile-state ERR=$WORK/hostile.err HOSTILE_SECONDS=$NET_SECONDS \
+        unshare -rn bash "$inner" >"$out" 2>&1
+    declare -A f
+    read -ra words <<<"$(grep -h '^pair_median_ms\|^log_lines' "$out" | tr '\n' ' ')"
+    local i
+    for ((i = 0; i + 1 < ${#words[@]}; i += 2)); do f[${words[i]}]=${words[i + 1]}; done
+    if [ -z "${f[pair_median_ms]:-}" ]; then
+        row "the operator's pairing and commands under a hostile web" "not measured: $(head -c 200 "$out")" "$cmd"
+        return
+    fi
+    row "the operator's pairing under a hostile web (a fresh HTTPS connection and POST /pair each)" \
+        "median ${f[pair_median_ms]} ms, max ${f[pair_max_ms]} ms (${f[pairs]} paired, ${f[pair_failed]} refused; goal: under 1 s, always)" "$cmd"
+    row "the operator's frequency command under a hostile web, sent to done" \
+        "median ${f[cmd_median_ms]} ms, max ${f[cmd_max_ms]} ms (${f[cmds]} done, ${f[cmd_failed]} not; line floor 566.7 ms; goal: under 1 s, always)" "same run"
+    row "the server's memory through the hostile web" "peak ${f[hwm_kb]} kB (VmHWM), ${f[rss_kb]} kB after (goal: under 20 MB)" "same run; /proc/PID/status"
+    row "left over after the hostile web" \
+        "$(( f[fds_after] - f[fds_before] )) descriptors (${f[fds_before]} before, ${f[fds_after]} after); $(( 32 - f[pages_after] )) of 32 page slots (${f[pages_after]} pages could connect after); goal: none" \
+        "same run; /proc/PID/fd, then pages opened until refused"
+    row "what the hostile clients met" \
+        "${f[dropped]} TLS pages dropped, ${f[slow_ended]} slow connections ended or refused, ${f[wrong_refused]} wrong tokens refused, the pinging page closed ${f[pinger_closed]} times; ${f[log_lines]} log lines in all" \
+        "same run"
+}
+
+# ONLY=net (or web, audio, hostile, startup, passes, line, since, idle, adapter, trace) takes that group
 # of figures alone.
 ONLY=${ONLY:-}
 wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
@@ -799,6 +854,7 @@ wanted trace && { note "wire trace cost"; bench_trace_cost; }
 wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; }
 wanted web && { note "browser remote (${NET_SECONDS} s of pages and polling)"; bench_web; }
 wanted audio && { note "receiver audio (about a minute)"; bench_audio; }
+wanted hostile && { note "the browser remote under a hostile web (${NET_SECONDS} s)"; bench_hostile; }
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

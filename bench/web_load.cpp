@@ -25,8 +25,24 @@
 //       the page's weight and the time from asking for the page to holding
 //       the first state with a status and the memory table (pairing
 //       included). Prints "page_bytes B first_state_ms T".
+//   web_load hostile WEB TOKEN SECONDS PID
+//       in a network namespace where the server (process PID) listens on
+//       0.0.0.0:WEB over HTTPS and 192.0.2.1 to .10 are this machine's:
+//       the operator's browser at 192.0.2.9 pairs afresh and sends a
+//       frequency command, one after the other, while for SECONDS a paired
+//       page at .2 sends pings and never reads, 50 connections from .3 to
+//       .7 send their headers a byte every 200 ms, .8 sends a wrong token
+//       every 50 ms, and 100 paired TLS pages from .10 are dropped without
+//       a close. Then: the server's memory, its descriptors against before
+//       the run, and how many pages can still connect. Prints one line of
+//       names and figures.
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +223,214 @@ int first(int web, const std::string& token) {
     return 0;
 }
 
+
+// --- The hostile web -------------------------------------------------------
+
+constexpr const char* SERVER = "192.0.2.1";
+
+struct Hostile {
+    int port;
+    std::string token;
+    std::string cookie;
+    std::atomic<bool> stop{false};
+    std::string host() const { return std::string(SERVER) + ":" + std::to_string(port); }
+    std::string origin() const { return "https://" + host(); }
+
+    std::unique_ptr<WebConnection> connect(const std::string& from) {
+        return std::make_unique<WebConnection>(SERVER, static_cast<std::uint16_t>(port), true, nullptr, from);
+    }
+    // The pairing POST on a fresh connection: its status, or 0 when the
+    // connection failed.
+    int pair(const std::string& from, const std::string& typed, std::string* cookieOut = nullptr) {
+        try {
+            auto c = connect(from);
+            const std::string body = "token=" + typed;
+            const auto r = c->request("POST /pair HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: " + origin() +
+                                      "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
+            if (cookieOut && r.status == 200) {
+                const std::string set = r.header("Set-Cookie");
+                *cookieOut = set.substr(0, set.find(';'));
+            }
+            return r.status;
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    std::unique_ptr<WebConnection> page(const std::string& from) {
+        try {
+            auto c = connect(from);
+            if (c->request(paragon::test::upgradeRequest(host(), origin(), cookie)).status != 101) return nullptr;
+            c->startWebSocket();
+            c->sendText(R"({"type":"hello","rev":0})");
+            return c;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+};
+
+int descriptorsOf(int pid) {
+    int n = -2;  // . and ..
+    if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (::readdir(d)) ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+long statusKb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+int hostile(int port, const std::string& token, int seconds, int pid) {
+    Hostile h{port, token, "", {}};
+    if (h.pair("192.0.2.9", token, &h.cookie) != 200) {
+        std::printf("pairing refused before the run\n");
+        return 1;
+    }
+    auto operatorPage = h.page("192.0.2.9");
+    if (!operatorPage) {
+        std::printf("no page before the run\n");
+        return 1;
+    }
+    operatorPage->messageWith("\"status\"", 5000);
+    const int fdsBefore = descriptorsOf(pid);
+    std::atomic<int> pingerClosed{0}, slowEnded{0}, wrongRefused{0}, dropped{0};
+    std::vector<std::thread> threads;
+    // A paired page that pings and never reads; closed, it comes back.
+    threads.emplace_back([&] {
+        std::string pings;
+        for (int i = 0; i < 200; ++i) pings += std::string("\x89\xfd\0\0\0\0", 6) + std::string(125, 'p');
+        while (!h.stop) {
+            auto p = h.page("192.0.2.2");
+            if (!p) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            const int small = 4096;
+            ::setsockopt(p->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            // A write the server holds back ends within a second, so the
+            // run can end; a new page follows either way.
+            const timeval second{1, 0};
+            ::setsockopt(p->fd(), SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+            try {
+                while (!h.stop) p->writeAll(pings);
+            } catch (const std::exception&) {
+                // Closed by the server (its end, not a held write)?
+                char b;
+                const ssize_t n = ::recv(p->fd(), &b, 1, MSG_PEEK | MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ++pingerClosed;
+            }
+        }
+    });
+    // 50 connections sending their headers a byte every 200 ms.
+    threads.emplace_back([&] {
+        struct Slow {
+            std::unique_ptr<WebConnection> c;
+            std::string from;
+        };
+        std::vector<Slow> slow(50);
+        for (std::size_t i = 0; i < slow.size(); ++i) slow[i].from = "192.0.2." + std::to_string(3 + i % 5);
+        const std::string head = "GET / HTTP/1.1\r\nHost: " + h.host() + "\r\nX-Slow: ";
+        while (!h.stop) {
+            for (auto& s : slow) {
+                try {
+                    if (!s.c) {
+                        s.c = h.connect(s.from);
+                        s.c->writeAll(head);
+                    }
+                    s.c->writeAll("a");
+                    if (!s.c->readSome(0)) throw std::runtime_error("ended");
+                } catch (const std::exception&) {
+                    if (s.c) ++slowEnded;
+                    s.c.reset();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // A wrong token every 50 ms from one address.
+    threads.emplace_back([&] {
+        while (!h.stop) {
+            if (h.pair("192.0.2.8", std::string(32, '0')) != 200) ++wrongRefused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    // 100 paired TLS pages dropped without a close, spread over the run.
+    threads.emplace_back([&] {
+        const auto every = std::chrono::milliseconds(seconds * 1000 / 100);
+        for (int i = 0; i < 100 && !h.stop; ++i) {
+            if (auto p = h.page("192.0.2.10")) {
+                p->nextMessage(1000);
+                p->drop();
+                ++dropped;
+            }
+            std::this_thread::sleep_for(every);
+        }
+    });
+    // The operator: a pairing afresh and a command, at most twice a second.
+    std::vector<double> pairs, commands;
+    int pairFailed = 0, commandFailed = 0;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (int id = 1; Clock::now() < end; ++id) {
+        const auto next = Clock::now() + std::chrono::milliseconds(500);
+        auto t0 = Clock::now();
+        if (h.pair("192.0.2.9", token) == 200)
+            pairs.push_back(msSince(t0));
+        else
+            ++pairFailed;
+        if (!operatorPage || operatorPage->closed()) operatorPage = h.page("192.0.2.9");
+        t0 = Clock::now();
+        bool done = false;
+        if (operatorPage) {
+            try {
+                operatorPage->sendText(R"({"type":"command","op":"frequency","id":)" + std::to_string(id) +
+                                       R"(,"hz":)" + std::to_string(id % 2 ? 14074000 : 7074000) + "}");
+                while (auto m = operatorPage->nextMessage(5000)) {
+                    const json j = json::parse(*m, nullptr, false);
+                    if (j.is_object() && j["type"] == "reply" && j["id"] == id && j["result"] != "sent") {
+                        done = j["result"] == "done";
+                        break;
+                    }
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        if (done)
+            commands.push_back(msSince(t0));
+        else
+            ++commandFailed;
+        std::this_thread::sleep_until(next);
+    }
+    h.stop = true;
+    for (auto& t : threads) t.join();
+    const long hwm = statusKb(pid, "VmHWM");
+    // What is left once the hostile connections are gone: descriptors,
+    // and how many pages can connect (the operator's own is one).
+    int fdsAfter = descriptorsOf(pid);
+    for (int i = 0; i < 100 && fdsAfter > fdsBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fdsAfter = descriptorsOf(pid);
+    }
+    std::vector<std::unique_ptr<WebConnection>> more;
+    for (int i = 0; i < 40; ++i)
+        if (auto p = h.page("192.0.2.9")) more.push_back(std::move(p));
+    const std::size_t pages = more.size() + (operatorPage && !operatorPage->closed() ? 1 : 0);
+    const auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::printf(
+        "pair_median_ms %.1f pair_max_ms %.1f pairs %zu pair_failed %d cmd_median_ms %.1f cmd_max_ms %.1f cmds %zu "
+        "cmd_failed %d hwm_kb %ld rss_kb %ld fds_before %d fds_after %d pages_after %zu pinger_closed %d slow_ended %d "
+        "wrong_refused %d dropped %d\n",
+        percentile(pairs, 0.5), maxOf(pairs), pairs.size(), pairFailed, percentile(commands, 0.5), maxOf(commands),
+        commands.size(), commandFailed, hwm, statusKb(pid, "VmRSS"), fdsBefore, fdsAfter, pages, pingerClosed.load(),
+        slowEnded.load(), wrongRefused.load(), dropped.load());
+    return 0;
+}
+
 }  // namespace
 
 int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds) {
@@ -302,8 +526,10 @@ int main(int argc, char** argv) {
     if (mode == "listen" && argc == 8)
         return listen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
                       std::atoi(argv[7]));
+    if (mode == "hostile" && argc == 6)
+        return hostile(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     std::fprintf(stderr,
                  "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
-                 "WEB TOKEN\n");
+                 "WEB TOKEN | hostile WEB TOKEN SECONDS PID\n");
     return 2;
 }
