@@ -795,7 +795,7 @@ for n in 1 2 3 4 5 6 7 8 9 10; do ip addr add 192.0.2.$n/32 dev lo; done
 XDG_STATE_HOME=$STATE "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 0.0.0.0:0 2>"$ERR" &
 pid=$!
 for i in $(seq 200); do
-    web=$(grep -o 'browser remote on https://127.0.0.1:[0-9]*' "$ERR" 2>/dev/null | grep -o '[0-9]*$')
+    web=$(grep -o 'browser remote on https://[^ ,]*' "$ERR" 2>/dev/null | head -1 | grep -o ':[0-9]*/' | tr -d ':/')
     [ -n "$web" ] && break
     sleep 0.05
 done
