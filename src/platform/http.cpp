@@ -133,7 +133,7 @@ constexpr unsigned char TLS_HANDSHAKE_RECORD = 0x16;
 // TLS 1.2 and 1.3 only: the older ones have known weaknesses and every
 // browser of the last years speaks these.
 constexpr const char* TLS_PRIORITIES = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
-constexpr int ACCEPTS_PER_RUN = 32;
+constexpr int ACCEPTS_PER_RUN = 64;
 
 using Clock = std::chrono::steady_clock;
 

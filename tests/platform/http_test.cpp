@@ -409,14 +409,11 @@ TEST(Http, ManySlowConnectionsFromAFewAddressesLeaveTheOperatorIn) {
         for (int i = 0; i < 4; ++i) holdFrom("192.0.2.4");
         // ...and the operator's paired browser still gets in, one of them
         // giving way; so does loopback.
-        {
-            test::WebConnection paired("192.0.2.1", port, true, nullptr, "192.0.2.9");
-            EXPECT_EQ(paired.request("GET /mine HTTP/1.1\r\nHost: h\r\nCookie: paired\r\n\r\n").status, 200);
-        }
-        {
-            test::WebConnection local("127.0.0.1", port, true);
-            EXPECT_EQ(local.request("GET /local HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
-        }
+        // (Both kept open: each found every slot taken.)
+        test::WebConnection paired("192.0.2.1", port, true, nullptr, "192.0.2.9");
+        EXPECT_EQ(paired.request("GET /mine HTTP/1.1\r\nHost: h\r\nCookie: paired\r\n\r\n").status, 200);
+        test::WebConnection local("127.0.0.1", port, true);
+        EXPECT_EQ(local.request("GET /local HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
         EXPECT_FALSE(echo.saw("GET /slow"));
     });
     if (skipped) GTEST_SKIP() << *skipped;
