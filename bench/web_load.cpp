@@ -42,10 +42,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -222,7 +222,6 @@ int first(int web, const std::string& token) {
     std::printf("page_bytes %zu first_state_ms %.1f\n", bytes, msSince(t0));
     return 0;
 }
-
 
 // --- The hostile web -------------------------------------------------------
 
@@ -420,7 +419,9 @@ int hostile(int port, const std::string& token, int seconds, int pid) {
     for (int i = 0; i < 40; ++i)
         if (auto p = h.page("192.0.2.9")) more.push_back(std::move(p));
     const std::size_t pages = more.size() + (operatorPage && !operatorPage->closed() ? 1 : 0);
-    const auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    const auto maxOf = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
     std::printf(
         "pair_median_ms %.1f pair_max_ms %.1f pairs %zu pair_failed %d cmd_median_ms %.1f cmd_max_ms %.1f cmds %zu "
         "cmd_failed %d hwm_kb %ld rss_kb %ld fds_before %d fds_after %d pages_after %zu pinger_closed %d slow_ended %d "

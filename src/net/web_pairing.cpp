@@ -134,8 +134,9 @@ std::chrono::milliseconds SourceFailures::wait(const std::string& source, TimePo
 std::chrono::milliseconds SourceFailures::failed(const std::string& source, TimePoint now) {
     std::erase_if(sources_, [now](const auto& e) { return now - e.second.last >= FORGET; });
     if (!sources_.count(source) && sources_.size() >= SOURCES) {
-        const auto oldest = std::min_element(sources_.begin(), sources_.end(),
-                                             [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+        const auto oldest = std::min_element(sources_.begin(), sources_.end(), [](const auto& a, const auto& b) {
+            return a.second.last < b.second.last;
+        });
         sources_.erase(oldest);
     }
     Entry& e = sources_[source];

@@ -28,7 +28,8 @@ std::string lower(std::string s) {
 }
 
 platform::HttpResponse plain(int status, const std::string& text) {
-    return platform::HttpResponse{status, "text/plain; charset=utf-8", text + "\n", {{"Cache-Control", "no-store"}}};
+    return platform::HttpResponse{
+        status, "text/plain; charset=utf-8", text + "\n", {{"Cache-Control", "no-store"}}, false};
 }
 
 // A channel from the page's fields, judged by the check every other way
@@ -206,8 +207,8 @@ platform::HttpResponse WebServer::request(const platform::HttpRequest& r) {
             const auto now = clock_.steadyNow();
             if (const auto wait = failures_.wait(r.source, now); wait.count() > 0) return tooSoon(r, wait);
             failures_.failed(r.source, now);
-            return refuse(r, "WebSocket without a paired cookie", r.peer + " refused: WebSocket without a paired cookie",
-                          plain(403, "not paired"));
+            return refuse(r, "WebSocket without a paired cookie",
+                          r.peer + " refused: WebSocket without a paired cookie", plain(403, "not paired"));
         }
         // Counted from the 101 on, so handshakes back to back cannot pass
         // the cap before their pages open.

@@ -37,18 +37,18 @@
 namespace paragon::platform {
 
 struct SlotLimits {
-    std::size_t requestSlots = 48;  // connections not upgraded, all sources
-    std::size_t openSlots = 32;     // of those, for unvouched connections from beyond loopback
-    std::size_t perSource = 8;      // of those, for one source beyond loopback
+    std::size_t requestSlots = 48;                // connections not upgraded, all sources
+    std::size_t openSlots = 32;                   // of those, for unvouched connections from beyond loopback
+    std::size_t perSource = 8;                    // of those, for one source beyond loopback
     std::chrono::milliseconds requestTime{5000};  // accept (or the answer before) to the whole request
     std::chrono::milliseconds trialTime{1000};    // the same in the reserve
 };
 
 struct Admission {
     bool accepted = false;
-    bool trial = false;             // in the reserve: must be vouched for
-    std::optional<std::uint64_t> displaced;   // the caller ends this one (it is forgotten here already)
-    std::string refusal;            // why not accepted, for the log
+    bool trial = false;                      // in the reserve: must be vouched for
+    std::optional<std::uint64_t> displaced;  // the caller ends this one (it is forgotten here already)
+    std::string refusal;                     // why not accepted, for the log
 };
 
 class ConnectionSlots {
@@ -86,7 +86,9 @@ private:
         bool waiting = true;  // for its request
         TimePoint since{};
     };
-    std::chrono::milliseconds limitOf(const Entry& e) const { return e.trial ? limits_.trialTime : limits_.requestTime; }
+    std::chrono::milliseconds limitOf(const Entry& e) const {
+        return e.trial ? limits_.trialTime : limits_.requestTime;
+    }
     // The longest-waiting connection that may give way (trial ones only, or
     // any from beyond loopback that is not vouched for).
     std::optional<std::uint64_t> yielding(bool trialOnly) const;

@@ -684,7 +684,8 @@ void HttpServer::watch(std::vector<pollfd>& fds) {
     for (auto& [id, ws] : im.sockets) {
         if (ws->fd < 0 || !ws->ctx || ws->failed) continue;
         short events = 0;
-        if (wslay_event_want_read(ws->ctx) && !ws->throttledUntil) events |= POLLIN;
+        // A page held back for its pings is still watched for its end.
+        if (wslay_event_want_read(ws->ctx)) events |= ws->throttledUntil ? POLLRDHUP : POLLIN;
         if (wslay_event_want_write(ws->ctx)) events |= POLLOUT;
         fds.push_back({ws->fd, events, 0});
         if (ws->tcpFd >= 0) fds.push_back({ws->tcpFd, POLLRDHUP, 0});
@@ -696,14 +697,13 @@ int HttpServer::timeoutMs() {
     // A socket that failed or input waiting is work for now.
     for (auto& [id, ws] : im.sockets)
         if (ws->orphan || (ws->fd >= 0 && (ws->failed || im.finished(*ws) ||
-                                            (!ws->input.empty() && !ws->throttledUntil && ws->announced))))
+                                           (!ws->input.empty() && !ws->throttledUntil && ws->announced))))
             return 0;
     if (!im.fresh.empty()) return 0;
     const auto now = Clock::now();
     long long limit = -1;
     const auto shorter = [&limit, now](Clock::time_point due) {
-        const long long ms = std::max<long long>(
-            0, std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        const long long ms = std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
         if (limit < 0 || ms < limit) limit = ms;
     };
     MHD_UNSIGNED_LONG_LONG timeout = 0;
@@ -766,6 +766,10 @@ void HttpServer::run(const std::vector<pollfd>& fds) {
         if (ws->throttledUntil && now >= *ws->throttledUntil) ws->throttledUntil.reset();
         const bool readable = (ws->revents & (POLLIN | POLLHUP | POLLERR)) || !ws->input.empty();
         im.pump(*ws, readable && !ws->throttledUntil, ws->revents & POLLOUT);
+        if (ws->throttledUntil && (ws->revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            ws->failed = true;
+            if (ws->why.empty()) ws->why = "closed by the browser";
+        }
         if (ws->tcpRevents & (POLLRDHUP | POLLHUP | POLLERR)) {
             // The browser's end of the TLS connection: what the library
             // forwarded before it is read above; nothing more will come.
@@ -835,8 +839,8 @@ std::size_t HttpServer::unsent(ConnectionId id) const {
 }
 
 std::size_t HttpServer::webSocketCount() const {
-    return static_cast<std::size_t>(std::count_if(impl_->sockets.begin(), impl_->sockets.end(),
-                                                  [](const auto& e) { return !e.second->orphan; }));
+    return static_cast<std::size_t>(
+        std::count_if(impl_->sockets.begin(), impl_->sockets.end(), [](const auto& e) { return !e.second->orphan; }));
 }
 
 std::size_t HttpServer::connectionCount() const { return impl_->connections.size(); }

@@ -59,9 +59,9 @@
 
 namespace paragon::platform {
 
-inline constexpr std::size_t BODY_CAP = 64 * 1024;       // bytes of a request body (a CSV upload)
-inline constexpr std::size_t MESSAGE_CAP = 64 * 1024;    // bytes of one WebSocket message
-inline constexpr std::size_t UNSENT_CAP = 256 * 1024;    // unsent bytes of one WebSocket connection
+inline constexpr std::size_t BODY_CAP = 64 * 1024;     // bytes of a request body (a CSV upload)
+inline constexpr std::size_t MESSAGE_CAP = 64 * 1024;  // bytes of one WebSocket message
+inline constexpr std::size_t UNSENT_CAP = 256 * 1024;  // unsent bytes of one WebSocket connection
 
 // The time limits and slots; the defaults are the program's (tests shorten
 // the times).
@@ -69,8 +69,8 @@ struct HttpLimits {
     SlotLimits slots;
     std::chrono::milliseconds idleBeforePing{20000};  // a page silent this long is pinged
     std::chrono::milliseconds pingAnswerTime{10000};  // and closed when silent this long after
-    int pingBurst = 8;                                 // pings answered at once
-    std::chrono::milliseconds pingEvery{250};          // then one per this
+    int pingBurst = 8;                                // pings answered at once
+    std::chrono::milliseconds pingEvery{250};         // then one per this
 };
 
 struct HttpRequest {

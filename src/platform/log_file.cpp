@@ -49,9 +49,11 @@ LogFile::~LogFile() {
 // already, only the new one is opened. If no new one can be opened the old
 // descriptor goes on (past the cap: better than losing the lines).
 void LogFile::rotate() {
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     if (::fstat(fd_, &mine) != 0) return;
-    const bool stillNamed = ::stat(path_.c_str(), &named) == 0 && named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+    const bool stillNamed =
+        ::stat(path_.c_str(), &named) == 0 && named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
     if (stillNamed && ::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) return;
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) return;

@@ -33,9 +33,10 @@ std::string_view label(TraceKind kind) {
 std::optional<std::pair<char32_t, std::size_t>> utf8At(std::string_view text) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char first = b(0);
-    const std::size_t n = first >= 0xc2 && first <= 0xdf ? 2 : first >= 0xe0 && first <= 0xef ? 3
-                          : first >= 0xf0 && first <= 0xf4                                    ? 4
-                                                                                               : 0;
+    const std::size_t n = first >= 0xc2 && first <= 0xdf   ? 2
+                          : first >= 0xe0 && first <= 0xef ? 3
+                          : first >= 0xf0 && first <= 0xf4 ? 4
+                                                           : 0;
     if (n == 0 || text.size() < n) return std::nullopt;
     char32_t c = first & (0x7f >> n);
     for (std::size_t i = 1; i < n; ++i) {

@@ -680,7 +680,8 @@ TEST_F(Cli, ServeGoesOnWhenItsTokenFileIsSpoiled) {
 // --web-https on loopback: the page over HTTPS, and a browser that asks
 // for http:// there is told to use https://.
 TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
-    const std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 --web-https", "answers");
+    const std::string log =
+        serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 --web-https", "answers");
     const std::string remote = "browser remote on https://127.0.0.1:";
     const auto at = log.find(remote);
     ASSERT_NE(at, std::string::npos) << log;

@@ -34,8 +34,8 @@ struct Judge : platform::HttpHandler {
     int opens = 0;
     int closes = 0;
     platform::HttpResponse request(const platform::HttpRequest& r) override {
-        if (r.webSocket) return platform::HttpResponse{101, "", "", {}};
-        return platform::HttpResponse{200, "text/plain", "ok", {}};
+        if (r.webSocket) return platform::HttpResponse{101, "", "", {}, false};
+        return platform::HttpResponse{200, "text/plain", "ok", {}, false};
     }
     void opened(platform::ConnectionId, const platform::HttpRequest&) override { ++opens; }
     void message(platform::ConnectionId, std::string_view text) override {
@@ -46,6 +46,7 @@ struct Judge : platform::HttpHandler {
         ++closes;
         require(closes <= opens);
     }
+    void refused(const std::string&, const std::string&) override {}
 };
 
 void turn(platform::HttpServer& server, int timeoutMs) {

@@ -74,7 +74,7 @@ struct WebServed : ::testing::Test {
     radio::Status status;
     Pairing pairing{dir.str()};
     std::vector<std::string> logged;
-    WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms}};
+    WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms, {}}};
     std::string host = "127.0.0.1:" + std::to_string(server.port());
     std::string origin = "http://" + host;
     std::string cookie = std::string(COOKIE_NAME) + "=" + pairing.cookieValue();
@@ -866,7 +866,10 @@ TEST(AcceptedHosts, TheBareHostOnTheSchemesOwnPort) {
         {{"192.0.2.7", 0}, 443, true, {"192.0.2.7:443", "192.0.2.7"}},
         {{"192.0.2.7", 0}, 80, true, {"192.0.2.7:80"}},
         {{"::1", 0}, 443, true, {"[::1]:443", "[::1]", "localhost:443", "localhost"}},
-        {{"0.0.0.0", 0}, 443, true, {"192.0.2.7:443", "192.0.2.7", "[fe80::1]:443", "[fe80::1]", "localhost:443", "localhost"}},
+        {{"0.0.0.0", 0},
+         443,
+         true,
+         {"192.0.2.7:443", "192.0.2.7", "[fe80::1]:443", "[fe80::1]", "localhost:443", "localhost"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(acceptedHosts(c.address, c.port, {"192.0.2.7", "fe80::1"}, c.tls), c.hosts)

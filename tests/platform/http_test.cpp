@@ -65,8 +65,8 @@ struct Echo : HttpHandler {
     bool saw(const std::string& text) { return count(text) > 0; }
     int count(const std::string& text) {
         std::lock_guard lock(mutex);
-        return static_cast<int>(
-            std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [&](const auto& e) { return e.find(text) != std::string::npos; }));
     }
 };
 
@@ -420,9 +420,8 @@ TEST(Http, ManySlowConnectionsFromAFewAddressesLeaveTheOperatorIn) {
 }
 
 TEST(Http, DroppedTlsPagesOnAnAddressBeyondLoopbackAreLetGo) {
-    const auto skipped = test::inNetworkNamespace({"192.0.2.1", "192.0.2.5"}, [] {
-        droppedPagesAreLetGo(true, "192.0.2.5", "192.0.2.1");
-    });
+    const auto skipped = test::inNetworkNamespace({"192.0.2.1", "192.0.2.5"},
+                                                  [] { droppedPagesAreLetGo(true, "192.0.2.5", "192.0.2.1"); });
     if (skipped) GTEST_SKIP() << *skipped;
 }
 

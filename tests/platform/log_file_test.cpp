@@ -103,13 +103,21 @@ TEST(LogLine, ControlsOfEveryKindShownAsDots) {
         std::string text, shown;
     } cases[] = {
         {"plain text", "plain text"},
-        {"esc\x1b[2Jbell\x07" "del\x7f", "esc.[2Jbell.del."},
-        {"csi \xc2\x9b" "31m", "csi .31m"},                 // U+009B, the C1 control sequence introducer
-        {"raw \x9b" "31m", "raw .31m"},                      // not UTF-8 at all
-        {"nel \xc2\x85 end", "nel . end"},                   // U+0085, a C1 line end
-        {"a\xe2\x80\xae" "txt.exe", "a.txt.exe"},           // U+202E turns what follows around
+        {"esc\x1b[2Jbell\x07"
+         "del\x7f",
+         "esc.[2Jbell.del."},
+        {"csi \xc2\x9b"
+         "31m",
+         "csi .31m"},  // U+009B, the C1 control sequence introducer
+        {"raw \x9b"
+         "31m",
+         "raw .31m"},                       // not UTF-8 at all
+        {"nel \xc2\x85 end", "nel . end"},  // U+0085, a C1 line end
+        {"a\xe2\x80\xae"
+         "txt.exe",
+         "a.txt.exe"},                                     // U+202E turns what follows around
         {"\xe2\x81\xa6isolate\xe2\x81\xa9", ".isolate."},  // U+2066, U+2069
-        {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls.ps."},      // line and paragraph separators
+        {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls.ps."},        // line and paragraph separators
         {"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xbb"},
         {"overlong \xc0\xaf", "overlong .."},
         {"cut \xe2\x80", "cut .."},

@@ -44,8 +44,10 @@ TEST(Settings, FileUnderTheCommandLineAndWhereEachCameFrom) {
                                  "listen =  (default)\n"
                                  "status-age = 1000  (default)\n"
                                  "palette = vga  (" +
-                                 FILE_NAME + ":9)\n" + "web =  (default)\n" "web-https = no  (default)\n" + "audio =  (default)\n" +
-                                 "quiet = yes  (" + FILE_NAME +
+                                 FILE_NAME + ":9)\n" +
+                                 "web =  (default)\n"
+                                 "web-https = no  (default)\n" +
+                                 "audio =  (default)\n" + "quiet = yes  (" + FILE_NAME +
                                  ":8)\n"
                                  "config =  (default)\n");
 }
