@@ -368,9 +368,8 @@ TEST(Http, AWholeRequestMustComeWithinItsTime) {
 // few addresses cannot shut out the operator. One address holds at most
 // its share; the open slots filled by slow connections from several leave
 // the reserve to a browser with a paired cookie and to loopback; a
-// connection in the reserve without the cookie is refused; and the
-// issue's reproduction, TLS pages on their own address dropped, lets every
-// page go.
+// connection in the reserve without the cookie is refused. (After it: TLS
+// pages from an address of their own, dropped, are every one let go.)
 TEST(Http, ManySlowConnectionsFromAFewAddressesLeaveTheOperatorIn) {
     const std::vector<std::string> addresses = {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.9"};
     const auto skipped = test::inNetworkNamespace(addresses, [] {
