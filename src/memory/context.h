@@ -3,20 +3,15 @@
 // the memory table, the disks and where the drive letters lead.
 #pragma once
 
-#include <array>
 #include <string>
 
+#include "drives.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "table.h"
 #include "ui/popups.h"
 
 namespace paragon::memory {
-
-// Drive letters A..D to directories; by default all four are the current directory.
-struct DriveMap {
-    std::array<std::string, 4> directory{".", ".", ".", "."};
-};
 
 struct MemoryContext {
     ui::PopupContext& ui;

@@ -4,10 +4,11 @@
 #include <array>
 
 #include "channel_check.h"
-#include "display.h"
 #include "placed_text.h"
 #include "radio/operations.h"
 #include "radio/status.h"
+#include "table_lines.h"
+#include "typed_frequency.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
 
@@ -52,7 +53,6 @@ constexpr int ITEM_KEY_COL = 48;
 
 constexpr Placed FREQUENCY_PROMPT = {20, 20, "ENTER FREQUENCY IN MHZ: "};
 constexpr Placed TAG_PROMPT = {20, 20, "ENTER ALPHA TAG (UP TO 7 CHARACTERS)"};
-constexpr std::size_t FRACTION_DIGITS = 5;
 
 // A single-key menu: its lines, its prompt, and the text each key stores.
 struct KeyMenu {
@@ -93,8 +93,6 @@ constexpr KeyMenu FILTER_MENU = {
     5,
 };
 constexpr int MENU_KEY_COL = 48;
-
-std::string spacedDigit(char c) { return std::string(" ") + (c >= '0' && c <= '9' ? c : '0'); }
 
 struct Editor {
     platform::TextScreen& screen;
@@ -248,31 +246,6 @@ struct Editor {
 };
 
 }  // namespace
-
-bool frequencyTexts(std::string_view typed, std::string& mhzText, std::string& fractionText) {
-    // A frequency typed without a point is whole megahertz, as an operator
-    // means "14" or "7"; three or more digits are asked for again, like
-    // "145.5".
-    std::string t(typed);
-    std::size_t point = t.rfind('.');
-    if (point == std::string::npos) {
-        if (t.empty()) return false;
-        point = t.size();
-        t += '.';
-    }
-    const std::size_t p = point + 1;  // counted from 1
-    if (p > 3) return false;
-    if (p == 3)
-        mhzText = spacedDigit(t[0]) + spacedDigit(t[1]);
-    else if (p == 2)
-        mhzText = spacedDigit('0') + spacedDigit(t[0]);
-    else
-        mhzText = spacedDigit('0') + spacedDigit('0');
-    fractionText.clear();
-    for (std::size_t i = p; i < t.size() && i < p + FRACTION_DIGITS; ++i) fractionText += spacedDigit(t[i]);
-    while (fractionText.size() < 2 * FRACTION_DIGITS) fractionText += spacedDigit('0');
-    return true;
-}
 
 EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link,
                      MemoryTable& table) {

@@ -3,9 +3,6 @@
 // only; nothing is sent to the radio.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
@@ -18,9 +15,5 @@ enum class EditorExit { toMainLoop, toLoadSaveMenu };
 // Runs the editor until the operator leaves it; tells which of the two ways
 // out was taken ("M": back to the main loop, "P": to the load/save menu).
 EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link, MemoryTable& table);
-
-// The two frequency texts of a typed frequency in MHz, in spaced digit form
-// (" 1 4", " 2 5 0 0 0"); false when the text is to be asked for again.
-bool frequencyTexts(std::string_view typed, std::string& mhzText, std::string& fractionText);
 
 }  // namespace paragon::memory

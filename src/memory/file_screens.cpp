@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "channel_check.h"
-#include "display.h"
 #include "file_format.h"
 #include "platform/failure.h"
+#include "table_lines.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
 
@@ -55,19 +55,6 @@ void showProgress(platform::TextScreen& screen, const char* text, int n) {
 }
 
 }  // namespace
-
-std::string memoryFilePath(platform::FileSystem& files, const DriveMap& drives, std::string_view driveKey,
-                           const std::string& name) {
-    int drive = -1;
-    if (driveKey.size() == 1) {
-        char c = driveKey[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c >= 'A' && c < 'A' + static_cast<int>(drives.directory.size())) drive = c - 'A';
-    }
-    if (drive < 0) throw platform::Failure(platform::DISK_NOT_READY, "no drive for the key pressed");
-    if (name.empty()) throw platform::Failure(platform::BAD_FILE_NAME, "no file name typed");
-    return files.pathInDirectory(drives.directory[static_cast<std::size_t>(drive)], name);
-}
 
 void readMemoryFile(MemoryContext& ctx) {
     platform::TextScreen& screen = ctx.ui.screen;

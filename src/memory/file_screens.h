@@ -4,19 +4,9 @@
 // file are file_format.h's; what follows each screen is the caller's.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "context.h"
-#include "platform/files.h"
 
 namespace paragon::memory {
-
-// The file for a drive key and a typed name: the drive's directory and the
-// name found there. A key that names no drive A..D (either case) is a drive
-// that is not ready; an empty name is a bad file name.
-std::string memoryFilePath(platform::FileSystem& files, const DriveMap& drives, std::string_view driveKey,
-                           const std::string& name);
 
 // Asks for the drive and the file name (again after "FILE NOT FOUND") and
 // reads the file into the table.

@@ -3,10 +3,8 @@
 #include "manage_menus.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "display.h"
@@ -16,8 +14,7 @@
 #include "platform/failure.h"
 #include "platform/screen_image.h"
 #include "popup_menu.h"
-#include "progress.h"
-#include "transfer.h"
+#include "transfer_screens.h"
 
 namespace paragon::memory {
 
@@ -47,30 +44,15 @@ After displayTableThenBack(MemoryContext& ctx) {
     }
 }
 
-// The progress line sits two rows under "**** PLEASE WAIT ****".
-constexpr int PROGRESS_ROW = 14;
-constexpr int PROGRESS_COL = 20;
-
 // The memory-mode question is judged by the status as it stands: read at the
 // top of the main pass, and again after "Tune Mem" in the memory pop-up.
-// Under the read's two texts a line counts the channels and, with a clock,
-// the time left.
 After readAllFromRadio(MemoryContext& ctx) {
-    platform::TextScreen& screen = ctx.ui.screen;
-    std::optional<std::chrono::steady_clock::time_point> start;
-    if (ctx.clock) start = ctx.clock->steadyNow();
-    auto showProgress = [&](int done, int total) {
-        ProgressPoint p{done, total, {}, start.has_value()};
-        if (start) p.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock->steadyNow() - *start);
-        screen.locate(PROGRESS_ROW, PROGRESS_COL);
-        screen.print(progressScreenLine(p));
-    };
-    recallAllChannels(ctx.ui.link, ctx.ui.status, screen, ctx.table, showProgress);
+    recallAllOnScreen(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table, ctx.clock);
     return After::loadSaveMenu;
 }
 
 After loadAllToRadio(MemoryContext& ctx) {
-    loadChannelsIntoRadio(ctx.ui.link, ctx.ui.screen, ctx.table);
+    loadAllOnScreen(ctx.ui.link, ctx.ui.screen, ctx.table);
     return After::loadSaveMenu;
 }
 

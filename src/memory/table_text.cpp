@@ -1,34 +1,25 @@
 // table_text.cpp - see table_text.h.
 #include "table_text.h"
 
-#include "display.h"
-#include "platform/screen.h"
 #include "radio/status_report.h"
+#include "table_lines.h"
 
 namespace paragon::memory {
 
 namespace {
 
-std::string trimmedRow(const platform::TextScreen& screen, int row) {
-    std::string text = screen.rowText(row);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return radio::pcTextToUtf8(text) + "\n";
+std::string trimmed(std::string row) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return radio::pcTextToUtf8(row) + "\n";
 }
 
 }  // namespace
 
 std::string tableText(const MemoryTable& table) {
-    platform::TextScreen scratch;
     std::string text;
-    writePageHeadings(scratch);
-    for (int row = 1; row < scratch.cursorRow(); ++row) text += trimmedRow(scratch, row);
-    for (int n = 0; n < CHANNELS; ++n) {
-        // One channel line at a time from the top: even the longest texts a
-        // file can hold (5 x 255 characters) fit the 25 rows.
-        scratch.clear();
-        writeChannelLine(scratch, table, n);
-        for (int row = 1; row < scratch.cursorRow(); ++row) text += trimmedRow(scratch, row);
-    }
+    for (const std::string& row : pageHeadingRows()) text += trimmed(row);
+    for (int n = 0; n < CHANNELS; ++n)
+        for (const std::string& row : channelLineRows(table, n)) text += trimmed(row);
     return text;
 }
 

@@ -2,12 +2,19 @@
 // memory table: reading every channel back, and loading the table into the
 // radio channel by channel through its front-panel commands; and clearing
 // one channel on the radio, for a load of what changed (channel_diff.h).
+//
+// Each transfer is built of steps that a caller may also take one at a time (the
+// browser remote gives other clients the line between them): the read's
+// steps are one status read each, the load's one channel each. Neither
+// knows a screen: how far it has come, and which channel it is typing in,
+// is told through callbacks, and the caller shows it where it likes.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "channel_check.h"
-#include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
 #include "table.h"
@@ -21,20 +28,53 @@ inline constexpr int MAX_READ_STEPS = 100;
 // Told after each channel of a transfer: channels done and channels in all.
 using TransferProgress = std::function<void(int done, int total)>;
 
-// Steps the radio from channel 00 through its channels, storing what each
-// status reports into the table, until channel 00 comes back (or the step
-// bound). Whether the radio is already in memory mode is judged by the
-// status given, which must be the radio's state when the read begins.
-void recallAllChannels(radio::Link& link, radio::Status& status, platform::TextScreen& screen, MemoryTable& table,
+// The read, as the radio's memory step command takes it through its
+// channels: memory tune where the radio is on a VFO, channel 00, then one
+// status read per step, each stored into the table, and "[" to the next,
+// until the radio reports channel 00 again (or the step bound). Channels
+// the radio steps over keep what the table held.
+class ChannelRead {
+public:
+    // Whether the radio is already in memory mode is judged by the status
+    // given, which must be the radio's state when the read begins.
+    void begin(radio::Link& link, const radio::Status& status);
+    // One status read, its channel stored, and the step to the next; false
+    // once the read has ended (this step sent nothing after its status read).
+    bool step(radio::Link& link, radio::Status& status, MemoryTable& table);
+    bool ended() const { return ended_; }
+    int channelsSeen() const { return seenCount_; }  // different channels stored so far
+
+private:
+    bool stepped_ = false;
+    bool ended_ = false;
+    int steps_ = 0;
+    std::array<bool, CHANNELS> seen_{};
+    int seenCount_ = 0;
+};
+
+// The whole read in one sequence: the line held throughout, progress at the
+// start and for each new channel.
+void recallAllChannels(radio::Link& link, radio::Status& status, MemoryTable& table,
                        const TransferProgress& progress = {});
 
-// Types every channel that is not empty into the radio (frequency, mode,
-// filter and store, tag). A table with a channel the load cannot type in
-// (channel_check.h) is refused before anything is sent, with a message naming
-// the channel, and that channel is returned (none when the table was
-// loaded); the table is never changed.
-std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, platform::TextScreen& screen,
-                                                const MemoryTable& table, const TransferProgress& progress = {});
+// What a load tells as it goes; each may be left empty.
+struct LoadReport {
+    std::function<void(int n)> channel;              // channel n is about to be typed in
+    std::function<void(const BadChannel&)> refused;  // the table was refused; nothing was sent
+    TransferProgress progress;                       // at the start, and after each channel
+};
+
+// Types one channel into the radio as channel n: frequency, mode, filter
+// and store, tag, with the standard pauses between. The channel must be one
+// the load can type in (channel_check.h: loadProblem is empty).
+void loadChannel(radio::Link& link, const MemoryChannel& channel, int n);
+
+// Types every channel that is not empty into the radio, after the clear
+// command. A table with a channel the load cannot type in (channel_check.h)
+// is refused before anything is sent, and that channel is returned (none
+// when the table was loaded); the table is never changed.
+std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, const MemoryTable& table,
+                                                const LoadReport& report = {});
 
 // The channels the load types in: those that are not empty.
 int channelsToLoad(const MemoryTable& table);

@@ -9,9 +9,9 @@
 #include "memory/channel_check.h"
 #include "memory/channel_diff.h"
 #include "memory/csv.h"
-#include "memory/editor.h"
 #include "memory/tag_code.h"
 #include "memory/transfer.h"
+#include "memory/typed_frequency.h"
 #include "platform/failure.h"
 #include "platform/interfaces.h"
 #include "radio/operations.h"
@@ -637,7 +637,7 @@ void WebServer::transferStep() {
             } else {
                 memory::MemoryTable one;
                 one.setChannel(n, table_.channel(n));
-                if (const auto bad = memory::loadChannelsIntoRadio(link(), scratch_, one))
+                if (const auto bad = memory::loadChannelsIntoRadio(link(), one))
                     throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                             "channel " + std::to_string(bad->channel) + ": " + bad->problem);
                 radioTable_.setChannel(n, table_.channel(n));

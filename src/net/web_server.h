@@ -58,7 +58,6 @@
 #include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/http.h"
-#include "platform/screen.h"
 #include "platform/signals.h"
 #include "radio/link.h"
 #include "radio/status.h"
@@ -223,7 +222,6 @@ private:
     memory::MemoryTable table_;
     memory::MemoryTable radioTable_;
     std::uint64_t memoryRev_ = 1;
-    platform::TextScreen scratch_;  // the transfers' screen texts go nowhere
 
     PageState shown_;
     std::uint64_t rev_ = 0;

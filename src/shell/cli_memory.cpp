@@ -64,7 +64,7 @@ int runMemoryRead(CommandContext& ctx) {
     // The read starts from where the radio stands, as on the full screen.
     radio::readCompleteStatus(radio.link(), radio.status());
     const radio::Status before = radio.status();
-    memory::recallAllChannels(radio.link(), radio.status(), radio.screen(), table, std::ref(progress));
+    memory::recallAllChannels(radio.link(), radio.status(), table, std::ref(progress));
     progress.finish();
     file.write(table);
     try {
@@ -109,8 +109,8 @@ int runMemoryLoad(CommandContext& ctx) {
         memory::clearChannel(radio.link(), radio.status(), plan.toClear[static_cast<std::size_t>(i)]);
         progress(i + 1, total);
     }
-    memory::loadChannelsIntoRadio(radio.link(), radio.screen(), plan.toSend,
-                                  [&](int done, int) { progress(cleared + done, total); });
+    memory::loadChannelsIntoRadio(radio.link(), plan.toSend,
+                                  {.progress = [&](int done, int) { progress(cleared + done, total); }});
     progress.finish();
     // With nothing typed in after the clears, nothing need bring the radio
     // back from the last channel cleared, where no load leaves it.

@@ -1,10 +1,10 @@
 // cli_radio.h - the radio of a one-shot command, and its progress output.
 //
 // RadioSession opens the radio port as the full-screen program does
-// (radio_port.h), with the standard pause of the options. Its screen grid is drawn into by
-// the shared memory and radio code but shown to nobody; what the operator
-// would have read there goes to stderr instead: each wrong acknowledgement
-// as a message, counted so that the command can fail for it.
+// (radio_port.h), with the standard pause of the options. Its link's screen
+// grid is shown to nobody; what the operator would have read there goes to
+// stderr instead: each wrong acknowledgement as a message, counted so that
+// the command can fail for it.
 //
 // Progress writes how far a transfer has come on stderr: a bar redrawn in
 // place when stderr is a terminal (fitted to its width, so the terminal
@@ -32,7 +32,6 @@ public:
 
     radio::Link& link() { return link_; }
     radio::Status& status() { return status_; }
-    platform::TextScreen& screen() { return screen_; }
     int wrongAcks() const { return wrongAcks_; }
     // The wire trace's notes; none without --trace.
     platform::TraceSink* trace() { return radio_->trace(); }

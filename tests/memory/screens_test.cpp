@@ -4,6 +4,7 @@
 #include "memory/display.h"
 #include "memory/editor.h"
 #include "memory/manage_menus.h"
+#include "memory/typed_frequency.h"
 #include "memory_fixture.h"
 
 namespace paragon::test {

@@ -7,6 +7,7 @@
 
 #include "memory/manage_menus.h"
 #include "memory/transfer.h"
+#include "memory/transfer_screens.h"
 #include "memory_fixture.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
@@ -53,7 +54,7 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
         pauser.at.clear();
         table.clear();
         table.setChannel(c.channel, c.values);
-        memory::loadChannelsIntoRadio(link, screen, table);
+        memory::loadAllOnScreen(link, screen, table);
         std::vector<std::string> expected = wire(std::string("=") + c.expected);
         EXPECT_EQ(sequence(), expected);
         EXPECT_EQ(trimmedRow(screen, 20),
@@ -71,7 +72,7 @@ TEST_F(Load, EmptyTableSendsOnlyClearAndShowsTheMenu) {
 TEST_F(Load, ChannelsGoInOrderSkippingEmptyOnes) {
     table.setChannel(2, {" 1 4", " 0 0 0 0 0", "", "CW", ".50"});
     table.setChannel(7, {" 0 7", " 0 0 0 0 0", "", "CW", ".50"});
-    memory::loadChannelsIntoRadio(link, screen, table);
+    memory::loadChannelsIntoRadio(link, table);
     EXPECT_EQ(sequence(), wire("=@14W00000~P~U<02~@@07W00000~P~U<07~@"));
 }
 
@@ -102,7 +103,7 @@ TEST_F(Load, AChannelTheRadioCannotTakeRefusesTheLoadBeforeAnythingIsSent) {
         test::WatchingPauser watch;
         radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
         watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
-        memory::loadChannelsIntoRadio(watchedLink, screen, table);
+        memory::loadAllOnScreen(watchedLink, screen, table);
 
         EXPECT_EQ(port.commands(), std::vector<std::string>{});
         ASSERT_EQ(shownAtPause.size(), 1u);
@@ -184,7 +185,7 @@ struct ReadAll : MemoryFixture {
     CountingPauser quiet;
     radio::Link radioLink{radio, screen, quiet, std::chrono::milliseconds(0)};
 
-    void read() { memory::recallAllChannels(radioLink, status, screen, table); }
+    void read() { memory::recallAllOnScreen(radioLink, status, screen, table); }
     std::vector<std::string> firstCommands(std::size_t n) const {
         return std::vector<std::string>(radio.commands.begin(), radio.commands.begin() + n);
     }
@@ -259,13 +260,13 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     radio::Link firstLink{first.port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status firstStatus;
     radio::readCompleteStatus(firstLink, firstStatus);  // as the main pass left it
-    memory::recallAllChannels(firstLink, firstStatus, screen, table);
+    memory::recallAllOnScreen(firstLink, firstStatus, screen, table);
     EXPECT_EQ(table.channel(8), (MemoryChannel{" 1 4", " 0 8 0 0 0", "RTTY 20", "RTTY", ".50"}));
     EXPECT_EQ(table.channel(0), (MemoryChannel{" 1 0", " 0 0 0 0 0", "WWV 10 ", "AM", "6.0"}));
 
     sim::InProcessRadio second(sim::ChannelSet{});
     radio::Link secondLink{second.port, screen, pauser, std::chrono::milliseconds(0)};
-    memory::loadChannelsIntoRadio(secondLink, screen, table);
+    memory::loadAllOnScreen(secondLink, screen, table);
     for (int n = 0; n < memory::CHANNELS; ++n) {
         const sim::Channel& want = first.radio.channels()[n];
         const sim::Channel& got = second.radio.channels()[n];
@@ -280,7 +281,7 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     radio::Status secondStatus;
     memory::MemoryTable again;
     radio::readCompleteStatus(secondLink, secondStatus);
-    memory::recallAllChannels(secondLink, secondStatus, screen, again);
+    memory::recallAllOnScreen(secondLink, secondStatus, screen, again);
     EXPECT_EQ(again, table);
     for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
         EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
@@ -301,7 +302,7 @@ TEST(SimulatedRadio, ARadioWhoseStepsPassLockedOutChannelsIsReadWhereItLands) {
     radio::Link link{radio.port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status status;
     radio::readCompleteStatus(link, status);
-    memory::recallAllChannels(link, status, screen, table);
+    memory::recallAllChannels(link, status, table);
     const std::vector<std::string> cmds = radio.port.commands();
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "["), memory::MAX_READ_STEPS);
     EXPECT_EQ(table.channel(0), (MemoryChannel{" 1 0", " 0 0 0 0 0", "WWV 10 ", "AM", "6.0"}));
@@ -325,7 +326,7 @@ TEST(SimulatedRadio, ATagLongerThanTheRadioHoldsLoadsItsFirstSevenAndNothingElse
 
     sim::InProcessRadio radio(sim::ChannelSet{});
     radio::Link link{radio.port, screen, pauser, std::chrono::milliseconds(0)};
-    memory::loadChannelsIntoRadio(link, screen, table);
+    memory::loadChannelsIntoRadio(link, table);
 
     const sim::Channel& five = radio.radio.channels()[5];
     const sim::Channel& six = radio.radio.channels()[6];
@@ -390,8 +391,7 @@ TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
 
 TEST_F(ReadAll, ProgressIsToldAtTheStartAndForEachNewChannel) {
     std::vector<std::pair<int, int>> told;
-    memory::recallAllChannels(radioLink, status, screen, table,
-                              [&](int done, int total) { told.emplace_back(done, total); });
+    memory::recallAllChannels(radioLink, status, table, [&](int done, int total) { told.emplace_back(done, total); });
     ASSERT_EQ(told.size(), 65u);
     EXPECT_EQ(told.front(), std::make_pair(0, 64));
     EXPECT_EQ(told.back(), std::make_pair(64, 64));
