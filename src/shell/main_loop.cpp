@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "main_screen.h"
-#include "memory/popup.h"
+#include "memory_screens/popup.h"
 #include "program.h"
 #include "radio/commands.h"
 #include "ui/popups.h"

@@ -16,8 +16,8 @@
 
 #include "image_overlay.h"
 #include "main_screen.h"
-#include "memory/context.h"
 #include "memory/table.h"
+#include "memory_screens/context.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/screen.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "memory/file_format.h"
-#include "memory/file_screens.h"
-#include "memory/manage_menus.h"
 #include "memory_fixture.h"
+#include "memory_screens/file_screens.h"
+#include "memory_screens/manage_menus.h"
 #include "platform/failure.h"
 
 namespace paragon::test {

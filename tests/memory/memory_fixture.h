@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "memory/popup.h"
 #include "memory/table.h"
+#include "memory_screens/popup.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "radio/link.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "memory/file_format.h"
-#include "memory/popup.h"
 #include "memory_fixture.h"
+#include "memory_screens/popup.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
 #include "sim/sim_port.h"

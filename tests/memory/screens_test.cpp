@@ -1,11 +1,11 @@
 // screens_test.cpp - the full-screen memory screens read back from the grid:
 // the table pages, the load/save menu, and the editor with its channel
 // screen, channel number, frequency, tag, mode and filter entries.
-#include "memory/display.h"
-#include "memory/editor.h"
-#include "memory/manage_menus.h"
 #include "memory/typed_frequency.h"
 #include "memory_fixture.h"
+#include "memory_screens/display.h"
+#include "memory_screens/editor.h"
+#include "memory_screens/manage_menus.h"
 
 namespace paragon::test {
 namespace {

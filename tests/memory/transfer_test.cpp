@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 
-#include "memory/manage_menus.h"
 #include "memory/transfer.h"
-#include "memory/transfer_screens.h"
 #include "memory_fixture.h"
+#include "memory_screens/manage_menus.h"
+#include "memory_screens/transfer_screens.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
 #include "sim/sim_port.h"

@@ -3,10 +3,10 @@
 // only; nothing is sent to the radio.
 #pragma once
 
+#include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "radio/link.h"
-#include "table.h"
 
 namespace paragon::memory {
 

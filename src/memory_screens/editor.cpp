@@ -3,12 +3,12 @@
 
 #include <array>
 
-#include "channel_check.h"
+#include "memory/channel_check.h"
+#include "memory/table_lines.h"
+#include "memory/typed_frequency.h"
 #include "placed_text.h"
 #include "radio/operations.h"
 #include "radio/status.h"
-#include "table_lines.h"
-#include "typed_frequency.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
 

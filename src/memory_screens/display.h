@@ -5,9 +5,9 @@
 // inside the manage frame of the memory pop-up).
 #pragma once
 
+#include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
-#include "table.h"
 
 namespace paragon::memory {
 

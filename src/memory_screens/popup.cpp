@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "manage_menus.h"
+#include "memory/tag_code.h"
 #include "popup_menu.h"
 #include "radio/commands.h"
-#include "tag_code.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
 #include "ui/main_fields.h"

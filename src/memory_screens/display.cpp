@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "memory/table_lines.h"
 #include "placed_text.h"
-#include "table_lines.h"
 
 namespace paragon::memory {
 

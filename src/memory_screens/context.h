@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "drives.h"
+#include "memory/drives.h"
+#include "memory/table.h"
 #include "platform/devices.h"
 #include "platform/files.h"
-#include "table.h"
 #include "ui/popups.h"
 
 namespace paragon::memory {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "channel_check.h"
-#include "file_format.h"
+#include "memory/channel_check.h"
+#include "memory/file_format.h"
+#include "memory/table_lines.h"
 #include "platform/failure.h"
-#include "table_lines.h"
 #include "ui/fields.h"
 #include "ui/line_entry.h"
 
