@@ -46,6 +46,9 @@ VERSION_TEXT=$("$PARAGON" --version | sed -n "s/^paragon //p")
 SIM_NO_PACE=${SIM_NO_PACE:---no-pace}
 
 WORK=$(mktemp -d /tmp/paragon-bench.XXXXXX)
+# What the programs keep between runs (the memory table last read) stays in
+# the bench's own directory, out of the user's.
+export XDG_STATE_HOME=$WORK/state
 SOCKET=paragon-bench-$$
 TICKS=$(getconf CLK_TCK)
 STARTED=()   # process ids this script started, ended at exit

@@ -95,6 +95,10 @@ void writeTable(platform::OutputFile& out, const MemoryTable& table, const Chann
 
 void readTable(platform::InputFile& in, MemoryTable& table, const ChannelDone& done) {
     FieldReader reader(in);
+    readTable(reader, table, done);
+}
+
+void readTable(FieldReader& reader, MemoryTable& table, const ChannelDone& done) {
     for (int n = 0; n < CHANNELS; ++n) {
         std::array<std::string, FIELDS_PER_CHANNEL> f;
         for (std::string& text : f) {

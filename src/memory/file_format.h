@@ -58,5 +58,7 @@ void writeTable(platform::OutputFile& out, const MemoryTable& table, const Chann
 // all five of its fields are read. A file that ends early throws
 // Failure(INPUT_PAST_END), with the channels before that point replaced.
 void readTable(platform::InputFile& in, MemoryTable& table, const ChannelDone& done = {});
+// The same from a reader, which stands after the 320th field afterwards.
+void readTable(FieldReader& reader, MemoryTable& table, const ChannelDone& done = {});
 
 }  // namespace paragon::memory

@@ -34,7 +34,7 @@ void ChannelRead::begin(radio::Link& link, const radio::Status& status) {
     send(link, '0');
 }
 
-bool ChannelRead::step(radio::Link& link, radio::Status& status, MemoryTable& table) {
+bool ChannelRead::step(radio::Link& link, radio::Status& status, const ChannelSink& into) {
     if (ended_) return false;
     radio::readCompleteStatus(link, status);
     const std::optional<int> c = status.channel;
@@ -43,8 +43,8 @@ bool ChannelRead::step(radio::Link& link, radio::Status& status, MemoryTable& ta
         return false;
     }
     if (c) {
-        table.setChannel(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC, status.ST_ALPHA_TAG, status.ST_MODE,
-                                           status.ST_FILTER});
+        into(*c, MemoryChannel{status.ST_FREQ_MHZ, status.ST_FREQ_FRAC, status.ST_ALPHA_TAG, status.ST_MODE,
+                               status.ST_FILTER});
         if (!seen_[static_cast<std::size_t>(*c)]) {
             seen_[static_cast<std::size_t>(*c)] = true;
             ++seenCount_;
@@ -57,13 +57,19 @@ bool ChannelRead::step(radio::Link& link, radio::Status& status, MemoryTable& ta
 }
 
 void recallAllChannels(radio::Link& link, radio::Status& status, MemoryTable& table, const TransferProgress& progress) {
+    recallAllChannels(
+        link, status, [&table](int n, const MemoryChannel& ch) { table.setChannel(n, ch); }, progress);
+}
+
+void recallAllChannels(radio::Link& link, radio::Status& status, const ChannelSink& into,
+                       const TransferProgress& progress) {
     radio::LineHold hold(link);  // one long sequence
     ChannelRead read;
     read.begin(link, status);
     if (progress) progress(0, CHANNELS);
     for (bool more = true; more;) {
         const int before = read.channelsSeen();
-        more = read.step(link, status, table);
+        more = read.step(link, status, into);
         if (progress && read.channelsSeen() != before) progress(read.channelsSeen(), CHANNELS);
     }
 }
@@ -113,6 +119,7 @@ std::optional<BadChannel> loadChannelsIntoRadio(radio::Link& link, const MemoryT
         if (table.isEmpty(n)) continue;
         if (report.channel) report.channel(n);
         loadChannel(link, table.channel(n), n);
+        if (report.loaded) report.loaded(n);
         if (report.progress) report.progress(++done, total);
     }
     return std::nullopt;

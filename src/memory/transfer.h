@@ -27,6 +27,8 @@ inline constexpr int MAX_READ_STEPS = 100;
 
 // Told after each channel of a transfer: channels done and channels in all.
 using TransferProgress = std::function<void(int done, int total)>;
+// Where a read puts each channel it reads.
+using ChannelSink = std::function<void(int n, const MemoryChannel& channel)>;
 
 // The read, as the radio's memory step command takes it through its
 // channels: memory tune where the radio is on a VFO, channel 00, then one
@@ -40,7 +42,7 @@ public:
     void begin(radio::Link& link, const radio::Status& status);
     // One status read, its channel stored, and the step to the next; false
     // once the read has ended (this step sent nothing after its status read).
-    bool step(radio::Link& link, radio::Status& status, MemoryTable& table);
+    bool step(radio::Link& link, radio::Status& status, const ChannelSink& into);
     bool ended() const { return ended_; }
     int channelsSeen() const { return seenCount_; }  // different channels stored so far
 
@@ -54,12 +56,15 @@ private:
 
 // The whole read in one sequence: the line held throughout, progress at the
 // start and for each new channel.
+void recallAllChannels(radio::Link& link, radio::Status& status, const ChannelSink& into,
+                       const TransferProgress& progress = {});
 void recallAllChannels(radio::Link& link, radio::Status& status, MemoryTable& table,
                        const TransferProgress& progress = {});
 
 // What a load tells as it goes; each may be left empty.
 struct LoadReport {
     std::function<void(int n)> channel;              // channel n is about to be typed in
+    std::function<void(int n)> loaded;               // channel n has been typed in
     std::function<void(const BadChannel&)> refused;  // the table was refused; nothing was sent
     TransferProgress progress;                       // at the start, and after each channel
 };

@@ -1,12 +1,13 @@
 // context.h - what the memory pop-up and the full-screen memory screens work
 // with: the pop-up pieces (screen, keys, windows, radio link and status),
-// the memory table, the disks and where the drive letters lead.
+// the program's memory table (which the browser pages show too), the disks
+// and where the drive letters lead.
 #pragma once
 
 #include <string>
 
 #include "memory/drives.h"
-#include "memory/table.h"
+#include "memory/store.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "ui/popups.h"
@@ -15,7 +16,7 @@ namespace paragon::memory {
 
 struct MemoryContext {
     ui::PopupContext& ui;
-    MemoryTable& table;
+    MemoryStore& store;  // the program's one memory table
     platform::FileSystem& files;
     const DriveMap& drives;
     std::string screenImagePath;       // loaded again after each full-screen memory screen

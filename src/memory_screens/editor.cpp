@@ -98,7 +98,7 @@ struct Editor {
     platform::TextScreen& screen;
     platform::Keyboard& keyboard;
     radio::Link& link;
-    MemoryTable& table;
+    MemoryStore& store;
     int n = 0;
 
     std::string ask(const Placed& prompt) {
@@ -133,12 +133,12 @@ struct Editor {
         for (const Placed& p : CHANNEL_SCREEN) put(screen, p);
         screen.locate(LINE_ROW, 1);
         screen.print(numberForm(n));
-        if (!changed && table.isEmpty(n)) {
+        if (!changed && store.table().isEmpty(n)) {
             screen.nextZone();
             screen.print(MEMORY_EMPTY);
             return;
         }
-        const MemoryChannel& ch = table.channel(n);
+        const MemoryChannel& ch = store.table().channel(n);
         screen.locate(LINE_ROW, FREQUENCY_COL);
         screen.print(ch.mhzText + "." + ch.fractionText);
         screen.locate(LINE_ROW, TAG_COL);
@@ -172,8 +172,8 @@ struct Editor {
             // again, as a malformed one is: the load would key it in, the radio
             // keep the VFO's frequency, and the store save that.
             if (frequencyTexts(typed, mhz, fraction) && radio::tunable(*channelHertz(mhz, fraction))) {
-                table.setField(n, Field::mhzText, mhz);
-                table.setField(n, Field::fractionText, fraction);
+                store.setField(n, Field::mhzText, mhz);
+                store.setField(n, Field::fractionText, fraction);
                 return true;
             }
         }
@@ -184,7 +184,7 @@ struct Editor {
             screen.clear();
             std::string typed = ask(TAG_PROMPT);
             if (typed.size() <= radio::TAG_LENGTH) {
-                table.setField(n, Field::alphaTag, typed);
+                store.setField(n, Field::alphaTag, typed);
                 return;
             }
         }
@@ -199,7 +199,7 @@ struct Editor {
             screen.locate(menu.prompt.row, MENU_KEY_COL);
             screen.print(key);
             if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + menu.valueCount) {
-                table.setField(n, field, std::string(menu.values[key[0] - '1']));
+                store.setField(n, field, std::string(menu.values[key[0] - '1']));
                 return;
             }
             put(screen, {menu.prompt.row, menu.prompt.col, WRONG_NUMBER});
@@ -248,8 +248,8 @@ struct Editor {
 }  // namespace
 
 EditorExit runEditor(platform::TextScreen& screen, platform::Keyboard& keyboard, radio::Link& link,
-                     MemoryTable& table) {
-    Editor editor{screen, keyboard, link, table};
+                     MemoryStore& store) {
+    Editor editor{screen, keyboard, link, store};
     return editor.run();
 }
 

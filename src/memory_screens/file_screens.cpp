@@ -83,7 +83,7 @@ void readMemoryFile(MemoryContext& ctx) {
     // cannot take leaves the table as it was. A file that ends early still
     // gives the channels before that point, as they are judged the same way,
     // and its failure goes to the trap once the file is closed.
-    MemoryTable incoming = ctx.table;
+    MemoryTable incoming = ctx.store.table();
     std::optional<platform::Failure> failed;
     try {
         readTable(*in, incoming, [&screen](int n) { showProgress(screen, READING, n); });
@@ -103,7 +103,7 @@ void readMemoryFile(MemoryContext& ctx) {
         ctx.ui.link.standardPause();
         return;
     }
-    ctx.table = incoming;
+    ctx.store.replaceTable(incoming);
     if (failed) throw *failed;
 }
 
@@ -115,7 +115,7 @@ void writeMemoryFile(MemoryContext& ctx) {
     // commit: a full disk or a vanished directory leaves the old file whole.
     std::unique_ptr<platform::OutputFile> out = ctx.files.openForReplacing(path);
     screen.clear();
-    writeTable(*out, ctx.table, [&screen](int n) { showProgress(screen, WRITING, n); });
+    writeTable(*out, ctx.store.table(), [&screen](int n) { showProgress(screen, WRITING, n); });
     out->commit();
 }
 

@@ -28,7 +28,7 @@ using Task = After (*)(MemoryContext& ctx);
 // the load/save menu; the editor goes where the operator left it to.
 
 After displayTable(MemoryContext& ctx) {
-    showMemoryTable(ctx.ui.screen, ctx.ui.keyboard, ctx.table);
+    showMemoryTable(ctx.ui.screen, ctx.ui.keyboard, ctx.store);
     return After::mainLoop;
 }
 
@@ -36,7 +36,7 @@ constexpr Placed BACK_PROMPT = {24, 25, "PRESS P TO RETURN TO PREVIOUS MENU"};
 
 // From the load/save menu the last page stays until P brings the menu back.
 After displayTableThenBack(MemoryContext& ctx) {
-    showMemoryTable(ctx.ui.screen, ctx.ui.keyboard, ctx.table);
+    showMemoryTable(ctx.ui.screen, ctx.ui.keyboard, ctx.store);
     put(ctx.ui.screen, BACK_PROMPT);
     for (;;) {
         const std::string key = ctx.ui.keyboard.readKey();
@@ -47,12 +47,12 @@ After displayTableThenBack(MemoryContext& ctx) {
 // The memory-mode question is judged by the status as it stands: read at the
 // top of the main pass, and again after "Tune Mem" in the memory pop-up.
 After readAllFromRadio(MemoryContext& ctx) {
-    recallAllOnScreen(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.table, ctx.clock);
+    recallAllOnScreen(ctx.ui.link, ctx.ui.status, ctx.ui.screen, ctx.store, ctx.clock);
     return After::loadSaveMenu;
 }
 
 After loadAllToRadio(MemoryContext& ctx) {
-    loadAllOnScreen(ctx.ui.link, ctx.ui.screen, ctx.table);
+    loadAllOnScreen(ctx.ui.link, ctx.ui.screen, ctx.store);
     return After::loadSaveMenu;
 }
 
@@ -67,7 +67,7 @@ After saveFile(MemoryContext& ctx) {
 }
 
 After editTable(MemoryContext& ctx) {
-    return runEditor(ctx.ui.screen, ctx.ui.keyboard, ctx.ui.link, ctx.table) == EditorExit::toMainLoop
+    return runEditor(ctx.ui.screen, ctx.ui.keyboard, ctx.ui.link, ctx.store) == EditorExit::toMainLoop
                ? After::mainLoop
                : After::loadSaveMenu;
 }

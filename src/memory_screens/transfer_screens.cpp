@@ -27,7 +27,7 @@ constexpr int REFUSAL_ROW = 21;
 
 }  // namespace
 
-void recallAllOnScreen(radio::Link& link, radio::Status& status, platform::TextScreen& screen, MemoryTable& table,
+void recallAllOnScreen(radio::Link& link, radio::Status& status, platform::TextScreen& screen, MemoryStore& store,
                        platform::Clock* clock) {
     screen.clear();
     screen.locate(10, 20);
@@ -36,15 +36,18 @@ void recallAllOnScreen(radio::Link& link, radio::Status& status, platform::TextS
     screen.print(PLEASE_WAIT);
     std::optional<std::chrono::steady_clock::time_point> start;
     if (clock) start = clock->steadyNow();
-    recallAllChannels(link, status, table, [&](int done, int total) {
+    MemoryStore::Transfer holding(store);
+    const auto into = [&store](int n, const MemoryChannel& ch) { store.channelRead(n, ch); };
+    recallAllChannels(link, status, into, [&](int done, int total) {
         ProgressPoint p{done, total, {}, start.has_value()};
         if (start) p.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->steadyNow() - *start);
         screen.locate(PROGRESS_ROW, PROGRESS_COL);
         screen.print(progressScreenLine(p));
     });
+    store.radioDone(RadioMark::Kind::READ);
 }
 
-std::optional<BadChannel> loadAllOnScreen(radio::Link& link, platform::TextScreen& screen, const MemoryTable& table) {
+std::optional<BadChannel> loadAllOnScreen(radio::Link& link, platform::TextScreen& screen, MemoryStore& store) {
     screen.clear();
     LoadReport report;
     report.channel = [&screen](int n) {
@@ -58,7 +61,12 @@ std::optional<BadChannel> loadAllOnScreen(radio::Link& link, platform::TextScree
         screen.newLine();
         link.standardPause();
     };
-    return loadChannelsIntoRadio(link, table, report);
+    MemoryStore::Transfer holding(store);
+    const MemoryTable table = store.table();
+    report.loaded = [&store, &table](int n) { store.channelLoaded(n, table.channel(n)); };
+    const std::optional<BadChannel> bad = loadChannelsIntoRadio(link, table, report);
+    if (!bad) store.radioDone(RadioMark::Kind::LOADED);
+    return bad;
 }
 
 }  // namespace paragon::memory

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/calendar.h"
+
 namespace paragon::net::web {
 
 namespace {
@@ -282,7 +284,8 @@ std::string formatRefused(std::uint64_t id, Refusal reason, std::string_view mes
                  {"message", std::string(message)}});
 }
 
-std::string formatMemory(const memory::MemoryTable& table, const std::vector<int>& changed, std::uint64_t rev) {
+std::string formatMemory(const memory::MemoryTable& table, const std::vector<int>& changed, std::uint64_t rev,
+                         const std::optional<memory::RadioMark>& radio) {
     json channels = json::array();
     for (int n = 0; n < memory::CHANNELS; ++n) {
         if (table.isEmpty(n)) {
@@ -293,7 +296,11 @@ std::string formatMemory(const memory::MemoryTable& table, const std::vector<int
         channels.push_back(
             {{"frequency", frequencyOf(ch)}, {"mode", ch.modeText}, {"filter", ch.filterText}, {"tag", ch.alphaTag}});
     }
-    return dump({{"type", "memory"}, {"rev", rev}, {"channels", channels}, {"changed", changed}});
+    json mark = nullptr;
+    if (radio)
+        mark = {{"how", radio->kind == memory::RadioMark::Kind::READ ? "read" : "loaded"},
+                {"at", platform::utcText(radio->at)}};
+    return dump({{"type", "memory"}, {"rev", rev}, {"channels", channels}, {"changed", changed}, {"radio", mark}});
 }
 
 std::string formatError(std::string_view message) {

@@ -71,10 +71,13 @@
 //       "gone", "invalid" (a value the radio cannot take), "unpaired".
 //       A "memory-csv" request's "done" carries "csv": the table's text.
 //   {"type":"memory","rev":M,"channels":[64 x null|{"frequency":"14.20000",
-//    "mode":"USB","filter":"2.4","tag":"ABC    "}],"changed":[N, ...]}
-//       the table as the page shows it, pushed whenever it changes; M grows
+//    "mode":"USB","filter":"2.4","tag":"ABC    "}],"changed":[N, ...],
+//    "radio":null|{"how":"read"|"loaded","at":"2027-01-02 10:00:38 UTC"}}
+//       the program's one table, as the full screen's memory screens show
+//       it too, pushed whenever it changes, whoever changed it; M grows
 //       with every change; "changed" lists the channels a load would clear
-//       or send.
+//       or send; "radio" says when the radio's table was last read or
+//       loaded (also by an earlier run), null before that.
 //   {"type":"error","message":TEXT}
 //       a message that could not be taken at all.
 #pragma once
@@ -86,6 +89,7 @@
 #include <variant>
 #include <vector>
 
+#include "memory/store.h"
 #include "memory/table.h"
 #include "radio/status.h"
 
@@ -217,7 +221,8 @@ std::string formatCsvDone(std::uint64_t id, std::string_view csv);
 std::string formatRefused(std::uint64_t id, Refusal reason, std::string_view message);
 
 // The table; changed lists the channels a load would clear or send.
-std::string formatMemory(const memory::MemoryTable& table, const std::vector<int>& changed, std::uint64_t rev);
+std::string formatMemory(const memory::MemoryTable& table, const std::vector<int>& changed, std::uint64_t rev,
+                         const std::optional<memory::RadioMark>& radio);
 
 std::string formatError(std::string_view message);
 

@@ -93,11 +93,13 @@ void WebServer::detach() {
     if (linkPtr_ && link().readClock() == &clock_) link().timeReadsBy(nullptr);
     linkPtr_ = nullptr;
     statusPtr_ = nullptr;
+    storePtr_ = nullptr;
 }
 
-void WebServer::attach(radio::Link& link, radio::Status& status, WebEvents events) {
+void WebServer::attach(radio::Link& link, radio::Status& status, memory::MemoryStore& store, WebEvents events) {
     linkPtr_ = &link;
     statusPtr_ = &status;
+    storePtr_ = &store;
     events_ = std::move(events);
     // Freshness is judged by when each read asked (the rigctl server's
     // clock, where it has set one: the same program clock).
@@ -316,8 +318,9 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
         b.helloed = true;
         sendTo(browser, formatState(shown_, rev_));
         b.sentRev = rev_;
-        sendTo(browser, formatMemory(table_, changedChannels(), memoryRev_));
-        b.sentMemoryRev = memoryRev_;
+        sendTo(browser,
+               formatMemory(store().table(), store().changedChannels(), store().revision(), store().radioMark()));
+        b.sentMemoryRev = store().revision();
         return;
     }
     if (const auto* listen = std::get_if<Listen>(&message)) {
@@ -334,18 +337,17 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
                    formatRefused(id, Refusal::INVALID, "channel " + std::to_string(edit->channel) + ": " + *problem));
             return;
         }
-        if (transfer_) {
+        if (transfer_ || store().transferring()) {
             sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
             return;
         }
-        table_.setChannel(edit->channel, std::get<memory::MemoryChannel>(result));
-        ++memoryRev_;
+        store().setChannel(edit->channel, std::get<memory::MemoryChannel>(result));
         sendTo(browser, formatDone(id, rev_));
         pushMemory();
         return;
     }
     if (std::holds_alternative<MemoryCsv>(message)) {
-        sendTo(browser, formatCsvDone(id, memory::exportCsv(table_).text));
+        sendTo(browser, formatCsvDone(id, memory::exportCsv(store().table()).text));
         return;
     }
     if (const auto* upload = std::get_if<MemoryUpload>(&message)) {
@@ -355,12 +357,11 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
             sendTo(browser, formatRefused(id, Refusal::INVALID, "line " + std::to_string(p.line) + ": " + p.reason));
             return;
         }
-        if (transfer_) {
+        if (transfer_ || store().transferring()) {
             sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
             return;
         }
-        table_ = imported.table;
-        ++memoryRev_;
+        store().replaceTable(imported.table);
         sendTo(browser, formatDone(id, rev_));
         pushMemory();
         return;
@@ -465,9 +466,11 @@ int WebServer::sleepLimitMs(platform::WaitPlace place) {
     if (const auto due = refusals_.nextDue())
         shorter(std::chrono::ceil<std::chrono::milliseconds>(*due - clock_.steadyNow()).count());
     if (browsers_.empty()) return limit;
-    // A change made elsewhere (a key, a client) reaches the pages at once;
-    // the clock's minute within a second.
+    // A change made elsewhere (a key, a client, the full screen's memory
+    // screens) reaches the pages at once; the clock's minute within a second.
     if (!(pageState() == shown_)) return 0;
+    for (const auto& [id, b] : browsers_)
+        if (b.helloed && b.sentMemoryRev != store().revision()) return 0;
     shorter(1000);
     const Line line = lineAt(place);
     const auto now = clock_.steadyNow();
@@ -492,6 +495,7 @@ int WebServer::sleepLimitMs(platform::WaitPlace place) {
 bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place) {
     if (!linkPtr_) return false;
     Nest nest(depth_);
+    const std::uint64_t memoryBefore = store().revision();
     http_->run(fds);
     forwardAudio();
     for (const std::string& l : refusals_.due(clock_.steadyNow())) log(l);
@@ -504,7 +508,10 @@ bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place)
     if (line != Line::FREE) refuseQueued(line);
     if (line == Line::FREE && depth_ == 1) screenChanged = useLine();
     pushState();
-    return screenChanged;
+    // A change of the table made elsewhere (the full screen's editor, a
+    // read there) goes out from here.
+    pushMemory();
+    return screenChanged || store().revision() != memoryBefore;
 }
 
 // One operation for the pages: the oldest command, else a transfer's next
@@ -541,12 +548,12 @@ bool WebServer::useLine() {
                     transfer_ = std::move(t);
                 } else {
                     if (!status().known()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::LOAD, job.browser, job.id, changedChannels(), 0, status()};
+                    Transfer t{TransferKind::LOAD, job.browser, job.id, store().changedChannels(), 0, status()};
                     // Judged whole before the first command, as the full
                     // load judges its table: one channel the load cannot
                     // type in (a TUNE channel read back) refuses it all.
                     memory::MemoryTable toLoad;
-                    for (int n : t.channels) toLoad.setChannel(n, table_.channel(n));
+                    for (int n : t.channels) toLoad.setChannel(n, store().table().channel(n));
                     if (const auto bad = memory::firstUnloadableChannel(toLoad)) {
                         const std::string why =
                             "channel " + std::to_string(bad->channel) + ": " + bad->problem + "; nothing was sent";
@@ -628,24 +635,22 @@ void WebServer::transferStep() {
                 radio::selectChannel(link(), status(), n);
                 const memory::MemoryChannel ch{status().ST_FREQ_MHZ, status().ST_FREQ_FRAC, status().ST_ALPHA_TAG,
                                                status().ST_MODE, status().ST_FILTER};
-                table_.setChannel(n, ch);
-                radioTable_.setChannel(n, ch);
-            } else if (table_.isEmpty(n)) {
-                // Emptied on the page since the radio's copy was known.
+                store().channelRead(n, ch);
+            } else if (store().table().isEmpty(n)) {
+                // Emptied since the radio's copy was known.
                 memory::clearChannel(link(), status(), n);
-                radioTable_.setChannel(n, {});
+                store().channelLoaded(n, {});
             } else {
                 memory::MemoryTable one;
-                one.setChannel(n, table_.channel(n));
+                one.setChannel(n, store().table().channel(n));
                 if (const auto bad = memory::loadChannelsIntoRadio(link(), one))
                     throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
                                             "channel " + std::to_string(bad->channel) + ": " + bad->problem);
-                radioTable_.setChannel(n, table_.channel(n));
+                store().channelLoaded(n, one.channel(n));
                 t.typedIn = true;
             }
             ++t.next;
             linkState_ = LinkState::OK;
-            ++memoryRev_;
             pushMemory();
             return;
         }
@@ -665,7 +670,16 @@ void WebServer::transferStep() {
 void WebServer::finishTransfer(const std::string& failure) {
     const Transfer t = *transfer_;
     transfer_.reset();
-    ++memoryRev_;
+    if (failure.empty()) {
+        // The radio's table as it stands now is kept for the next run; a
+        // state directory that cannot take it costs the next run only.
+        try {
+            store().radioDone(t.kind == TransferKind::READ ? memory::RadioMark::Kind::READ
+                                                           : memory::RadioMark::Kind::LOADED);
+        } catch (const platform::Failure& f) {
+            log(std::string("memory table not kept: ") + f.what());
+        }
+    }
     pushMemory();
     pushState();
     if (failure.empty())
@@ -736,21 +750,12 @@ void WebServer::pushState() {
 void WebServer::pushMemory() {
     std::string text;
     for (auto& [id, b] : browsers_) {
-        if (!b.helloed || b.sentMemoryRev == memoryRev_) continue;
-        if (text.empty()) text = formatMemory(table_, changedChannels(), memoryRev_);
+        if (!b.helloed || b.sentMemoryRev == store().revision()) continue;
+        if (text.empty())
+            text = formatMemory(store().table(), store().changedChannels(), store().revision(), store().radioMark());
         sendTo(id, text);
-        b.sentMemoryRev = memoryRev_;
+        b.sentMemoryRev = store().revision();
     }
-}
-
-std::vector<int> WebServer::changedChannels() const {
-    const memory::LoadPlan plan = memory::planLoadSince(table_, radioTable_);
-    // The clears first, as the one-shot load sends them: the channels typed
-    // in after them bring the radio back from memory operation.
-    std::vector<int> out = plan.toClear;
-    for (int n = 0; n < memory::CHANNELS; ++n)
-        if (!plan.toSend.isEmpty(n)) out.push_back(n);
-    return out;
 }
 
 }  // namespace paragon::net::web

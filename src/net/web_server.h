@@ -23,7 +23,11 @@
 // the rigctl clients are served between channels; meanwhile the pages'
 // other commands are refused as busy. Each page is sent the state whenever
 // it changes, whoever changed it: every serve() compares what the pages
-// would show now with what they were sent.
+// would show now with what they were sent. The memory table is the
+// program's one, shared with the full screen's memory screens: each page is
+// sent it again whenever its revision moves, whoever moved it, and a
+// serve() that moved it counts as a change of the screen (a memory screen
+// showing the table paints itself again).
 //
 // The receiver's audio needs no line: its blocks go out at every serve(),
 // mid-exchange and inside a page's own operation too, so a status read or
@@ -55,7 +59,7 @@
 #include <vector>
 
 #include "audio/feed.h"
-#include "memory/table.h"
+#include "memory/store.h"
 #include "platform/devices.h"
 #include "platform/http.h"
 #include "platform/signals.h"
@@ -101,7 +105,9 @@ public:
     // throws Failure(DEVICE_UNAVAILABLE) naming the address. Serves nothing
     // until attached to the radio.
     WebServer(platform::Clock& clock, Pairing& pairing, WebConfig config);
-    void attach(radio::Link& link, radio::Status& status, WebEvents events);
+    // The memory table is the program's one (memory/store.h): the full
+    // screen's memory screens show and change the same.
+    void attach(radio::Link& link, radio::Status& status, memory::MemoryStore& store, WebEvents events);
     // Serves nothing more: for a link that ends before the server does.
     void detach();
     // The receiver's audio (--audio): each block the feed makes goes to
@@ -189,15 +195,16 @@ private:
     void pushMemory();
     void sendTo(platform::ConnectionId id, const std::string& text);
     void forwardAudio();
-    std::vector<int> changedChannels() const;  // to clear, then to send
     void log(const std::string& text) const;
 
     // The program's link and decoded status, shared with the screen and the
     // rigctl server: one owner of the line, one picture of the radio.
     radio::Link* linkPtr_ = nullptr;
     radio::Status* statusPtr_ = nullptr;
+    memory::MemoryStore* storePtr_ = nullptr;
     radio::Link& link() const { return *linkPtr_; }
     radio::Status& status() const { return *statusPtr_; }
+    memory::MemoryStore& store() const { return *storePtr_; }
     platform::Clock& clock_;
     Pairing& pairing_;
     WebConfig config_;
@@ -216,12 +223,6 @@ private:
     static constexpr std::chrono::milliseconds PAIRING_CHECK{500};
     std::uint64_t pairingGeneration_ = 0;
     std::chrono::steady_clock::time_point pairingCheckedAt_{};
-
-    // The memory table as the pages edit it, and what the radio holds as
-    // far as the last read or load tells.
-    memory::MemoryTable table_;
-    memory::MemoryTable radioTable_;
-    std::uint64_t memoryRev_ = 1;
 
     PageState shown_;
     std::uint64_t rev_ = 0;

@@ -83,6 +83,9 @@ public:
     virtual TimeOfDay now() = 0;
     // A time that only goes forward, for measuring how long work takes.
     virtual std::chrono::steady_clock::time_point steadyNow() = 0;
+    // The date and time, for what is kept beyond the run (when the memory
+    // table was read).
+    virtual std::chrono::system_clock::time_point wallNow() = 0;
 };
 
 class Speaker {

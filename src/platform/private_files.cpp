@@ -104,4 +104,6 @@ std::string fileStamp(const std::string& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
+void makePrivateDirectory(const std::string& dir) { makeDirectories(dir); }
+
 }  // namespace paragon::platform

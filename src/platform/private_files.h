@@ -19,6 +19,9 @@ std::optional<std::string> readPrivateFile(const std::string& path);
 // Makes the directory (0700) as needed and writes the file (0600). Throws
 // Failure naming the path and the cause.
 void writePrivateFile(const std::string& path, const std::string& content);
+// Makes the directory and those above it that are missing, each 0700.
+// Throws Failure naming the path and the cause.
+void makePrivateDirectory(const std::string& dir);
 // A stamp of the file's identity and last change (inode, mode, size,
 // modification and status change times in nanoseconds; of a link itself,
 // not what it names), to notice that another process replaced or changed

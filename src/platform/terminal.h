@@ -174,6 +174,7 @@ class SystemClock : public Clock {
 public:
     TimeOfDay now() override;  // local time of day
     std::chrono::steady_clock::time_point steadyNow() override { return std::chrono::steady_clock::now(); }
+    std::chrono::system_clock::time_point wallNow() override { return std::chrono::system_clock::now(); }
 };
 
 }  // namespace paragon::platform

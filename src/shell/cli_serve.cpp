@@ -15,6 +15,9 @@
 // failure of each request until the radio answers).
 #include "cli.h"
 #include "cli_radio.h"
+#include "kept_memory.h"
+#include "memory/kept_table.h"
+#include "memory/store.h"
 #include "network_service.h"
 #include "platform/failure.h"
 #include "platform/trace.h"
@@ -61,6 +64,9 @@ int runServe(CommandContext& ctx) {
     server.listenOn(*listener);
     platform::WaitHooks hooks(exchangeCount(session.link(), session.status()));
     hooks.add(server);
+    // The pages' memory table, as the last run read or loaded it.
+    std::optional<memory::KeptTableFile> kept;
+    std::optional<memory::MemoryStore> store;
     WebRemote web;
     if (ctx.options.web) {
         try {
@@ -68,7 +74,14 @@ int runServe(CommandContext& ctx) {
         } catch (const platform::Failure& f) {
             throw CommandFailed(std::string("cannot start the browser remote: ") + f.what());
         }
-        web.server->attach(session.link(), session.status(),
+        if (const std::string path = keptTablePath(ctx.err); !path.empty()) kept.emplace(ctx.files, path);
+        store.emplace(ctx.clock, kept ? &*kept : nullptr);
+        try {
+            store->restore();
+        } catch (const platform::Failure& f) {
+            log(std::string(f.what()) + "; the pages start with an empty memory table");
+        }
+        web.server->attach(session.link(), session.status(), *store,
                            net::web::WebEvents{log, {}, [&server] { return server.clientCount(); }});
         hooks.add(*web.server);
     }

@@ -140,7 +140,7 @@ void Program::dispatchKey(const std::string& pressed) {
         case key::SCAN_F1 + 5: ui::openVfoPopup(popup); return;
         case key::SCAN_F1 + 6: {
             memory::MemoryContext mem{
-                popup, state_.table, devices_.files, settings_.drives, settings_.screenImagePath, &devices_.clock};
+                popup, state_.memory, devices_.files, settings_.drives, settings_.screenImagePath, &devices_.clock};
             memory::openMemoryPopup(mem);
             return;
         }

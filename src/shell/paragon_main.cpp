@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "kept_memory.h"
 #include "network_service.h"
 #include "options.h"
 #include "platform/failure.h"
@@ -135,6 +136,7 @@ int runProgram(const shell::Options& options) {
     settings.pause = options.pause;
     settings.screenImagePath = screenImagePath(options);
     settings.drives.directory = options.drives;
+    settings.keptTablePath = shell::keptTablePath(std::cerr);
     if (web.server) settings.webPairing = [&web] { return shell::pairingLines(web); };
 
     shell::Program program(screen, devices, settings);
@@ -149,7 +151,7 @@ int runProgram(const shell::Options& options) {
         hooks.add(server);
     }
     if (web.server) {
-        web.server->attach(program.state().link, program.state().status,
+        web.server->attach(program.state().link, program.state().status, program.state().memory,
                            net::web::WebEvents{log, [&program] { return program.showNewStatus(); },
                                                [&server] { return server.clientCount(); }});
         hooks.add(*web.server);

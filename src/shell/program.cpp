@@ -19,7 +19,8 @@ void Program::startUp() {
     // 2. TAG_CODE is a constant table of the radio layer (radio/commands.h).
     // 3. The radio port was opened by the caller, before the terminal.
     // 4. The memory table, 5. VFO_RATE and 7. the window stack start empty
-    //    with the State: no channel, rate 1, no window.
+    //    with the State: no channel, rate 1, no window. The memory table
+    //    kept by the last run comes back once the trap is in place.
     // 6. Clear the screen again.
     screen_.clear();
     // 8. A terminal has no border (overscan) colour to set.
@@ -31,6 +32,12 @@ void Program::run() {
     try {
         // 10. The background picture. A missing or bad image costs a beep.
         platform::loadScreenImage(devices_.files, settings_.screenImagePath, screen_);
+    } catch (const platform::Failure& failure) {
+        recoverFromFailure(failure, false);
+    }
+    try {
+        // The memory table as the last run read or loaded it, if it kept one.
+        state_.memory.restore();
     } catch (const platform::Failure& failure) {
         recoverFromFailure(failure, false);
     }
@@ -71,8 +78,9 @@ void Program::recoverFromFailure(const platform::Failure& failure, bool atTopSta
 
 void Program::shutDown() {
     // The owners of the port and the terminal close and restore them as the
-    // EndProgram unwinds; the last picture stays on the terminal, and the
-    // memory table, never saved automatically, goes with the program.
+    // EndProgram unwinds; the last picture stays on the terminal. Of the
+    // memory table only what the radio was last read or loaded with is
+    // kept (state.h), written when that read or load ended.
     throw platform::EndProgram{};
 }
 

@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image_overlay.h"
 #include "main_screen.h"
-#include "memory/table.h"
+#include "memory/kept_table.h"
+#include "memory/store.h"
 #include "memory_screens/context.h"
 #include "platform/devices.h"
 #include "platform/files.h"
@@ -44,6 +46,9 @@ struct Settings {
     std::chrono::milliseconds pause{1000};
     std::string screenImagePath = "paragon.bsv";
     memory::DriveMap drives;
+    // Where the radio's memory table is kept from one run to the next (the
+    // state directory's memory-table); "": nowhere.
+    std::string keptTablePath;
     // With the browser remote on, what the W key shows: its address, the
     // pairing token as it is now, the certificate's fingerprint.
     std::function<std::vector<std::string>()> webPairing;
@@ -51,13 +56,21 @@ struct Settings {
 
 struct State {
     explicit State(platform::TextScreen& screen, const Devices& devices, const Settings& settings)
-        : screen(screen), link(devices.port, screen, devices.pauser, settings.pause, devices.trace) {}
+        : screen(screen),
+          link(devices.port, screen, devices.pauser, settings.pause, devices.trace),
+          kept(settings.keptTablePath.empty()
+                   ? std::nullopt
+                   : std::make_optional<memory::KeptTableFile>(devices.files, settings.keptTablePath)),
+          memory(devices.clock, kept ? &*kept : nullptr) {}
 
     platform::TextScreen& screen;
-    radio::Link link;           // the radio port and ACK_CHAR
-    radio::Status status;       // the decoded status values
-    ui::WindowStack windows;    // windowCount 0: no window open
-    memory::MemoryTable table;  // all 64 channels empty
+    radio::Link link;         // the radio port and ACK_CHAR
+    radio::Status status;     // the decoded status values
+    ui::WindowStack windows;  // windowCount 0: no window open
+    std::optional<memory::KeptTableFile> kept;
+    // The program's one memory table, which the browser pages show too:
+    // empty at start, or as the last run read or loaded it.
+    memory::MemoryStore memory;
     std::int16_t VFO_RATE = 1;  // tuning steps per arrow press, 1..100
     ImageOverlay splitMark = makeSplitMark();
     ImageOverlay clientsField = makeClientsField();

@@ -625,6 +625,23 @@ TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
     EXPECT_TRUE(stop());
 }
 
+// With the browser remote, serve starts the pages' memory table from the one
+// kept in the state folder; a file there that is no kept table is named in
+// the log, and the pages start with an empty table.
+TEST_F(Cli, ServeWithThePagesTakesTheKeptMemoryTableOrSaysWhyNot) {
+    std::string plain;
+    for (int n = 0; n < 64; ++n) plain += "\"\",\"\",\"\",\"\",\"\"\r\n";
+    write(".local/state/paragon/memory-table", plain);  // a memory-table file, with no line saying when it was read
+    const std::string log =
+        serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0", "empty memory table");
+    EXPECT_TRUE(contains(log,
+                         "paragon: the kept memory table ./.local/state/paragon/memory-table has no line 65 saying "
+                         "when it was read"))
+        << log;
+    EXPECT_TRUE(contains(log, "; the pages start with an empty memory table")) << log;
+    EXPECT_TRUE(endProcess("serve.pid"));
+}
+
 // What a client sends reaches the log as text on one line: a Host header
 // with an escape sequence and a bell in it drives no terminal that shows
 // the log, nor splits a line of the journal.

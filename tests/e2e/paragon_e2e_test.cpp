@@ -25,6 +25,14 @@ using test::Tmux;
 
 const std::string PARAGON = std::string(PARAGON_BUILD_DIR) + "/paragon";
 
+// The programs these tests start keep their state (the memory table last
+// read) in a directory of this test program's own, never the user's: a
+// table one test read is not what the next one starts with.
+const bool STATE_APART = [] {
+    static const test::TempDir state("e2e-state");
+    return ::setenv("XDG_STATE_HOME", state.str().c_str(), 1) == 0;
+}();
+
 std::string simulated(const std::string& extra = "") {
     return "cd " + std::string(PARAGON_BUILD_DIR) + " && " + PARAGON + " --simulate --pause 0 " + extra;
 }

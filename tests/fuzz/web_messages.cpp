@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         memory::MemoryTable table;
         table.setChannel(e->channel, memory::MemoryChannel{e->frequency, e->frequency, e->tag, e->mode,
                                                            e->filter.empty() ? "x" : e->filter});
-        validObject(formatMemory(table, {e->channel}, 1), "memory");
+        validObject(formatMemory(table, {e->channel}, 1, std::nullopt), "memory");
     }
     if (const auto* u = std::get_if<MemoryUpload>(&m)) validObject(formatCsvDone(u->id, u->csv), "reply");
     return 0;

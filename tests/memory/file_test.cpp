@@ -140,16 +140,16 @@ TEST(MemoryFileFormat, ShortFileKeepsTheWholeChannelsReadAndFails) {
 using MemoryFile = MemoryFixture;
 
 TEST_F(MemoryFile, RoundTripKeepsEveryText) {
-    table.setChannel(0, radioChannel());
-    table.setChannel(7, {" 0 7", " 0 5 0 0 0", " A B C ", "RTTY", ".25"});
-    table.setChannel(31, {"", "", "  lead", "", ""});                        // empty, still written
-    table.setChannel(62, {" 1 4", " 0 0 0 0 0", "TUNER  ", "TUNE", "6.0"});  // a read brings TUNE in
-    table.setChannel(63, {"x,y", "1 2", "", "odd", ""});                     // empty: its texts are kept
+    store.setChannel(0, radioChannel());
+    store.setChannel(7, {" 0 7", " 0 5 0 0 0", " A B C ", "RTTY", ".25"});
+    store.setChannel(31, {"", "", "  lead", "", ""});                        // empty, still written
+    store.setChannel(62, {" 1 4", " 0 0 0 0 0", "TUNER  ", "TUNE", "6.0"});  // a read brings TUNE in
+    store.setChannel(63, {"x,y", "1 2", "", "odd", ""});                     // empty: its texts are kept
     const MemoryTable written = table;
     EXPECT_TRUE(runWithKeys(typed("amems.dat|"), [&] { memory::writeMemoryFile(ctx); }));
     EXPECT_EQ(trimmedRow(screen, 20), "                   WRITING MEMORY CHANNEL  63");
 
-    table.clear();
+    store.replaceTable({});
     // Read through the load/save menu's choice 4, which shows the menu again.
     EXPECT_FALSE(runWithKeys(typed("4Amems.dat|"), [&] { memory::memoryMenuScreen(ctx); }));
     EXPECT_EQ(table, written);
@@ -163,13 +163,13 @@ TEST_F(MemoryFile, AFileWithAChannelTheRadioCannotTakeLeavesTheTableAsItWas) {
     for (int n = 0; n < memory::CHANNELS; ++n)
         file += n == 5 ? "\" 3 1\",\" 0 0 0 0 0\",\"       \",\"USB\",\"2.4\"\r\n" : std::string(EMPTY_LINE);
     writeBytes(dir / "BAD.DAT", file);
-    table.setChannel(2, radioChannel());
+    store.setChannel(2, radioChannel());
     const MemoryTable before = table;
     std::vector<std::string> shownAtPause;
     test::WatchingPauser watch;
     radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
     ui::PopupContext watchedUi{screen, keyboard, *windows, watched, status};
-    memory::MemoryContext watchedCtx{watchedUi, table, disk, drives, ""};
+    memory::MemoryContext watchedCtx{watchedUi, store, disk, drives, ""};
     watch.onPause = [&] {
         shownAtPause.push_back(trimmedRow(screen, 22) + "|" + trimmedRow(screen, 23) + "|" + trimmedRow(screen, 24));
     };
@@ -204,7 +204,7 @@ TEST_F(MemoryFile, NotFoundMessageStandsDuringThePause) {
     test::WatchingPauser watch;
     radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
     ui::PopupContext watchedUi{screen, keyboard, *windows, watched, status};
-    memory::MemoryContext watchedCtx{watchedUi, table, disk, drives, ""};
+    memory::MemoryContext watchedCtx{watchedUi, store, disk, drives, ""};
     watch.onPause = [&] { shown = screen.text(22, 20, 24); };
     EXPECT_FALSE(runWithKeys(typed("anone|"), [&] { memory::readMemoryFile(watchedCtx); }));  // asks again
     EXPECT_EQ(shown, "FILE NOT FOUND          ");
@@ -284,7 +284,7 @@ TEST_F(MemoryFile, FailedWriteKeepsTheOldFile) {
     const std::string good = memory::channelRecord(radioChannel()) + repeat(EMPTY_LINE, 63);
     writeBytes(dir / "mems.dat", good);
     FailingDisk failing(disk, 40);
-    memory::MemoryContext failingCtx{ui, table, failing, drives, ""};
+    memory::MemoryContext failingCtx{ui, store, failing, drives, ""};
     keyboard.keys.add(typed("amems.dat|"));
     try {
         memory::writeMemoryFile(failingCtx);

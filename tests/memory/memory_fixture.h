@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "memory/store.h"
 #include "memory/table.h"
 #include "memory_screens/popup.h"
 #include "platform/files.h"
@@ -91,12 +92,14 @@ struct MemoryFixture : ::testing::Test {
     radio::Status status;
     std::unique_ptr<ui::WindowStack> windows = std::make_unique<ui::WindowStack>();
     ui::PopupContext ui{screen, keyboard, *windows, link, status};
-    memory::MemoryTable table;
+    FixedClock storeClock;
+    memory::MemoryStore store{storeClock};  // the program's one table
+    const memory::MemoryTable& table = store.table();
     platform::DiskFiles disk;
     test::TempDir temp{"memory"};
     std::filesystem::path dir = temp.path();
     memory::DriveMap drives;
-    memory::MemoryContext ctx{ui, table, disk, drives, ""};
+    memory::MemoryContext ctx{ui, store, disk, drives, ""};
 
     MemoryFixture() {
         test::setSelection(status, "A");

@@ -190,7 +190,7 @@ TEST_F(ManageFrame, FailureInsideBringsThePictureBackAndGoesToTheTrap) {
 }
 
 TEST_F(ManageFrame, EditorAndLoadRunInsideTheFrame) {
-    table.setChannel(1, {" 1 4", " 0 0 0 0 0", "", "CW", "2.4"});
+    store.setChannel(1, {" 1 4", " 0 0 0 0 0", "", "CW", "2.4"});
     EXPECT_TRUE(runWithKeys(typed("me1|34m"), [&] { memory::openMemoryPopup(ctx); }));
     EXPECT_EQ(table.channel(1).modeText, "AM");
     EXPECT_TRUE(sameCells(screen, picture));
@@ -258,7 +258,7 @@ TEST_F(MemoryPopup, ATagLeftEmptyLeavesTheRadioTakingKeysAgain) {
         CountingPauser quiet;
         radio::Link simLink{sim.port, screen, quiet, std::chrono::milliseconds(0)};
         ui::PopupContext simUi{screen, keyboard, *windows, simLink, status};
-        memory::MemoryContext simCtx{simUi, table, disk, drives, ""};
+        memory::MemoryContext simCtx{simUi, store, disk, drives, ""};
         radio::readCompleteStatus(simLink, status);
         EXPECT_TRUE(runWithKeys(typed(c.keys), [&] { memory::openMemoryPopup(simCtx); }));
         while (windows->windowCount > 0) ui::closeWindow(screen, *windows);
@@ -283,7 +283,7 @@ TEST_F(ManageFrame, TuneThenClearAndSaveJudgeByTheRadioAfterTheTune) {
     CountingPauser quiet;
     radio::Link simLink{sim.port, screen, quiet, std::chrono::milliseconds(0)};
     ui::PopupContext simUi{screen, keyboard, *windows, simLink, status};
-    memory::MemoryContext simCtx{simUi, table, disk, drives, ctx.screenImagePath};
+    memory::MemoryContext simCtx{simUi, store, disk, drives, ctx.screenImagePath};
     radio::readCompleteStatus(simLink, status);  // as the main pass left it
     ASSERT_FALSE(status.inMemoryMode());
 

@@ -16,9 +16,9 @@ using memory::MemoryChannel;
 using TablePages = MemoryFixture;
 
 TEST_F(TablePages, EmptyAndFullChannelsInTheirColumns) {
-    table.setChannel(5, radioChannel());
-    table.setChannel(23, {" 0 7", " 0 5 0 0 0", "WWV    ", "AM", "6.0"});
-    EXPECT_TRUE(runWithKeys(typed("x||||"), [&] { memory::showMemoryTable(screen, keyboard, table); }));
+    store.setChannel(5, radioChannel());
+    store.setChannel(23, {" 0 7", " 0 5 0 0 0", "WWV    ", "AM", "6.0"});
+    EXPECT_TRUE(runWithKeys(typed("x||||"), [&] { memory::showMemoryTable(screen, keyboard, store); }));
     // Keys other than Enter are read and ignored: page 1 was seen twice.
     ASSERT_EQ(keyboard.seen.size(), 5u);
     const platform::TextScreen& page1 = keyboard.seen[1];
@@ -52,9 +52,9 @@ TEST_F(TablePages, EmptyAndFullChannelsInTheirColumns) {
 }
 
 TEST_F(TablePages, LongTagPushesModeAndFilterOneZoneRight) {
-    table.setChannel(0, {" 1 4", " 2 5 0 0 0", "A TAG FROM FILE", "USB", "2.4"});
-    table.setChannel(1, radioChannel());
-    EXPECT_FALSE(runWithKeys({}, [&] { memory::showMemoryTable(screen, keyboard, table); }));
+    store.setChannel(0, {" 1 4", " 2 5 0 0 0", "A TAG FROM FILE", "USB", "2.4"});
+    store.setChannel(1, radioChannel());
+    EXPECT_FALSE(runWithKeys({}, [&] { memory::showMemoryTable(screen, keyboard, store); }));
     EXPECT_EQ(screen.text(4, 29, 15), "A TAG FROM FILE");
     EXPECT_EQ(screen.text(4, 44, 13), std::string(13, ' '));
     EXPECT_EQ(screen.text(4, 57, 3), "USB");
@@ -103,7 +103,7 @@ struct Editor : MemoryFixture {
     std::string keysRun;
     bool run(std::string_view keys) {
         keysRun = keys;
-        return runWithKeys(typed(keys), [&] { exit = memory::runEditor(screen, keyboard, link, table); });
+        return runWithKeys(typed(keys), [&] { exit = memory::runEditor(screen, keyboard, link, store); });
     }
     const platform::TextScreen& at(std::string_view prefix) const {
         EXPECT_EQ(keysRun.substr(0, prefix.size()), prefix);
@@ -141,14 +141,14 @@ TEST_F(Editor, WrongChannelMessage) {
     test::WatchingPauser watch;
     radio::Link watched{port, screen, watch, std::chrono::milliseconds(0)};
     watch.onPause = [&] { shown = screen.text(5, 25, 40); };
-    EXPECT_FALSE(runWithKeys(typed("64|"), [&] { memory::runEditor(screen, keyboard, watched, table); }));
+    EXPECT_FALSE(runWithKeys(typed("64|"), [&] { memory::runEditor(screen, keyboard, watched, store); }));
     EXPECT_EQ(shown, "WRONG MEMORY NUMBER, TRY AGAIN          ");
     EXPECT_EQ(keyboard.seen[0].text(5, 25, 29), "ENTER MEMORY NUMBER (00-63)? ");
     EXPECT_EQ(screen.text(5, 25, 40), "ENTER MEMORY NUMBER (00-63)?            ");
 }
 
 TEST_F(Editor, ChannelScreenUnderBothTitles) {
-    table.setChannel(9, radioChannel());
+    store.setChannel(9, radioChannel());
     EXPECT_FALSE(run("9|N12|2abc|N12|"));
     const platform::TextScreen& nine = at("9|");
     EXPECT_EQ(nine.text(7, 25, 19), "CURRENT VALUES ARE:");
@@ -211,7 +211,7 @@ TEST_F(Editor, FrequencyTexts) {
 }
 
 TEST_F(Editor, FrequencyEditAsksAgainAndKeepsOnEmpty) {
-    table.setChannel(3, radioChannel());
+    store.setChannel(3, radioChannel());
     EXPECT_FALSE(run("3|1145.5|7.1|N4|1|"));
     EXPECT_EQ(at("3|1").text(20, 20, 26), "ENTER FREQUENCY IN MHZ: ? ");
     EXPECT_EQ(at("3|1145.5|").text(20, 20, 26), "ENTER FREQUENCY IN MHZ: ? ");  // asked again
@@ -228,7 +228,7 @@ TEST_F(Editor, FrequencyEditAsksAgainAndKeepsOnEmpty) {
 // What the radio cannot tune is asked for again, as a malformed frequency is;
 // the edges of its range are taken.
 TEST_F(Editor, AFrequencyTheRadioCannotTuneIsAskedForAgain) {
-    table.setChannel(3, radioChannel());
+    store.setChannel(3, radioChannel());
     EXPECT_FALSE(run("3|131|99.9|0|30|.09|.1|129.99999|"));
     for (const char* prefix : {"3|131|", "3|131|99.9|", "3|131|99.9|0|", "3|131|99.9|0|30|", "3|131|99.9|0|30|.09|"})
         EXPECT_EQ(at(prefix).text(20, 20, 26), "ENTER FREQUENCY IN MHZ: ? ") << prefix;

@@ -52,9 +52,9 @@ TEST_F(Load, SendsEachChannelAsFrequencyModeFilterStoreAndTag) {
         SCOPED_TRACE(c.name);
         port.written.clear();
         pauser.at.clear();
-        table.clear();
-        table.setChannel(c.channel, c.values);
-        memory::loadAllOnScreen(link, screen, table);
+        store.replaceTable({});
+        store.setChannel(c.channel, c.values);
+        memory::loadAllOnScreen(link, screen, store);
         std::vector<std::string> expected = wire(std::string("=") + c.expected);
         EXPECT_EQ(sequence(), expected);
         EXPECT_EQ(trimmedRow(screen, 20),
@@ -70,8 +70,8 @@ TEST_F(Load, EmptyTableSendsOnlyClearAndShowsTheMenu) {
 }
 
 TEST_F(Load, ChannelsGoInOrderSkippingEmptyOnes) {
-    table.setChannel(2, {" 1 4", " 0 0 0 0 0", "", "CW", ".50"});
-    table.setChannel(7, {" 0 7", " 0 0 0 0 0", "", "CW", ".50"});
+    store.setChannel(2, {" 1 4", " 0 0 0 0 0", "", "CW", ".50"});
+    store.setChannel(7, {" 0 7", " 0 0 0 0 0", "", "CW", ".50"});
     memory::loadChannelsIntoRadio(link, table);
     EXPECT_EQ(sequence(), wire("=@14W00000~P~U<02~@@07W00000~P~U<07~@"));
 }
@@ -93,17 +93,17 @@ TEST_F(Load, AChannelTheRadioCannotTakeRefusesTheLoadBeforeAnythingIsSent) {
     for (const auto& [bad, reason] : cases) {
         SCOPED_TRACE(reason);
         port.written.clear();
-        table.clear();
-        table.setChannel(3, radioChannel());
-        table.setChannel(5, bad);
-        table.setChannel(10, radioChannel());
+        store.replaceTable({});
+        store.setChannel(3, radioChannel());
+        store.setChannel(5, bad);
+        store.setChannel(10, radioChannel());
         const memory::MemoryTable before = table;
         // The message is what the operator reads during the pause after it.
         std::vector<std::string> shownAtPause;
         test::WatchingPauser watch;
         radio::Link watchedLink{port, screen, watch, std::chrono::milliseconds(0)};
         watch.onPause = [&] { shownAtPause.push_back(trimmedRow(screen, 21)); };
-        memory::loadAllOnScreen(watchedLink, screen, table);
+        memory::loadAllOnScreen(watchedLink, screen, store);
 
         EXPECT_EQ(port.commands(), std::vector<std::string>{});
         ASSERT_EQ(shownAtPause.size(), 1u);
@@ -185,7 +185,7 @@ struct ReadAll : MemoryFixture {
     CountingPauser quiet;
     radio::Link radioLink{radio, screen, quiet, std::chrono::milliseconds(0)};
 
-    void read() { memory::recallAllOnScreen(radioLink, status, screen, table); }
+    void read() { memory::recallAllOnScreen(radioLink, status, screen, store); }
     std::vector<std::string> firstCommands(std::size_t n) const {
         return std::vector<std::string>(radio.commands.begin(), radio.commands.begin() + n);
     }
@@ -221,7 +221,7 @@ TEST_F(ReadAll, SkippedChannelsKeepWhatTheyHeld) {
     // Locked-out channels 10..19 are stepped over by the radio.
     radio.next = [](int p) { return p == 9 ? 20 : (p + 1) % 64; };
     const MemoryChannel old{" 0 1", " 0 0 0 0 0", "OLD", "AM", "6.0"};
-    for (int n = 10; n < 20; ++n) table.setChannel(n, old);
+    for (int n = 10; n < 20; ++n) store.setChannel(n, old);
     read();
     EXPECT_EQ(radio.count("["), 54);
     for (int n = 10; n < 20; ++n) EXPECT_EQ(table.channel(n), old) << n;
@@ -254,19 +254,21 @@ TEST_F(ReadAll, ReportsNamingNoChannelStoreNothing) {
 TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     platform::TextScreen screen;
     CountingPauser pauser;
-    memory::MemoryTable table;
+    FixedClock clock;
+    memory::MemoryStore store{clock};
+    const memory::MemoryTable& table = store.table();
 
     sim::InProcessRadio first;
     radio::Link firstLink{first.port, screen, pauser, std::chrono::milliseconds(0)};
     radio::Status firstStatus;
     radio::readCompleteStatus(firstLink, firstStatus);  // as the main pass left it
-    memory::recallAllOnScreen(firstLink, firstStatus, screen, table);
+    memory::recallAllOnScreen(firstLink, firstStatus, screen, store);
     EXPECT_EQ(table.channel(8), (MemoryChannel{" 1 4", " 0 8 0 0 0", "RTTY 20", "RTTY", ".50"}));
     EXPECT_EQ(table.channel(0), (MemoryChannel{" 1 0", " 0 0 0 0 0", "WWV 10 ", "AM", "6.0"}));
 
     sim::InProcessRadio second(sim::ChannelSet{});
     radio::Link secondLink{second.port, screen, pauser, std::chrono::milliseconds(0)};
-    memory::loadAllOnScreen(secondLink, screen, table);
+    memory::loadAllOnScreen(secondLink, screen, store);
     for (int n = 0; n < memory::CHANNELS; ++n) {
         const sim::Channel& want = first.radio.channels()[n];
         const sim::Channel& got = second.radio.channels()[n];
@@ -279,10 +281,10 @@ TEST(SimulatedRadio, ChannelsReadFromOneRadioLoadIntoAnother) {
     }
 
     radio::Status secondStatus;
-    memory::MemoryTable again;
+    memory::MemoryStore again{clock};
     radio::readCompleteStatus(secondLink, secondStatus);
     memory::recallAllOnScreen(secondLink, secondStatus, screen, again);
-    EXPECT_EQ(again, table);
+    EXPECT_EQ(again.table(), table);
     for (int row = 1; row <= platform::TextScreen::ROWS; ++row)
         EXPECT_EQ(screen.rowText(row).find("ERROR!"), std::string::npos) << "row " << row;
 }
@@ -376,7 +378,7 @@ TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
     radio::Link timedLink{timed, screen, quiet, std::chrono::milliseconds(0)};
     ui::PopupContext popup{screen, keyboard, *windows, timedLink, status};
     writeBytes(dir / "paragon.bsv", platform::makeScreenImage(platform::TextScreen{}));
-    memory::MemoryContext mem{popup, table, disk, drives, (dir / "paragon.bsv").string(), &clock};
+    memory::MemoryContext mem{popup, store, disk, drives, (dir / "paragon.bsv").string(), &clock};
     // Manage, "Save Memory to Disk", then M leaves the load/save menu.
     ASSERT_TRUE(runWithKeys({"s", "M"}, [&] { memory::openManageMenu(mem); }));
 
@@ -391,7 +393,8 @@ TEST_F(ReadAll, FullScreenReadShowsChannelsAndTimeLeftUnderItsTexts) {
 
 TEST_F(ReadAll, ProgressIsToldAtTheStartAndForEachNewChannel) {
     std::vector<std::pair<int, int>> told;
-    memory::recallAllChannels(radioLink, status, table, [&](int done, int total) { told.emplace_back(done, total); });
+    memory::MemoryTable read;
+    memory::recallAllChannels(radioLink, status, read, [&](int done, int total) { told.emplace_back(done, total); });
     ASSERT_EQ(told.size(), 65u);
     EXPECT_EQ(told.front(), std::make_pair(0, 64));
     EXPECT_EQ(told.back(), std::make_pair(64, 64));

@@ -72,6 +72,7 @@ struct WebServed : ::testing::Test {
     TimedPort port{sim.port, clock};
     radio::Link link{port, screen, pauser, 0ms};
     radio::Status status;
+    memory::MemoryStore store{clock};
     Pairing pairing{dir.str()};
     std::vector<std::string> logged;
     WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms, {}}};
@@ -80,7 +81,7 @@ struct WebServed : ::testing::Test {
     std::string cookie = std::string(COOKIE_NAME) + "=" + pairing.cookieValue();
 
     WebServed() {
-        server.attach(link, status, WebEvents{[this](const std::string& l) { logged.push_back(l); }, {}, {}});
+        server.attach(link, status, store, WebEvents{[this](const std::string& l) { logged.push_back(l); }, {}, {}});
     }
 
     platform::HttpResponse ask(std::string method, std::string path, std::string h, std::string o, std::string c,

@@ -74,7 +74,7 @@ Outcome runSession(const std::vector<sim::Fault>& faults) {
     settings.drives.directory = {drive.path().string(), drive.path().string(), drive.path().string(),
                                  drive.path().string()};
     test::ProgramHarness program(radio.port, settings);
-    program.state().table = operatorsTable();
+    program.state().memory.replaceTable(operatorsTable());
     test::ScriptedKeyboard& keys = program.keys;
 
     for (const auto& k : SESSION) {
@@ -90,7 +90,7 @@ Outcome runSession(const std::vector<sim::Fault>& faults) {
         if (round > 0) keys.add({ESC, ESC, ESC, ENTER, "x"});
         out.endedByX = !program.run();
     }
-    out.table = program.state().table;
+    out.table = program.state().memory.table();
     out.file = fileText(drive.path() / "MEMS.TXT");
     out.commands = radio.line.commands();
     out.requests = radio.line.statusRequests();

@@ -70,6 +70,8 @@ public:
     platform::TimeOfDay now() override { return time; }
     std::chrono::steady_clock::time_point steady{};
     std::chrono::steady_clock::time_point steadyNow() override { return steady; }
+    std::chrono::system_clock::time_point wall{};
+    std::chrono::system_clock::time_point wallNow() override { return wall; }
 };
 
 class CountingSpeaker : public platform::Speaker {
