@@ -61,10 +61,31 @@ private:
     std::thread thread_;
 };
 
+// The radio's port, serving the page's server in each wait for a byte when
+// asked to, as the program's waits serve it: the pages' turns within the
+// operator's exchanges.
+struct ServingPort : platform::Port {
+    explicit ServingPort(platform::Port& inner) : inner(inner) {}
+    void write(std::string_view bytes) override { inner.write(bytes); }
+    void discardInput() override { inner.discardInput(); }
+    std::uint8_t readByte() override {
+        if (server) {
+            std::vector<pollfd> fds;
+            server->watch(fds);
+            ::poll(fds.data(), fds.size(), 0);
+            server->serve(fds, platform::WaitPlace::MID_EXCHANGE);
+        }
+        return inner.readByte();
+    }
+    platform::Port& inner;
+    net::web::WebServer* server = nullptr;
+};
+
 // A program on the simulated radio with the browser remote attached to it.
 struct Station {
     test::TempDir& dir;
     sim::InProcessRadio radio;
+    ServingPort port{radio.port};
     shell::Settings settings;
     std::unique_ptr<test::ProgramHarness> program;
     net::web::Pairing pairing{dir.str()};
@@ -78,7 +99,7 @@ struct Station {
         settings.keptTablePath = dir.file("memory-table");
     }
     void start() {
-        program = std::make_unique<test::ProgramHarness>(radio.port, settings);
+        program = std::make_unique<test::ProgramHarness>(port, settings);
         program->clock.wall = READ_TIME;
         server = std::make_unique<net::web::WebServer>(program->clock, pairing,
                                                        net::web::WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms});
@@ -186,6 +207,35 @@ TEST(OneTable, AFileRetrievedInF7IsOnThePage) {
               (json{{"frequency", "14.25000"}, {"mode", "USB"}, {"filter", "2.4"}, {"tag", "NET    "}}));
     EXPECT_EQ(memory["changed"], json::array({7})) << "nothing read from the radio: the load would send it";
     EXPECT_TRUE(memory["radio"].is_null());
+}
+
+// The operator's read holds the table: a page sees each channel as it
+// comes, and its edit meanwhile is refused, not lost under the read.
+TEST(OneTable, WhileTheOperatorsReadRunsThePagesSeeItAndTheirEditsAreRefused) {
+    test::TempDir dir("one-table");
+    Station s(dir);
+    s.start();
+    s.keys({});
+    std::optional<Page> page;
+    {
+        Serving serving(*s.server);
+        page.emplace(s);
+        ASSERT_FALSE(page->next("memory").is_null());
+    }
+    page->c.sendText(
+        R"({"type":"memory-edit","id":2,"channel":8,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
+    page->c.sendText(
+        json({{"type", "memory-upload"}, {"id", 3}, {"csv", "Location,Frequency,Mode\r\n8,7.074,USB\r\n"}}).dump());
+    s.port.server = s.server.get();
+    s.keys({function(7), "m", "s"});  // the read, to the load/save menu
+    s.port.server = nullptr;
+    const json reply = page->replyTo(2);
+    EXPECT_EQ(reply["result"], "refused") << reply.dump();
+    EXPECT_EQ(reply["reason"], "busy") << reply.dump();
+    EXPECT_EQ(page->replyTo(3)["reason"], "busy");
+    EXPECT_EQ(s.program->state().memory.table().channel(8).alphaTag, "RTTY 20");
+    const json during = page->next("memory", [](const json& m) { return !m["channels"][20].is_null(); });
+    EXPECT_TRUE(during["radio"].is_null()) << "a channel of the read, pushed before the read ended";
 }
 
 TEST(OneTable, TheNextRunShowsTheTableLastReadWithItsTime) {
