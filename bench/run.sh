@@ -350,6 +350,9 @@ bench_line() {
     fi
     t1=$(now_ns); b1=$(line_bytes "$counts")
     efficiency_row "line efficiency, read all back" $(( b1 - b0 )) $(( t1 - t0 )) "$cmd_read"
+    # Beside it, on a paced line of its own, while this session waits in
+    # the load/save menu.
+    bench_page_read
 
     sleep 0.5
     keys line 4
@@ -379,6 +382,46 @@ bench_line() {
     efficiency_row "line efficiency, load a full table" $(( b1 - b0 )) $(( t1 - t0 )) "$cmd_load"
     tmux -L "$SOCKET" kill-session -t line >/dev/null 2>&1
 }
+# 3a. A page's read of all channels back, as the full screen's read steps
+# through them, one step a turn: paragon serve with the browser remote on a
+# paced line of its own, a status age long enough that no status read of
+# the pages' own falls in the measured time, and one page (web_load read)
+# timing memory-read from sending it to its "done", the radio put back
+# included. The bytes are the meter's before and after it.
+bench_page_read() {
+    local what="line efficiency, a page's read all back"
+    local cmd="paragon serve --port PTY --pause 0 --status-age 600000 --web 127.0.0.1:0, paragon-sim paced at $BAUD baud behind line_meter; web_load read WEB TOKEN: memory-read sent to done, the radio put back included"
+    local counts=$WORK/page-read.counts err=$WORK/page-read.err out=$WORK/page-read.out state=$WORK/page-read-state
+    local pid web token i b0 b1 ms result
+    start_paced_line "$what" "$cmd" "$counts" || return
+    XDG_STATE_HOME=$state "$PARAGON" serve --port "$LINE" --pause 0 --status-age 600000 \
+        --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
+    pid=$!
+    STARTED+=("$pid")
+    for i in $(seq 200); do
+        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
+        # The start's status read is done once it says whether the radio answers.
+        [ -n "$web" ] && grep -q ' answer' "$err" && break
+        sleep 0.05
+    done
+    token=$(tr -d '\n' <"$state/paragon/web-token" 2>/dev/null || true)
+    if [ -z "$web" ] || [ -z "$token" ] || ! grep -q ' answers: ' "$err"; then
+        row "$what" "not measured: paragon serve did not start on the line: $(head -c 200 "$err")" "$cmd"
+        kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+        return
+    fi
+    b0=$(line_bytes "$counts")
+    "$WEB_LOAD" read "$web" "$token" >"$out" 2>&1
+    b1=$(line_bytes "$counts")
+    read -r _ ms _ result _ <"$out" || true
+    if [ "${result:-}" = done ]; then
+        efficiency_row "$what" $(( b1 - b0 )) "$(awk -v ms="$ms" 'BEGIN { printf "%.0f", ms * 1e6 }')" "$cmd"
+    else
+        row "$what" "not measured: web_load said $(head -c 200 "$out")" "$cmd"
+    fi
+    kill -TERM "$pid"; wait "$pid" 2>/dev/null
+}
+
 # 4. The one-shot load: a --since load of two changed channels beside the
 # full load of the same table, on the paced line.
 bench_since() {

@@ -36,6 +36,10 @@
 //       a close. Then: the server's memory, its descriptors against before
 //       the run, and how many pages can still connect. Prints one line of
 //       names and figures.
+//   web_load read WEB TOKEN
+//       one page's read of all channels back: the wall time from sending
+//       memory-read to its "done" (the radio put back included), once the
+//       page has its first state. Prints "read_ms T result R channels N".
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -432,6 +436,40 @@ int hostile(int port, const std::string& token, int seconds, int pid) {
     return 0;
 }
 
+int readAll(int web, const std::string& token) {
+    auto page = openPage(web, pairCookie(web, token));
+    for (bool state = false; !state;) {
+        auto msg = page->nextMessage(10000);
+        if (!msg) {
+            std::printf("no first state\n");
+            return 1;
+        }
+        const json j = json::parse(*msg, nullptr, false);
+        state = j["type"] == "state" && !j["status"].is_null();
+    }
+    const auto t0 = Clock::now();
+    page->sendText(R"({"type":"memory-read","id":1})");
+    // 65 status reads and 64 steps at 1200 baud take some 23 s.
+    const auto until = t0 + std::chrono::minutes(5);
+    json memory;
+    while (Clock::now() < until) {
+        auto msg = page->nextMessage(10000);
+        if (!msg) continue;
+        const json j = json::parse(*msg, nullptr, false);
+        if (j["type"] == "memory") memory = j;
+        if (j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") {
+            const double ms = msSince(t0);
+            int channels = 0;
+            if (memory.is_object())
+                for (const json& ch : memory["channels"]) channels += ch.is_null() ? 0 : 1;
+            std::printf("read_ms %.1f result %s channels %d\n", ms, j["result"].get<std::string>().c_str(), channels);
+            return j["result"] == "done" ? 0 : 1;
+        }
+    }
+    std::printf("no reply within 5 minutes\n");
+    return 1;
+}
+
 }  // namespace
 
 int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds) {
@@ -524,6 +562,7 @@ int main(int argc, char** argv) {
                       std::atoi(argv[7]));
     if (mode == "command" && argc == 5) return command(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
     if (mode == "first" && argc == 4) return first(std::atoi(argv[2]), argv[3]);
+    if (mode == "read" && argc == 4) return readAll(std::atoi(argv[2]), argv[3]);
     if (mode == "listen" && argc == 8)
         return listen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
                       std::atoi(argv[7]));
@@ -531,6 +570,6 @@ int main(int argc, char** argv) {
         return hostile(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     std::fprintf(stderr,
                  "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
-                 "WEB TOKEN | hostile WEB TOKEN SECONDS PID\n");
+                 "WEB TOKEN | read WEB TOKEN | hostile WEB TOKEN SECONDS PID\n");
     return 2;
 }

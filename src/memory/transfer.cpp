@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "platform/failure.h"
 #include "radio/commands.h"
 #include "radio/operations.h"
 #include "tag_code.h"
@@ -37,6 +38,13 @@ void ChannelRead::begin(radio::Link& link, const radio::Status& status) {
 bool ChannelRead::step(radio::Link& link, radio::Status& status, const ChannelSink& into) {
     if (ended_) return false;
     radio::readCompleteStatus(link, status);
+    if (line_ == Line::SHARED && !status.inMemoryMode()) {
+        ended_ = true;
+        throw platform::Failure(platform::DEVICE_FAULT,
+                                "the radio left memory operation during the read (another command between two "
+                                "channels?) after " +
+                                    std::to_string(seenCount_) + " channels; read again");
+    }
     const std::optional<int> c = status.channel;
     if (c == 0 && stepped_) {  // back at channel 00: every channel seen
         ended_ = true;

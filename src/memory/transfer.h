@@ -37,6 +37,15 @@ using ChannelSink = std::function<void(int n, const MemoryChannel& channel)>;
 // the radio steps over keep what the table held.
 class ChannelRead {
 public:
+    // HELD: the caller holds the line for the whole read (the full screen,
+    // the one-shot command). SHARED: others have their turns between the
+    // steps (the browser remote's read), and one of them may take the radio
+    // out of memory operation, where "[" would tune the VFO: a status that
+    // shows no memory operation then ends the read with a Failure, before
+    // anything more is sent.
+    enum class Line { HELD, SHARED };
+    explicit ChannelRead(Line line = Line::HELD) : line_(line) {}
+
     // Whether the radio is already in memory mode is judged by the status
     // given, which must be the radio's state when the read begins.
     void begin(radio::Link& link, const radio::Status& status);
@@ -47,6 +56,7 @@ public:
     int channelsSeen() const { return seenCount_; }  // different channels stored so far
 
 private:
+    Line line_;
     bool stepped_ = false;
     bool ended_ = false;
     int steps_ = 0;

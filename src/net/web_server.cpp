@@ -542,13 +542,17 @@ bool WebServer::useLine() {
                     pushState();
                     sendTo(job.browser, formatDone(job.id, rev_));
                 } else if (std::holds_alternative<MemoryRead>(job.what)) {
-                    if (!status().known()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, status()};
-                    for (int n = 0; n < memory::CHANNELS; ++n) t.channels.push_back(n);
+                    // The status the read starts from decides the memory
+                    // tune and where the radio goes back to: the radio's own,
+                    // not one another's command may have left behind.
+                    if (!fresh()) radio::readCompleteStatus(link(), status());
+                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, {}, status()};
+                    t.read.emplace(memory::ChannelRead::Line::SHARED);
+                    t.read->begin(link(), status());
                     transfer_ = std::move(t);
                 } else {
                     if (!status().known()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::LOAD, job.browser, job.id, store().changedChannels(), 0, status()};
+                    Transfer t{TransferKind::LOAD, job.browser, job.id, store().changedChannels(), 0, {}, status()};
                     // Judged whole before the first command, as the full
                     // load judges its table: one channel the load cannot
                     // type in (a TUNE channel read back) refuses it all.
@@ -625,18 +629,21 @@ void WebServer::perform(const Operation& op) {
         op);
 }
 
-// One channel of a page's transfer per turn.
+// One step of a page's transfer per turn: a read's status read and step
+// to the next channel, a load's channel.
 void WebServer::transferStep() {
     Transfer& t = *transfer_;
     try {
+        if (t.read && !t.read->ended()) {
+            t.read->step(link(), status(),
+                         [this](int n, const memory::MemoryChannel& ch) { store().channelRead(n, ch); });
+            linkState_ = LinkState::OK;
+            pushMemory();
+            return;
+        }
         if (t.next < t.channels.size()) {
             const int n = t.channels[t.next];
-            if (t.kind == TransferKind::READ) {
-                radio::selectChannel(link(), status(), n);
-                const memory::MemoryChannel ch{status().ST_FREQ_MHZ, status().ST_FREQ_FRAC, status().ST_ALPHA_TAG,
-                                               status().ST_MODE, status().ST_FILTER};
-                store().channelRead(n, ch);
-            } else if (store().table().isEmpty(n)) {
+            if (store().table().isEmpty(n)) {
                 // Emptied since the radio's copy was known.
                 memory::clearChannel(link(), status(), n);
                 store().channelLoaded(n, {});
@@ -723,8 +730,11 @@ PageState WebServer::pageState() {
     s.browsers = browsers_.size();
     if (status().known()) s.status = status();
     if (transfer_)
-        s.transfer = TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
-                                      static_cast<int>(transfer_->channels.size())};
+        s.transfer =
+            transfer_->read
+                ? TransferProgress{transfer_->kind, transfer_->id, transfer_->read->channelsSeen(), memory::CHANNELS}
+                : TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
+                                   static_cast<int>(transfer_->channels.size())};
     if (audio_) {
         const audio::AudioState a = audio_->state();
         s.audio = PageState::Audio{a.running, a.message};

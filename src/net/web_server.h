@@ -9,7 +9,7 @@
 // - FREE (a wait between exchanges, nothing holds the line, the server is
 //   not in an exchange of its own): ONE operation for the pages, then back
 //   to the wait, which looks at the keyboard before the next: a page's
-//   command, one channel of a page's memory transfer, or a status read when
+//   command, one step of a page's memory transfer, or a status read when
 //   pages are connected and the status is older than the status age. So
 //   the operator always goes first, and while pages are connected the
 //   radio is read once per status age, never more for more pages.
@@ -19,9 +19,12 @@
 //   pop-up waiting for the operator): the pages are told ("line":
 //   "operator") and their commands are refused as busy at once.
 //
-// A page's memory transfer goes one channel per turn, so the keyboard and
-// the rigctl clients are served between channels; meanwhile the pages'
-// other commands are refused as busy. Each page is sent the state whenever
+// A page's memory transfer goes one step per turn, so the keyboard and the
+// rigctl clients are served between channels: a read steps through the
+// channels as the full screen's read does (memory tune, "0" "0", then a
+// status read and "[" per turn until channel 00 comes back) and puts the
+// radio back as it found it; a load types one channel per turn. Meanwhile
+// the pages' other commands are refused as busy. Each page is sent the state whenever
 // it changes, whoever changed it: every serve() compares what the pages
 // would show now with what they were sent. The memory table is the
 // program's one, shared with the full screen's memory screens: each page is
@@ -60,6 +63,7 @@
 
 #include "audio/feed.h"
 #include "memory/store.h"
+#include "memory/transfer.h"
 #include "platform/devices.h"
 #include "platform/http.h"
 #include "platform/signals.h"
@@ -159,8 +163,11 @@ private:
         TransferKind kind;
         platform::ConnectionId browser;
         std::uint64_t id;
-        std::vector<int> channels;  // to read or load, in order
+        std::vector<int> channels;  // a load's, in order
         std::size_t next = 0;
+        // A read's steps through the channels, as the full screen's read
+        // takes them: one status read and "[" per turn.
+        std::optional<memory::ChannelRead> read;
         // Where the radio stood before, to put it back after a read or a
         // load that only cleared channels.
         radio::Status before{};

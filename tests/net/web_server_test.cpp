@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "audio/frame.h"
+#include "memory/transfer.h"
 #include "net/web_server.h"
 #include "platform/failure.h"
 #include "platform/private_files.h"
+#include "radio/operations.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
@@ -725,6 +727,109 @@ TEST_F(WebServed, AudioGoesOnlyToPairedPagesThatAskedInTheFormTheyAsked) {
     listener.c.nextMessage(200);
     EXPECT_EQ(listener.c.binaries().size(), before);
     EXPECT_TRUE(loggedWith("audio: capturing from plughw:CARD=CODEC,DEV=0"));
+}
+
+// A page's read steps through the channels as the full screen's read does:
+// memory tune, "0" "0", then one status read and "[" per turn, each turn
+// one job on the line, so that others have the line between two channels,
+// until channel 00 comes back; then the radio goes back to the VFO it was
+// on. The full screen's read of a radio with the same channels sends the
+// same commands.
+TEST_F(WebServed, APagesReadStepsThroughTheChannelsOneStepATurnAndPutsTheRadioBack) {
+    std::optional<Page> page;
+    {
+        Running running(server);
+        page.emplace(*this);
+        ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    }
+    const auto turn = [this] {
+        std::vector<pollfd> fds;
+        server.watch(fds);
+        ::poll(fds.data(), fds.size(), 0);
+        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    };
+    const std::size_t before = sim.port.commands().size();
+    const auto wire = [&] {
+        const auto all = sim.port.commands();
+        return Wire(all.begin() + static_cast<long>(before), all.end());
+    };
+    const long long frequency = sim.radio.vfo(0).frequency;
+    page->c.sendText(R"({"type":"memory-read","id":1})");
+    for (int i = 0; i < 200 && wire().empty(); ++i) turn();
+    ASSERT_EQ(wire(), (Wire{"A", "0", "0"})) << "the read's first turn: memory tune, channel 00";
+    for (int step = 1; step <= 3; ++step) {
+        turn();
+        Wire expected = {"A", "0", "0"};
+        for (int k = 0; k < step; ++k) expected.insert(expected.end(), {"\\", "["});
+        EXPECT_EQ(wire(), expected) << "one status read and one step a turn";
+    }
+    json reply;
+    for (int i = 0; i < 2000 && reply.is_null(); ++i) {
+        turn();
+        while (auto m = page->c.nextMessage(5)) {
+            const json j = json::parse(*m);
+            if (j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") reply = j;
+        }
+    }
+    ASSERT_EQ(reply["result"], "done") << reply.dump();
+
+    sim::InProcessRadio other{channelsWithATuneOne()};
+    radio::Link otherLink{other.port, screen, pauser, 0ms};
+    radio::Status otherStatus;
+    radio::readCompleteStatus(otherLink, otherStatus);
+    const std::size_t otherBefore = other.port.commands().size();
+    memory::MemoryTable fullScreens;
+    memory::recallAllChannels(otherLink, otherStatus, fullScreens);
+    const auto otherAll = other.port.commands();
+    const Wire fullRead(otherAll.begin() + static_cast<long>(otherBefore), otherAll.end());
+    const Wire pages = wire();
+    ASSERT_GT(pages.size(), fullRead.size());
+    EXPECT_EQ(Wire(pages.begin(), pages.begin() + static_cast<long>(fullRead.size())), fullRead);
+    EXPECT_EQ(std::count(fullRead.begin(), fullRead.end(), "["), 64);
+    EXPECT_EQ(store.table(), fullScreens);
+    EXPECT_EQ(store.table().channel(12).modeText, "TUNE");
+    EXPECT_FALSE(sim.radio.memoryMode()) << "put back on its VFO";
+    EXPECT_EQ(sim.radio.vfo(0).frequency, frequency);
+}
+
+// Another front end's command between two steps that takes the radio out
+// of memory operation ends the read at the next status, before a "[" that
+// would tune the VFO.
+TEST_F(WebServed, APagesReadThatFindsTheRadioOffMemoryOperationStopsBeforeItTunes) {
+    std::optional<Page> page;
+    {
+        Running running(server);
+        page.emplace(*this);
+        ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    }
+    const auto turn = [this] {
+        std::vector<pollfd> fds;
+        server.watch(fds);
+        ::poll(fds.data(), fds.size(), 0);
+        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    };
+    page->c.sendText(R"({"type":"memory-read","id":1})");
+    for (int i = 0; i < 200 && !sim.radio.memoryMode(); ++i) turn();
+    for (int step = 0; step < 5; ++step) turn();
+    // A rigctl client's turn between two channels: VFO A.
+    radio::selectVfo(link, status, radio::Selection::VFO_A);
+    ASSERT_FALSE(sim.radio.memoryMode());
+    const long long frequency = sim.radio.vfo(0).frequency;
+    const std::size_t before = sim.port.commands().size();
+    json reply;
+    for (int i = 0; i < 2000 && reply.is_null(); ++i) {
+        turn();
+        while (auto m = page->c.nextMessage(5)) {
+            const json j = json::parse(*m);
+            if (j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") reply = j;
+        }
+    }
+    EXPECT_EQ(reply["result"], "refused") << reply.dump();
+    EXPECT_NE(reply.value("message", "").find("left memory operation"), std::string::npos) << reply.dump();
+    const auto all = sim.port.commands();
+    EXPECT_EQ(Wire(all.begin() + static_cast<long>(before), all.end()), Wire{"\\"}) << "a status read, no step";
+    EXPECT_EQ(sim.radio.vfo(0).frequency, frequency);
+    EXPECT_FALSE(store.table().isEmpty(4)) << "the channels read before are kept";
 }
 
 }  // namespace
