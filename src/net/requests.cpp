@@ -63,42 +63,42 @@ Passband passband(std::string_view word, radio::Mode mode) {
     return {true, radio::nearestFilter(static_cast<int>(*hz))};
 }
 
-// A set's words into its values; the error when they are not good ones.
-std::variant<Setting, Error> judgeSet(const Request& r) {
+// A set's words into its operation; the error when they are not good ones.
+std::variant<radio::Operation, Error> judgeSet(const Request& r) {
     const auto& a = r.args;
     switch (r.info->command) {
     case Command::SET_FREQ: {
         auto hz = parseHertz(a[0]);
         if (!hz) return Error::INVALID_ARGUMENT;
         if (!radio::tunable(*hz)) return Error::INVALID_ARGUMENT;
-        return SetFrequency{*hz};
+        return radio::SetFrequency{*hz};
     }
     case Command::SET_MODE: {
         auto mode = radio::modeFromName(a[0]);
         if (!mode || *mode == radio::Mode::TUNE) return Error::INVALID_ARGUMENT;
-        if (a.size() < 2) return SetMode{*mode, std::nullopt};
+        if (a.size() < 2) return radio::SetMode{*mode, std::nullopt};
         const Passband band = passband(a[1], *mode);
         if (!band.valid) return Error::INVALID_ARGUMENT;
-        return SetMode{*mode, band.filter};
+        return radio::SetMode{*mode, band.filter};
     }
     case Command::SET_VFO: {
         auto vfo = vfoArgument(a[0]);
         if (!vfo) return Error::INVALID_ARGUMENT;
-        return SelectVfo{*vfo};
+        return radio::SelectVfo{*vfo};
     }
     case Command::SET_SPLIT: {
         auto on = parseInteger(a[0]);
         if (!on || (*on != 0 && *on != 1)) return Error::INVALID_ARGUMENT;
         if (a.size() > 1 && !vfoArgument(a[1])) return Error::INVALID_ARGUMENT;
-        return SetSplit{*on == 1};
+        return radio::SetSplit{*on == 1};
     }
     case Command::SET_MEM: {
         auto ch = parseInteger(a[0]);
         if (!ch || *ch < 0 || *ch >= radio::MEMORY_CHANNELS) return Error::INVALID_ARGUMENT;
-        return SelectChannel{static_cast<int>(*ch)};
+        return radio::SelectChannel{static_cast<int>(*ch)};
     }
     case Command::VFO_OP:
-        if (auto op = vfoOp(a[0])) return RunVfoOperation{*op};
+        if (auto op = vfoOp(a[0])) return radio::VfoFunction{*op};
         return knownVfoOp(a[0]) ? Error::NOT_AVAILABLE : Error::INVALID_ARGUMENT;
     default: return Error::INTERNAL;
     }
@@ -153,7 +153,7 @@ Task judge(Request request) {
         if (const Error* e = std::get_if<Error>(&judged)) {
             t.refusal = *e;
         } else {
-            t.setting = std::get<Setting>(judged);
+            t.operation = std::get<radio::Operation>(judged);
             t.need = Need::LINE;
         }
         break;
@@ -189,7 +189,7 @@ std::vector<Task> judgeLine(std::string_view line) {
         for (Task& t : tasks) {
             if (t.need != Need::LINE) continue;
             t.need = Need::NOTHING;
-            t.setting.reset();
+            t.operation.reset();
             t.refusal = Error::REJECTED;
         }
     }
@@ -237,32 +237,6 @@ Reply answer(const Task& t, const radio::Status& s, int clientTimeoutMs) {
     default: return failed(Error::INTERNAL);  // a set, which needs the line
     }
     return reply;
-}
-
-void perform(const Setting& setting, radio::Link& link, radio::Status& s) {
-    struct Visit {
-        radio::Link& link;
-        radio::Status& s;
-        void operator()(const SetFrequency& v) const { radio::setFrequency(link, s, v.hertz); }
-        void operator()(const SetMode& v) const { radio::setMode(link, s, v.mode, v.filter); }
-        void operator()(const SelectVfo& v) const { radio::selectVfo(link, s, v.selection); }
-        void operator()(const SetSplit& v) const { radio::setSplit(link, s, v.on); }
-        void operator()(const SelectChannel& v) const { radio::selectChannel(link, s, v.channel); }
-        void operator()(const RunVfoOperation& v) const { radio::vfoOperation(link, s, v.operation); }
-    };
-    std::visit(Visit{link, s}, setting);
-}
-
-Error errorOf(const platform::Failure& failure) {
-    switch (failure.number()) {
-    case platform::ILLEGAL_FUNCTION_CALL: return Error::INVALID_ARGUMENT;
-    case platform::DEVICE_TIMEOUT: return Error::TIMEOUT;
-    case platform::DEVICE_IO_ERROR:
-    case platform::DEVICE_UNAVAILABLE:
-    case platform::BUFFER_OVERFLOW: return Error::IO;
-    case platform::DEVICE_FAULT: return Error::REJECTED;
-    default: return Error::INTERNAL;
-    }
 }
 
 }  // namespace paragon::net

@@ -1,7 +1,7 @@
 // requests.h - what each protocol request asks of the radio: its words
 // judged once into a typed task (a get answered from a decoded status, a
-// set with its values, or an answer that needs no radio), a get answered,
-// a set carried out through the radio operations (radio/operations.h).
+// set as an operation of the one vocabulary, radio/vocabulary.h, or an
+// answer that needs no radio), and a get answered from a status.
 //
 // A request is judged before the line is asked for: a bad or missing
 // argument, a command the radio has nothing for, an unknown command are
@@ -24,11 +24,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/failure.h"
 #include "protocol.h"
-#include "radio/link.h"
-#include "radio/operations.h"
 #include "radio/status.h"
+#include "radio/vocabulary.h"
 
 namespace paragon::net {
 
@@ -38,33 +36,11 @@ enum class Need {
     LINE,     // sends commands: needs the line to itself
 };
 
-// The sets, with their values as the radio operations take them.
-struct SetFrequency {
-    std::int64_t hertz;
-};
-struct SetMode {
-    radio::Mode mode;
-    std::optional<radio::Filter> filter;  // none keeps the radio's
-};
-struct SelectVfo {
-    radio::Selection selection;  // NONE: the one in use
-};
-struct SetSplit {
-    bool on;
-};
-struct SelectChannel {
-    int channel;
-};
-struct RunVfoOperation {
-    radio::VfoOperation operation;
-};
-using Setting = std::variant<SetFrequency, SetMode, SelectVfo, SetSplit, SelectChannel, RunVfoOperation>;
-
 struct Task {
     Request request;  // as parsed: the reply's form and header
     Need need = Need::NOTHING;
-    Error refusal = Error::OK;       // not OK: answered with this error at once
-    std::optional<Setting> setting;  // what a LINE task does
+    Error refusal = Error::OK;                  // not OK: answered with this error at once
+    std::optional<radio::Operation> operation;  // what a LINE task does
     // get_vfo_info: the VFO asked about (NONE: the one in use).
     radio::Selection vfo = radio::Selection::NONE;
 };
@@ -74,12 +50,5 @@ std::vector<Task> judgeLine(std::string_view line);
 
 // The answer to a task that needs NOTHING or STATUS, from this status.
 Reply answer(const Task& task, const radio::Status& status, int clientTimeoutMs);
-
-// Carries out a set; on return the status is the fresh one that confirms
-// it. Failures of the radio are thrown (errorOf).
-void perform(const Setting& setting, radio::Link& link, radio::Status& status);
-
-// A radio failure as the protocol's error.
-Error errorOf(const platform::Failure& failure);
 
 }  // namespace paragon::net

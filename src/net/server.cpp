@@ -1,29 +1,28 @@
-// server.cpp - clients, their requests, and the turns on the radio line;
-// see server.h.
+// server.cpp - clients and their requests as jobs of the arbiter; see
+// server.h.
 #include "server.h"
 
 #include <algorithm>
 
-#include "platform/failure.h"
 #include "requests.h"
-#include "scoped_flags.h"
 
 namespace paragon::net {
 
 struct Server::Client {
-    explicit Client(int fd) : stream(fd), peer(stream.peer()) {}
+    Client(int fd, Arbiter& arbiter) : stream(fd), peer(stream.peer()), party(arbiter.join(peer)) {}
     platform::TcpStream stream;
     std::string peer;
+    Party party;
     std::string input;
     bool discarding = false;  // the rest of an over-long line is thrown away
     std::deque<Task> pending;
-    std::chrono::steady_clock::time_point frontSince{};  // when the first pending request began to wait
     std::string output;
-    short revents = 0;      // of the last poll
-    bool inFlight = false;  // its first request is on the line now
-    bool peerDone = false;  // the client sends no more
-    bool quitting = false;  // closes once its replies are out
-    bool closed = false;    // to be taken out of the table
+    short revents = 0;               // of the last poll
+    bool submitted = false;          // its first request is the arbiter's job now
+    std::optional<Outcome> outcome;  // and how that job ended
+    bool peerDone = false;           // the client sends no more
+    bool quitting = false;           // closes once its replies are out
+    bool closed = false;             // to be taken out of the table
 };
 
 int clientTimeoutMs(const ServerSettings& settings) {
@@ -33,19 +32,25 @@ int clientTimeoutMs(const ServerSettings& settings) {
     return static_cast<int>((QUEUE_LIMIT + std::chrono::milliseconds(1500) + radio).count());
 }
 
-Server::Server(radio::Link& link, radio::Status& status, platform::Clock& clock, ServerSettings settings,
-               ServerEvents events)
-    : link_(link),
-      status_(status),
-      clock_(clock),
-      settings_(settings),
-      events_(std::move(events)),
-      turns_(link, status, clock, settings.statusAge) {
-    link_.timeReadsBy(&clock_);
+Error errorOf(radio::Refusal refusal) {
+    switch (refusal) {
+    case radio::Refusal::BUSY: return Error::BUS_BUSY;
+    case radio::Refusal::NOT_TAKEN: return Error::REJECTED;
+    case radio::Refusal::SILENT: return Error::TIMEOUT;
+    case radio::Refusal::GONE: return Error::IO;
+    case radio::Refusal::INVALID: return Error::INVALID_ARGUMENT;
+    }
+    return Error::INTERNAL;
+}
+
+Server::Server(Arbiter& arbiter, platform::Clock& clock, ServerSettings settings, ServerEvents events)
+    : arbiter_(arbiter), clock_(clock), settings_(settings), events_(std::move(events)) {
+    arbiter_.add(*this);
 }
 
 Server::~Server() {
-    if (link_.readClock() == &clock_) link_.timeReadsBy(nullptr);
+    arbiter_.remove(*this);
+    for (const auto& c : clients_) arbiter_.leave(c->party);
 }
 
 void Server::log(const std::string& text) const {
@@ -53,7 +58,7 @@ void Server::log(const std::string& text) const {
 }
 
 void Server::adopt(int fd) {
-    clients_.push_back(std::make_unique<Client>(fd));
+    clients_.push_back(std::make_unique<Client>(fd, arbiter_));
     log(clients_.back()->peer + " connected");
 }
 
@@ -61,16 +66,6 @@ std::size_t Server::clientCount() const {
     return static_cast<std::size_t>(
         std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->closed; }));
 }
-
-bool Server::readFailedLately() const { return readFailure_ && clock_.steadyNow() - failedAt_ < settings_.statusAge; }
-
-// The server reads on its own while clients are connected, a little before
-// the status grows old. After a failed read the radio is asked again only
-// for a client's get, so a radio that is off costs the line nothing; and a
-// status age of 0 (every get reads anew) has no status to keep young.
-bool Server::readsOnItsOwn() const { return clientCount() > 0 && !readFailure_ && settings_.statusAge.count() > 0; }
-
-bool Server::readDue() const { return readsOnItsOwn() && turns_.untilOld() <= READ_AHEAD; }
 
 void Server::watch(std::vector<pollfd>& fds) {
     if (listener_ && !acceptPausedUntil_) fds.push_back({listener_->fd(), POLLIN, 0});
@@ -83,40 +78,27 @@ void Server::watch(std::vector<pollfd>& fds) {
     }
 }
 
-int Server::sleepLimitMs(platform::WaitPlace place) {
-    const Line line = turns_.at(place);
-    const auto now = clock_.steadyNow();
+int Server::sleepLimitMs() {
     long long limit = -1;
-    auto within = [&](long long ms) {
-        ms = std::max<long long>(ms, 0);
-        if (limit < 0 || ms < limit) limit = ms;
-    };
-    if (acceptPausedUntil_) within(std::chrono::ceil<std::chrono::milliseconds>(*acceptPausedUntil_ - now).count());
-    if (line == Line::FREE && readsOnItsOwn()) within((turns_.untilOld() - READ_AHEAD).count());
+    if (acceptPausedUntil_)
+        limit = std::max<long long>(
+            std::chrono::ceil<std::chrono::milliseconds>(*acceptPausedUntil_ - clock_.steadyNow()).count(), 0);
     for (const auto& c : clients_) {
-        // A client that is quitting has no requests left, only replies.
-        if (c->closed || c->inFlight || c->quitting) continue;
-        if (c->pending.empty()) {
-            // A whole line waits in its input: it is read at once.
-            if (c->input.find('\n') != std::string::npos) return 0;
-            continue;
-        }
-        const auto deadline = c->frontSince + QUEUE_LIMIT;
-        if (answerable(c->pending.front(), line, now >= deadline, turns_.readSince(c->frontSince))) return 0;
-        if (line == Line::FREE) return 0;  // the line is taken for it at once
-        within(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        if (c->closed || c->quitting) continue;
+        // A request not yet answered or submitted (past a pass's share), a
+        // completion to answer, a whole line in its input: at once.
+        if (!c->pending.empty() && (!c->submitted || c->outcome)) return 0;
+        if (c->pending.empty() && c->input.find('\n') != std::string::npos) return 0;
     }
     return static_cast<int>(limit);
 }
 
-bool Server::serve(const std::vector<pollfd>& fds, platform::WaitPlace place) {
-    Nest nest(depth_);
+bool Server::serve(const std::vector<pollfd>& fds) {
     for (const auto& p : fds) {
         if (listener_ && p.fd == listener_->fd()) continue;
         for (auto& c : clients_)
             if (!c->closed && c->stream.fd() == p.fd) c->revents = p.revents;
     }
-    bool screenChanged = false;
     if (acceptPausedUntil_ && clock_.steadyNow() >= *acceptPausedUntil_) acceptPausedUntil_.reset();
     if (listener_ && !acceptPausedUntil_) {
         for (const auto& p : fds)
@@ -128,23 +110,25 @@ bool Server::serve(const std::vector<pollfd>& fds, platform::WaitPlace place) {
         if (c.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readFrom(c);
         c.revents = 0;
     }
-    answerRound(turns_.at(place));
-    if (depth_ == 1 && turns_.at(place) == Line::FREE && useLine()) screenChanged = true;
-    if (depth_ == 1) {
-        // A fresh status serves every get that waited for it.
-        answerRound(turns_.at(place));
-        // Only here, outside every exchange: the exchange under way (and the
-        // serve() that started it) may hold a client that a nested serve()
-        // found gone.
-        std::erase_if(clients_, [](const auto& c) { return c->closed; });
-        if (nextTurn_ >= clients_.size()) nextTurn_ = 0;
-    }
+    answerRound();
+    return showCount();
+}
+
+bool Server::answer() {
+    answerRound();
+    // A client closed while a job of its was on the line is taken out only
+    // here, after the job's completion found it (or found it gone).
+    for (const auto& c : clients_)
+        if (c->closed) arbiter_.leave(c->party);
+    std::erase_if(clients_, [](const auto& c) { return c->closed; });
+    return showCount();
+}
+
+bool Server::showCount() {
     const std::size_t count = clientCount();
-    if (count != shownCount_) {
-        shownCount_ = count;
-        if (events_.clientsChanged && events_.clientsChanged(count)) screenChanged = true;
-    }
-    return screenChanged;
+    if (count == shownCount_) return false;
+    shownCount_ = count;
+    return events_.clientsChanged && events_.clientsChanged(count);
 }
 
 void Server::acceptAll() {
@@ -217,26 +201,26 @@ void Server::takeLines(Client& c) {
         const std::string line = c.input.substr(0, end);
         c.input.erase(0, end + 1);
         for (auto& t : judgeLine(line)) c.pending.push_back(std::move(t));
-        c.frontSince = clock_.steadyNow();
     }
 }
 
-void Server::answerRound(Line line) {
+void Server::answerRound() {
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& c = *clients_[i];
         if (c.closed) continue;
-        answerShare(c, line);
+        answerShare(c);
         flush(c);
     }
 }
 
 // What can be answered of the client's requests now, up to its share of
 // the pass; a reply is formatted only while the unsent ones are under the
-// cap.
-void Server::answerShare(Client& c, Line line) {
+// cap. The first request that needs the radio is submitted and waits for
+// its completion.
+void Server::answerShare(Client& c) {
     for (int n = 0; n < TURN_SHARE; ++n) {
         takeLines(c);
-        if (c.closed || c.inFlight || c.pending.empty()) break;
+        if (c.closed || c.pending.empty()) break;
         if (c.output.size() >= OUTPUT_CAP) {
             flush(c);
             if (c.output.size() >= OUTPUT_CAP) {
@@ -244,37 +228,42 @@ void Server::answerShare(Client& c, Line line) {
                 return;
             }
         }
-        const bool late = clock_.steadyNow() - c.frontSince >= QUEUE_LIMIT;
-        auto reply = answerNow(c.pending.front(), line, late, turns_.readSince(c.frontSince));
-        if (!reply) break;  // waits for the line
-        respond(c, *reply);
+        const Task& task = c.pending.front();
+        if (task.need == Need::NOTHING) {
+            respond(c, net::answer(task, arbiter_.status(), clientTimeoutMs(settings_)));
+            continue;
+        }
+        if (!c.submitted) {
+            c.submitted = true;
+            c.outcome.reset();
+            Job job = ReadJob{};
+            if (task.need == Need::LINE) job = OperationJob{*task.operation};
+            const Party party = c.party;
+            arbiter_.submit(party, std::move(job), [this, party](const Outcome& o) {
+                for (auto& k : clients_)
+                    if (k->party == party) k->outcome = o;
+            });
+        }
+        if (!c.outcome) break;  // waits for the line
+        const Outcome outcome = *c.outcome;
+        c.submitted = false;
+        c.outcome.reset();
+        respond(c, replyTo(c, task, outcome));
     }
     takeLines(c);
     if (c.peerDone && c.pending.empty() && !c.quitting) c.quitting = true;
 }
 
-bool Server::answerable(const Task& t, Line line, bool late, bool readForIt) const {
-    switch (t.need) {
-    case Need::NOTHING: return true;
-    case Need::STATUS: return turns_.answers() || readForIt || readFailedLately() || line == Line::HELD || late;
-    case Need::LINE: return line == Line::HELD || late;
+Reply Server::replyTo(Client& c, const Task& task, const Outcome& outcome) {
+    if (task.need == Need::LINE && outcome.onLine) ++operations_;
+    if (!outcome.done()) {
+        // A failure met on the line is the client's own to read about; a
+        // refusal of the queue or of the failure window says it all.
+        if (outcome.onLine) log(c.peer + ": " + outcome.message);
+        return failed(errorOf(*outcome.refusal));
     }
-    return false;
-}
-
-std::optional<Reply> Server::answerNow(const Task& t, Line line, bool late, bool readForIt) const {
-    if (!answerable(t, line, late, readForIt)) return std::nullopt;  // waits for the line
-    const int timeout = clientTimeoutMs(settings_);
-    switch (t.need) {
-    case Need::NOTHING: return answer(t, status_, timeout);
-    case Need::STATUS:
-        if (turns_.answers() || readForIt) return answer(t, status_, timeout);
-        if (readFailedLately()) return failed(*readFailure_);
-        // Held, or waited its time: the latest status there is.
-        return status_.known() ? answer(t, status_, timeout) : failed(Error::BUS_BUSY);
-    case Need::LINE: return failed(Error::BUS_BUSY);
-    }
-    return std::nullopt;
+    if (task.need == Need::LINE) return Reply{};
+    return net::answer(task, arbiter_.status(), clientTimeoutMs(settings_));
 }
 
 void Server::respond(Client& c, const Reply& reply) {
@@ -287,70 +276,6 @@ void Server::respond(Client& c, const Reply& reply) {
         return;
     }
     c.pending.pop_front();
-    c.frontSince = clock_.steadyNow();
-}
-
-// One exchange on the line: the set of the next client in turn whose
-// request needs the line, or a status read for the gets that wait, or the
-// server's own read when it is due. True when the screen was repainted.
-bool Server::useLine() {
-    for (std::size_t k = 0; k < clients_.size(); ++k) {
-        const std::size_t index = (nextTurn_ + k) % clients_.size();
-        Client& c = *clients_[index];
-        if (c.closed || c.inFlight || c.pending.empty()) continue;
-        const Task& task = c.pending.front();
-        if (task.need == Need::NOTHING ||
-            (task.need == Need::STATUS && (turns_.answers() || turns_.readSince(c.frontSince) || readFailedLately())))
-            continue;
-        nextTurn_ = index + 1;
-        if (task.need == Need::STATUS) return readStatus();
-
-        const auto before = status_.frame;
-        const bool wasKnown = status_.known();
-        ++operations_;
-        {
-            LineTurns::Exchange exchange(turns_);
-            Raise flight(c.inFlight);
-            // The client's command, so the client's report: to the log (and
-            // the trace), never over the operator's screen. The reply follows
-            // the read-back, not the acknowledgement.
-            radio::WrongAckRoute route(
-                link_, [this, &c](char ack) { log(c.peer + ": radio: " + radio::Link::wrongAckText(ack)); });
-            try {
-                perform(*task.setting, link_, status_);
-                readFailure_.reset();
-                c.inFlight = false;
-                respond(c, Reply{});
-            } catch (const platform::Failure& f) {
-                log(c.peer + ": " + f.what());
-                c.inFlight = false;
-                respond(c, failed(errorOf(f)));
-            }
-        }
-        const bool changed = status_.known() && (!wasKnown || status_.frame != before);
-        return changed && events_.statusChanged && events_.statusChanged();
-    }
-    if (readDue()) return readStatus();
-    return false;
-}
-
-bool Server::readStatus() {
-    const auto before = status_.frame;
-    const bool wasKnown = status_.known();
-    ++statusReads_;
-    {
-        LineTurns::Exchange exchange(turns_);
-        try {
-            radio::readCompleteStatus(link_, status_);
-            readFailure_.reset();
-        } catch (const platform::Failure& f) {
-            log(std::string("status read: ") + f.what());
-            readFailure_ = errorOf(f);
-            failedAt_ = clock_.steadyNow();
-        }
-    }
-    const bool changed = status_.known() && (!wasKnown || status_.frame != before);
-    return changed && events_.statusChanged && events_.statusChanged();
 }
 
 void Server::flush(Client& c) {

@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "radio/status_fields.h"
+
 #include <cmath>
-#include <cstdio>
 
 #include "platform/calendar.h"
 
@@ -69,40 +70,41 @@ std::uint64_t idIn(const json& object) {
     return static_cast<std::uint64_t>(integer(object, "id", 1, static_cast<std::int64_t>(LARGEST_ID)));
 }
 
-Direction direction(const json& object) {
+// True for up.
+bool direction(const json& object) {
     const std::string d = text(object, "direction");
-    if (d == "up") return Direction::UP;
-    if (d == "down") return Direction::DOWN;
+    if (d == "up") return true;
+    if (d == "down") return false;
     throw Bad{"\"direction\" is not \"up\" or \"down\""};
 }
 
-Operation operation(const json& object) {
+radio::Operation operation(const json& object) {
     const std::string op = text(object, "op");
-    if (op == "frequency") return SetFrequency{integer(object, "hz", 0, 1'000'000'000)};
-    if (op == "tune") return Tune{direction(object), static_cast<int>(integer(object, "times", 1, 100))};
-    if (op == "step") return Step{direction(object)};
+    if (op == "frequency") return radio::SetFrequency{integer(object, "hz", 0, 1'000'000'000)};
+    if (op == "tune") return radio::Tune{direction(object), static_cast<int>(integer(object, "times", 1, 100))};
+    if (op == "step") return radio::Step{direction(object)};
     if (op == "mode") {
         const std::string name = text(object, "mode");
         const auto mode = radio::modeFromText(name);
         if (!mode) throw Bad{"\"mode\" is not one of TUNE, CW, USB, LSB, AM, FM, RTTY"};
-        return SetMode{*mode};
+        return radio::SetMode{*mode, std::nullopt};
     }
     if (op == "filter") {
         const auto filter = radio::filterFromText(text(object, "filter"));
         if (!filter) throw Bad{"\"filter\" is not one of 6.0, 2.4, 1.8, .50, .25"};
-        return SetFilter{*filter};
+        return radio::SetFilter{*filter};
     }
     if (op == "vfo") {
         const std::string v = text(object, "vfo");
-        if (v == "A") return SelectVfo{radio::Selection::VFO_A};
-        if (v == "B") return SelectVfo{radio::Selection::VFO_B};
-        if (v == "MEM") return SelectVfo{radio::Selection::MEMORY};
+        if (v == "A") return radio::SelectVfo{radio::Selection::VFO_A};
+        if (v == "B") return radio::SelectVfo{radio::Selection::VFO_B};
+        if (v == "MEM") return radio::SelectVfo{radio::Selection::MEMORY};
         throw Bad{"\"vfo\" is not A, B or MEM"};
     }
-    if (op == "copy") return CopyAToB{};
-    if (op == "exchange") return Exchange{};
-    if (op == "split") return SetSplit{flag(object, "on")};
-    if (op == "channel") return SelectChannel{static_cast<int>(integer(object, "channel", 0, 63))};
+    if (op == "copy") return radio::VfoFunction{radio::VfoOperation::COPY_A_TO_B};
+    if (op == "exchange") return radio::VfoFunction{radio::VfoOperation::EXCHANGE};
+    if (op == "split") return radio::SetSplit{flag(object, "on")};
+    if (op == "channel") return radio::SelectChannel{static_cast<int>(integer(object, "channel", 0, 63))};
     throw Bad{"unknown \"op\": " + op.substr(0, 40)};
 }
 
@@ -179,7 +181,7 @@ json statusJson(const radio::Status& s) {
               {"filter", s.ST_FILTER},
               {"split", s.split},
               {"tag", s.ST_ALPHA_TAG},
-              {"offset", offsetText(s)}};
+              {"offset", radio::offsetField(s)}};
     j["channel"] = s.inMemoryMode() && s.channel ? json(*s.channel) : json(nullptr);
     return j;
 }
@@ -266,6 +268,17 @@ std::string_view refusalName(Refusal refusal) {
     return "invalid";
 }
 
+Refusal refusalOf(radio::Refusal refusal) {
+    switch (refusal) {
+    case radio::Refusal::BUSY: return Refusal::BUSY;
+    case radio::Refusal::NOT_TAKEN: return Refusal::NOT_TAKEN;
+    case radio::Refusal::SILENT: return Refusal::SILENT;
+    case radio::Refusal::GONE: return Refusal::GONE;
+    case radio::Refusal::INVALID: return Refusal::INVALID;
+    }
+    return Refusal::NOT_TAKEN;
+}
+
 std::string formatSent(std::uint64_t id) { return dump({{"type", "reply"}, {"id", id}, {"result", "sent"}}); }
 
 std::string formatDone(std::uint64_t id, std::uint64_t rev) {
@@ -305,23 +318,6 @@ std::string formatMemory(const memory::MemoryTable& table, const std::vector<int
 
 std::string formatError(std::string_view message) {
     return dump({{"type", "error"}, {"message", std::string(message)}});
-}
-
-std::string offsetText(const radio::Status& s) {
-    if (s.inMemoryMode() || !s.offsetOn) return "";
-    const radio::OffsetRecord& r = s.selection == radio::Selection::VFO_B ? s.OFSB : s.OFSA;
-    const int hundredths = r[1] * 1000 + r[2] * 100 + r[3] * 10 + r[4];
-    // A sign flag above 1 means minus; a zero offset has no sign to show.
-    const bool negative = r[0] > 1 && hundredths != 0;
-    char number[24];
-    std::snprintf(number, sizeof number, "%c%d.%02d", negative ? '-' : '+', hundredths / 100, hundredths % 100);
-    std::string out = number;
-    if (out.size() < 6) out.insert(0, 6 - out.size(), ' ');
-    // The side digit: 4 and 6 offset the receiver, 2 and 6 the transmitter.
-    const int side = s.offsetSide ? *s.offsetSide : -1;
-    out += (side == 4 || side == 6) ? 'r' : ' ';
-    out += (side == 2 || side == 6) ? 't' : ' ';
-    return out;
 }
 
 }  // namespace paragon::net::web

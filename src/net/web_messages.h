@@ -51,13 +51,16 @@
 //       L: "ok", "silent" (the radio did not answer), "gone" (the port has
 //          gone), "unknown" (not read yet)
 //       N: "free", "operator" (a sequence at the keyboard holds the line:
-//          the page's sets are refused as busy), "transfer" (a page's
-//          memory transfer is under way)
+//          the page's commands are refused as busy), "transfer" (a page's
+//          memory transfer is under way: commands take their turns
+//          between its channels; edits, uploads and another transfer
+//          are refused as busy until it ends)
 //       C: the rigctl clients connected; B: the pages connected
 //       S: null until the first read, else {"selection":"A"|"B"|"MEM",
 //          "channel":N|null, "hz":14200000, "mode":"USB", "filter":"2.4",
 //          "split":false, "tag":"7 chars", "offset":"" or " -1.50rt"
-//          (the main screen's memory-channel field in VFO operation)}
+//          (the main screen's memory-channel field in VFO operation, by
+//          its own formatter: radio/status_fields.h)}
 //       T: null, or {"kind":"read"|"load","id":I,"done":D,"total":N}
 //       "audio": null when the program captures no audio (no --audio),
 //          else {"running":true|false,"message":TEXT}, the message naming
@@ -66,8 +69,10 @@
 //       "sent" at once when a command or memory request is taken; then
 //       "done" with "rev" (the state revision whose status shows it) once a
 //       status read shows the result, or "refused" with "reason" and
-//       "message". Reasons: "busy" (the operator or a transfer holds the
-//       line), "not-taken" (the radio's status does not show it), "silent",
+//       "message". Reasons: "busy" (the operator holds the line, the line
+//       stayed busy past the queue limit, too many commands wait, or a
+//       transfer is under way for an edit), "not-taken" (the radio's status
+//       does not show it), "silent",
 //       "gone", "invalid" (a value the radio cannot take), "unpaired".
 //       A "memory-csv" request's "done" carries "csv": the table's text.
 //   {"type":"memory","rev":M,"channels":[64 x null|{"frequency":"14.20000",
@@ -92,6 +97,7 @@
 #include "memory/store.h"
 #include "memory/table.h"
 #include "radio/status.h"
+#include "radio/vocabulary.h"
 
 namespace paragon::net::web {
 
@@ -101,41 +107,11 @@ struct Hello {
     std::uint64_t rev = 0;
 };
 
-enum class Direction { UP, DOWN };
-
-struct SetFrequency {
-    std::int64_t hz;
-};
-struct Tune {
-    Direction direction;
-    int times;
-};
-struct Step {
-    Direction direction;
-};
-struct SetMode {
-    radio::Mode mode;
-};
-struct SetFilter {
-    radio::Filter filter;
-};
-struct SelectVfo {
-    radio::Selection vfo;  // VFO_A, VFO_B or MEMORY
-};
-struct CopyAToB {};
-struct Exchange {};
-struct SetSplit {
-    bool on;
-};
-struct SelectChannel {
-    int channel;
-};
-using Operation =
-    std::variant<SetFrequency, Tune, Step, SetMode, SetFilter, SelectVfo, CopyAToB, Exchange, SetSplit, SelectChannel>;
-
+// A command is an operation of the one vocabulary (radio/vocabulary.h):
+// "copy" and "exchange" are the VFO functions A=B and A<>B.
 struct Command {
     std::uint64_t id;
-    Operation op;
+    radio::Operation op;
 };
 
 struct MemoryRead {
@@ -214,6 +190,8 @@ std::string formatState(const PageState& state, std::uint64_t rev);
 
 enum class Refusal { BUSY, NOT_TAKEN, SILENT, GONE, INVALID, UNPAIRED };
 std::string_view refusalName(Refusal refusal);
+// A refusal's class as the page's reason.
+Refusal refusalOf(radio::Refusal refusal);
 
 std::string formatSent(std::uint64_t id);
 std::string formatDone(std::uint64_t id, std::uint64_t rev);
@@ -225,9 +203,5 @@ std::string formatMemory(const memory::MemoryTable& table, const std::vector<int
                          const std::optional<memory::RadioMark>& radio);
 
 std::string formatError(std::string_view message);
-
-// The main screen's memory-channel field in VFO operation with an offset
-// ("+12.05rt"), "" without an offset or on a memory channel.
-std::string offsetText(const radio::Status& status);
 
 }  // namespace paragon::net::web

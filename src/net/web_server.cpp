@@ -15,7 +15,6 @@
 #include "platform/failure.h"
 #include "platform/interfaces.h"
 #include "radio/operations.h"
-#include "scoped_flags.h"
 #include "web_page.h"
 
 namespace paragon::net::web {
@@ -90,20 +89,20 @@ WebServer::WebServer(platform::Clock& clock, Pairing& pairing, WebConfig config)
 WebServer::~WebServer() { detach(); }
 
 void WebServer::detach() {
-    if (linkPtr_ && link().readClock() == &clock_) link().timeReadsBy(nullptr);
-    linkPtr_ = nullptr;
-    statusPtr_ = nullptr;
+    if (!arbiter_) return;
+    for (const auto& [id, b] : browsers_) arbiter_->leave(b.party);
+    arbiter_->remove(*this);
+    arbiter_ = nullptr;
     storePtr_ = nullptr;
 }
 
-void WebServer::attach(radio::Link& link, radio::Status& status, memory::MemoryStore& store, WebEvents events) {
-    linkPtr_ = &link;
-    statusPtr_ = &status;
+void WebServer::attach(Arbiter& arbiter, memory::MemoryStore& store, WebEvents events) {
+    detach();
+    arbiter_ = &arbiter;
     storePtr_ = &store;
+    memoryShown_ = store.revision();
     events_ = std::move(events);
-    // Freshness is judged by when each read asked (the rigctl server's
-    // clock, where it has set one: the same program clock).
-    if (!link.readClock()) link.timeReadsBy(&clock_);
+    arbiter_->add(*this);
 }
 
 std::uint16_t WebServer::port() const { return http_->port(); }
@@ -276,6 +275,7 @@ platform::HttpResponse WebServer::pair(const platform::HttpRequest& r) {
 void WebServer::opened(platform::ConnectionId id, const platform::HttpRequest& r) {
     Browser b;
     b.peer = r.peer;
+    b.party = arbiter_->join(r.peer);
     b.generation = pairingGeneration_;
     browsers_[id] = b;
     log(r.peer + " page connected");
@@ -285,8 +285,10 @@ void WebServer::closed(platform::ConnectionId id, const std::string& why) {
     auto it = browsers_.find(id);
     if (it == browsers_.end()) return;
     log(it->second.peer + " page " + why);
+    // Its commands not yet begun go; a transfer it asked for goes on: the
+    // table is every page's.
+    arbiter_->leave(it->second.party);
     browsers_.erase(it);
-    std::erase_if(queue_, [id](const Job& j) { return j.browser == id; });
 }
 
 void WebServer::sendTo(platform::ConnectionId id, const std::string& text) { http_->send(id, text); }
@@ -310,7 +312,6 @@ void WebServer::message(platform::ConnectionId id, std::string_view text) {
 
 void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
     Browser& b = browsers_.at(browser);
-    const auto now = clock_.steadyNow();
     if (std::holds_alternative<Hello>(message)) {
         // Whatever the page saw last, it gets the latest; a change not yet
         // pushed goes to the other pages first, with its own revision.
@@ -366,72 +367,80 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
         pushMemory();
         return;
     }
-    // What needs the line.
-    if (link().held()) {
-        sendTo(browser, formatRefused(id, Refusal::BUSY, "the operator is using the radio"));
-        return;
-    }
-    if (transfer_) {
-        sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
-        return;
-    }
-    const auto queued =
-        std::count_if(queue_.begin(), queue_.end(), [browser](const Job& j) { return j.browser == browser; });
-    if (static_cast<std::size_t>(queued) >= QUEUED_PER_BROWSER) {
+    // What needs the line: the arbiter's to run or refuse.
+    if (arbiter_->waiting(b.party) >= QUEUED_PER_BROWSER) {
         sendTo(browser, formatRefused(id, Refusal::BUSY, "too many commands are waiting"));
         return;
     }
     if (const auto* command = std::get_if<Command>(&message)) {
-        if (const auto* f = std::get_if<SetFrequency>(&command->op)) {
-            if (const std::string problem = radio::frequencyProblem(f->hz); !problem.empty()) {
+        if (const auto* f = std::get_if<radio::SetFrequency>(&command->op)) {
+            if (const std::string problem = radio::frequencyProblem(f->hertz); !problem.empty()) {
                 sendTo(browser, formatRefused(id, Refusal::INVALID, problem));
                 return;
             }
         }
-        queue_.push_back(Job{browser, id, command->op, now});
-    } else if (const auto* read = std::get_if<MemoryRead>(&message)) {
-        queue_.push_back(Job{browser, id, *read, now});
-    } else if (const auto* load = std::get_if<MemoryLoad>(&message)) {
-        queue_.push_back(Job{browser, id, *load, now});
+        submit(browser, id, OperationJob{command->op},
+               [this, browser, id](const Outcome& o) { completed(browser, id, o); });
+        return;
     }
-    sendTo(browser, formatSent(id));
-}
-
-// --- The line --------------------------------------------------------------
-
-WebServer::Line WebServer::lineAt(platform::WaitPlace place) const {
-    // A hold within the pages' own exchange (a load's) is the pages' own,
-    // not the operator's: the line is only busy then.
-    if (link().held() && !busy_) return Line::HELD;
-    if (busy_ || place != platform::WaitPlace::BETWEEN_EXCHANGES) return Line::BUSY;
-    return Line::FREE;
-}
-
-// The status still shows the radio: nothing sent since it was read, and
-// read (by anyone) within the status age.
-bool WebServer::fresh() const {
-    const radio::Status& s = status();
-    if (!s.known() || !s.readAt || s.readAfterCommand != link().commandsWritten()) return false;
-    return clock_.steadyNow() - *s.readAt < config_.statusAge;
-}
-
-void WebServer::refuseQueued(Line line) {
-    const auto now = clock_.steadyNow();
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        if (line == Line::HELD || now - it->since >= QUEUE_LIMIT) {
-            sendTo(it->browser, formatRefused(it->id, Refusal::BUSY,
-                                              line == Line::HELD ? "the operator is using the radio"
-                                                                 : "the radio line stayed busy"));
-            it = queue_.erase(it);
-        } else {
-            ++it;
+    // A transfer: one at a time, and a load's table judged whole before its
+    // first command, as the full load judges its table: one channel the
+    // load cannot type in (a TUNE channel read back) refuses it all.
+    if (transfer_ || store().transferring()) {
+        sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
+        return;
+    }
+    Transfer t{std::holds_alternative<MemoryRead>(message) ? TransferKind::READ : TransferKind::LOAD, browser, id};
+    if (t.kind == TransferKind::LOAD) {
+        t.channels = store().changedChannels();
+        memory::MemoryTable toLoad;
+        for (int n : t.channels) toLoad.setChannel(n, store().table().channel(n));
+        if (const auto bad = memory::firstUnloadableChannel(toLoad)) {
+            const std::string why =
+                "channel " + std::to_string(bad->channel) + ": " + bad->problem + "; nothing was sent";
+            log(b.peer + ": memory load refused: " + why);
+            sendTo(browser, formatRefused(id, Refusal::INVALID, why));
+            return;
         }
     }
+    transfer_ = std::move(t);
+    if (transfer_->kind == TransferKind::LOAD && transfer_->channels.empty()) {
+        // Nothing differs: nothing for the line to do.
+        sendTo(browser, formatSent(id));
+        finishTransfer(Outcome{});
+        return;
+    }
+    submit(browser, id, StepsJob{[this] { return transferStep(); }}, [this](const Outcome& o) {
+        if (o.onLine) ++operations_;
+        finishTransfer(o);
+    });
+}
+
+void WebServer::submit(platform::ConnectionId browser, std::uint64_t id, Job job, Completion done) {
+    if (arbiter_->submit(browsers_.at(browser).party, std::move(job), std::move(done))) sendTo(browser, formatSent(id));
+}
+
+// A command's end as the page's reply.
+void WebServer::completed(platform::ConnectionId browser, std::uint64_t id, const Outcome& outcome) {
+    if (outcome.onLine) ++operations_;
+    if (!outcome.done()) {
+        if (outcome.onLine) {
+            const auto b = browsers_.find(browser);
+            log((b != browsers_.end() ? b->second.peer + ": " : std::string()) + outcome.message);
+        }
+        pushState();
+        sendTo(browser, formatRefused(id, refusalOf(*outcome.refusal), outcome.message));
+        return;
+    }
+    // The state that shows the result goes out before the reply naming its
+    // revision.
+    pushState();
+    sendTo(browser, formatDone(id, rev_));
 }
 
 void WebServer::watch(std::vector<pollfd>& fds) {
     http_->watch(fds);
-    if (audio_ && linkPtr_) fds.push_back({audio_->fd(), POLLIN, 0});
+    if (audio_ && arbiter_) fds.push_back({audio_->fd(), POLLIN, 0});
 }
 
 void WebServer::attachAudio(audio::AudioFeed& feed, std::string device) {
@@ -456,9 +465,9 @@ void WebServer::forwardAudio() {
     }
 }
 
-int WebServer::sleepLimitMs(platform::WaitPlace place) {
+int WebServer::sleepLimitMs() {
     int limit = http_->timeoutMs();
-    if (!linkPtr_) return limit;
+    if (!arbiter_) return limit;
     const auto shorter = [&limit](long long ms) {
         ms = std::max<long long>(ms, 0);
         if (limit < 0 || ms < limit) limit = static_cast<int>(ms);
@@ -472,30 +481,11 @@ int WebServer::sleepLimitMs(platform::WaitPlace place) {
     for (const auto& [id, b] : browsers_)
         if (b.helloed && b.sentMemoryRev != store().revision()) return 0;
     shorter(1000);
-    const Line line = lineAt(place);
-    const auto now = clock_.steadyNow();
-    if (line == Line::FREE && (!queue_.empty() || transfer_)) return 0;
-    if (line == Line::HELD && !queue_.empty()) return 0;
-    for (const Job& j : queue_)
-        shorter(std::chrono::ceil<std::chrono::milliseconds>(j.since + QUEUE_LIMIT - now).count());
-    if (line == Line::FREE) {
-        // Awake for the next read: when the status grows old, or, after a
-        // failed read, when the status age has passed since it failed (the
-        // old status's age is long past then, and would never let it sleep).
-        const bool failedLately = readFailed_ && now - failedAt_ < config_.statusAge;
-        if (!fresh() && !failedLately) return 0;
-        if (fresh())
-            shorter(std::chrono::ceil<std::chrono::milliseconds>(*status().readAt + config_.statusAge - now).count());
-        if (failedLately)
-            shorter(std::chrono::ceil<std::chrono::milliseconds>(failedAt_ + config_.statusAge - now).count());
-    }
     return limit;
 }
 
-bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place) {
-    if (!linkPtr_) return false;
-    Nest nest(depth_);
-    const std::uint64_t memoryBefore = store().revision();
+bool WebServer::serve(const std::vector<pollfd>& fds) {
+    if (!arbiter_) return false;
     http_->run(fds);
     forwardAudio();
     for (const std::string& l : refusals_.due(clock_.steadyNow())) log(l);
@@ -503,181 +493,87 @@ bool WebServer::serve(const std::vector<pollfd>& fds, platform::WaitPlace place)
         pairingCheckedAt_ = clock_.steadyNow();
         closeUnpaired();
     }
-    bool screenChanged = false;
-    Line line = lineAt(place);
-    if (line != Line::FREE) refuseQueued(line);
-    if (line == Line::FREE && depth_ == 1) screenChanged = useLine();
     pushState();
     // A change of the table made elsewhere (the full screen's editor, a
     // read there) goes out from here.
     pushMemory();
-    return screenChanged || store().revision() != memoryBefore;
+    return memoryMoved();
 }
 
-// One operation for the pages: the oldest command, else a transfer's next
-// channel, else a status read that is due.
-bool WebServer::useLine() {
-    const auto before = status().frame;
-    const bool wasKnown = status().known();
-    const auto now = clock_.steadyNow();
-    {
-        Raise busy(busy_);
-        // The pages' commands, so the pages' reports: to the log (and the
-        // trace), never over the operator's screen; each reply follows the
-        // read-back, not the acknowledgement.
-        std::string who = "a page";
-        radio::WrongAckRoute route(link(),
-                                   [this, &who](char ack) { log(who + ": radio: " + radio::Link::wrongAckText(ack)); });
-        if (!queue_.empty()) {
-            Job job = std::move(queue_.front());
-            queue_.pop_front();
-            if (const auto b = browsers_.find(job.browser); b != browsers_.end()) who = b->second.peer;
-            ++operations_;
-            try {
-                if (const auto* op = std::get_if<Operation>(&job.what)) {
-                    perform(*op);
-                    linkState_ = LinkState::OK;
-                    // The state that shows the result goes out before the
-                    // reply naming its revision.
-                    pushState();
-                    sendTo(job.browser, formatDone(job.id, rev_));
-                } else if (std::holds_alternative<MemoryRead>(job.what)) {
-                    // The status the read starts from decides the memory
-                    // tune and where the radio goes back to: the radio's own,
-                    // not one another's command may have left behind.
-                    if (!fresh()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::READ, job.browser, job.id, {}, 0, {}, status()};
-                    t.read.emplace(memory::ChannelRead::Line::SHARED);
-                    t.read->begin(link(), status());
-                    transfer_ = std::move(t);
-                } else {
-                    if (!status().known()) radio::readCompleteStatus(link(), status());
-                    Transfer t{TransferKind::LOAD, job.browser, job.id, store().changedChannels(), 0, {}, status()};
-                    // Judged whole before the first command, as the full
-                    // load judges its table: one channel the load cannot
-                    // type in (a TUNE channel read back) refuses it all.
-                    memory::MemoryTable toLoad;
-                    for (int n : t.channels) toLoad.setChannel(n, store().table().channel(n));
-                    if (const auto bad = memory::firstUnloadableChannel(toLoad)) {
-                        const std::string why =
-                            "channel " + std::to_string(bad->channel) + ": " + bad->problem + "; nothing was sent";
-                        log(who + ": memory load refused: " + why);
-                        sendTo(job.browser, formatRefused(job.id, Refusal::INVALID, why));
-                    } else {
-                        transfer_ = std::move(t);
-                        if (transfer_->channels.empty()) finishTransfer("");
-                    }
-                }
-            } catch (const platform::Failure& f) {
-                noteFailure(f);
-                log(browsers_.count(job.browser) ? browsers_.at(job.browser).peer + ": " + f.what() : f.what());
-                pushState();
-                sendTo(job.browser, formatRefused(job.id, refusalOf(f), f.what()));
-            }
-            // A refused command's queue-mates that waited too long meanwhile.
-            refuseQueued(Line::BUSY);
-        } else if (transfer_) {
-            transferStep();
-        } else if (!browsers_.empty() && !fresh() && !(readFailed_ && now - failedAt_ < config_.statusAge)) {
-            ++statusReads_;
-            try {
-                radio::readCompleteStatus(link(), status());
-                readFailed_ = false;
-                linkState_ = LinkState::OK;
-            } catch (const platform::Failure& f) {
-                noteFailure(f);
-                readFailed_ = true;
-                // From the failure's end: a silent radio takes the whole
-                // reply time-out, which may be longer than the status age.
-                failedAt_ = clock_.steadyNow();
-                log(std::string("status read for the pages: ") + f.what());
-            }
-        } else {
+bool WebServer::answer() {
+    if (!arbiter_) return false;
+    pushState();
+    pushMemory();
+    return memoryMoved();
+}
+
+// Whether the table's revision moved since the screen was last told: a
+// page's edit, upload or transfer, or the full screen's own change, which
+// only makes a memory screen paint what it shows once more.
+bool WebServer::memoryMoved() {
+    if (store().revision() == memoryShown_) return false;
+    memoryShown_ = store().revision();
+    return true;
+}
+
+// One step of a page's transfer per turn: the first turn notes where the
+// radio stands (and a read's memory tune and first channel), then a read's
+// status read and step to the next channel, a load's channel. True once
+// the transfer is done.
+bool WebServer::transferStep() {
+    Transfer& t = *transfer_;
+    if (!t.started) {
+        t.started = true;
+        if (t.kind == TransferKind::READ) {
+            // The status the read starts from decides the memory tune and
+            // where the radio goes back to: the radio's own, not one another's
+            // command may have left behind.
+            if (!arbiter_->answersOnItsAge()) radio::readCompleteStatus(link(), status());
+            t.before = status();
+            t.read.emplace(memory::ChannelRead::Line::SHARED);
+            t.read->begin(link(), status());
             return false;
         }
+        if (!status().known()) radio::readCompleteStatus(link(), status());
+        t.before = status();
     }
-    const bool changed = status().known() && (!wasKnown || status().frame != before);
-    return changed && events_.statusChanged && events_.statusChanged();
-}
-
-void WebServer::perform(const Operation& op) {
-    std::visit(
-        [this](const auto& o) {
-            using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, SetFrequency>) {
-                radio::setFrequency(link(), status(), o.hz);
-            } else if constexpr (std::is_same_v<T, Tune>) {
-                radio::tune(link(), status(), o.direction == Direction::UP, o.times);
-            } else if constexpr (std::is_same_v<T, Step>) {
-                radio::stepBand(link(), status(), o.direction == Direction::UP);
-            } else if constexpr (std::is_same_v<T, SetMode>) {
-                radio::setMode(link(), status(), o.mode, std::nullopt);
-            } else if constexpr (std::is_same_v<T, SetFilter>) {
-                radio::setFilter(link(), status(), o.filter);
-            } else if constexpr (std::is_same_v<T, SelectVfo>) {
-                radio::selectVfo(link(), status(), o.vfo);
-            } else if constexpr (std::is_same_v<T, CopyAToB>) {
-                radio::vfoOperation(link(), status(), radio::VfoOperation::COPY_A_TO_B);
-            } else if constexpr (std::is_same_v<T, Exchange>) {
-                radio::vfoOperation(link(), status(), radio::VfoOperation::EXCHANGE);
-            } else if constexpr (std::is_same_v<T, SetSplit>) {
-                radio::setSplit(link(), status(), o.on);
-            } else if constexpr (std::is_same_v<T, SelectChannel>) {
-                radio::selectChannel(link(), status(), o.channel);
-            }
-        },
-        op);
-}
-
-// One step of a page's transfer per turn: a read's status read and step
-// to the next channel, a load's channel.
-void WebServer::transferStep() {
-    Transfer& t = *transfer_;
-    try {
-        if (t.read && !t.read->ended()) {
-            t.read->step(link(), status(),
-                         [this](int n, const memory::MemoryChannel& ch) { store().channelRead(n, ch); });
-            linkState_ = LinkState::OK;
-            pushMemory();
-            return;
-        }
-        if (t.next < t.channels.size()) {
-            const int n = t.channels[t.next];
-            if (store().table().isEmpty(n)) {
-                // Emptied since the radio's copy was known.
-                memory::clearChannel(link(), status(), n);
-                store().channelLoaded(n, {});
-            } else {
-                memory::MemoryTable one;
-                one.setChannel(n, store().table().channel(n));
-                if (const auto bad = memory::loadChannelsIntoRadio(link(), one))
-                    throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
-                                            "channel " + std::to_string(bad->channel) + ": " + bad->problem);
-                store().channelLoaded(n, one.channel(n));
-                t.typedIn = true;
-            }
-            ++t.next;
-            linkState_ = LinkState::OK;
-            pushMemory();
-            return;
-        }
-        // Every channel done: a read, or a load that only cleared channels,
-        // would leave the radio on a channel; it goes back where it stood.
-        // A load that typed channels in ends as the full load does.
-        if (t.kind == TransferKind::LOAD) radio::readCompleteStatus(link(), status());
-        if (t.kind == TransferKind::READ || !t.typedIn) radio::putBack(link(), status(), t.before);
-        finishTransfer("");
-    } catch (const platform::Failure& f) {
-        noteFailure(f);
-        log(std::string("memory transfer for a page: ") + f.what());
-        finishTransfer(f.what());
+    if (t.read && !t.read->ended()) {
+        t.read->step(link(), status(), [this](int n, const memory::MemoryChannel& ch) { store().channelRead(n, ch); });
+        pushMemory();
+        return false;
     }
+    if (t.next < t.channels.size()) {
+        const int n = t.channels[t.next];
+        if (store().table().isEmpty(n)) {
+            // Emptied since the radio's copy was known.
+            memory::clearChannel(link(), status(), n);
+            store().channelLoaded(n, {});
+        } else {
+            memory::MemoryTable one;
+            one.setChannel(n, store().table().channel(n));
+            if (const auto bad = memory::loadChannelsIntoRadio(link(), one))
+                throw platform::Failure(platform::ILLEGAL_FUNCTION_CALL,
+                                        "channel " + std::to_string(bad->channel) + ": " + bad->problem);
+            store().channelLoaded(n, one.channel(n));
+            t.typedIn = true;
+        }
+        ++t.next;
+        pushMemory();
+        return false;
+    }
+    // Every channel done: a read, or a load that only cleared channels,
+    // would leave the radio on a channel; it goes back where it stood.
+    // A load that typed channels in ends as the full load does.
+    if (t.kind == TransferKind::LOAD) radio::readCompleteStatus(link(), status());
+    if (t.kind == TransferKind::READ || !t.typedIn) radio::putBack(link(), status(), t.before);
+    return true;
 }
 
-void WebServer::finishTransfer(const std::string& failure) {
+void WebServer::finishTransfer(const Outcome& outcome) {
     const Transfer t = *transfer_;
     transfer_.reset();
-    if (failure.empty()) {
+    if (!outcome.done()) log(std::string("memory transfer for a page: ") + outcome.message);
+    if (outcome.done()) {
         // The radio's table as it stands now is kept for the next run; a
         // state directory that cannot take it costs the next run only.
         try {
@@ -689,27 +585,10 @@ void WebServer::finishTransfer(const std::string& failure) {
     }
     pushMemory();
     pushState();
-    if (failure.empty())
+    if (outcome.done())
         sendTo(t.browser, formatDone(t.id, rev_));
     else
-        sendTo(t.browser, formatRefused(t.id, Refusal::NOT_TAKEN, failure));
-}
-
-Refusal WebServer::refusalOf(const platform::Failure& f) const {
-    switch (f.number()) {
-    case platform::ILLEGAL_FUNCTION_CALL: return Refusal::INVALID;
-    case platform::DEVICE_TIMEOUT: return Refusal::SILENT;
-    case platform::DEVICE_IO_ERROR:
-    case platform::DEVICE_UNAVAILABLE: return Refusal::GONE;
-    default: return Refusal::NOT_TAKEN;
-    }
-}
-
-void WebServer::noteFailure(const platform::Failure& f) {
-    if (f.number() == platform::DEVICE_TIMEOUT) linkState_ = LinkState::SILENT;
-    if (f.number() == platform::DEVICE_IO_ERROR || f.number() == platform::DEVICE_UNAVAILABLE)
-        linkState_ = LinkState::GONE;
-    linkFailedAt_ = clock_.steadyNow();
+        sendTo(t.browser, formatRefused(t.id, refusalOf(*outcome.refusal), outcome.message));
 }
 
 // --- What the pages show -----------------------------------------------------
@@ -720,21 +599,25 @@ PageState WebServer::pageState() {
     char time[8];
     std::snprintf(time, sizeof time, "%02d:%02d", t.hour, t.minute);
     s.time = time;
-    // A read by anyone since our failure shows the radio answers again.
-    if (linkState_ != LinkState::OK && linkFailedAt_ && status().readAt && *status().readAt > *linkFailedAt_)
-        linkState_ = LinkState::OK;
-    if (linkState_ == LinkState::UNKNOWN && status().known()) linkState_ = LinkState::OK;
-    s.link = linkState_;
-    s.line = link().held() && !busy_ ? LineState::OPERATOR : transfer_ ? LineState::TRANSFER : LineState::FREE;
+    // The line's last failure, until a read by anyone since shows the radio
+    // answers again.
+    const auto failure = arbiter_->lineFailure();
+    if (failure && failure->refusal == radio::Refusal::SILENT)
+        s.link = LinkState::SILENT;
+    else if (failure && failure->refusal == radio::Refusal::GONE)
+        s.link = LinkState::GONE;
+    else if (status().known())
+        s.link = LinkState::OK;
+    s.line = arbiter_->heldByOperator() ? LineState::OPERATOR : transfer_ ? LineState::TRANSFER : LineState::FREE;
     s.clients = events_.clients ? events_.clients() : 0;
     s.browsers = browsers_.size();
     if (status().known()) s.status = status();
     if (transfer_)
-        s.transfer =
-            transfer_->read
-                ? TransferProgress{transfer_->kind, transfer_->id, transfer_->read->channelsSeen(), memory::CHANNELS}
-                : TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
-                                   static_cast<int>(transfer_->channels.size())};
+        s.transfer = transfer_->kind == TransferKind::READ
+                         ? TransferProgress{transfer_->kind, transfer_->id,
+                                            transfer_->read ? transfer_->read->channelsSeen() : 0, memory::CHANNELS}
+                         : TransferProgress{transfer_->kind, transfer_->id, static_cast<int>(transfer_->next),
+                                            static_cast<int>(transfer_->channels.size())};
     if (audio_) {
         const audio::AudioState a = audio_->state();
         s.audio = PageState::Audio{a.running, a.message};

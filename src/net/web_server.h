@@ -2,35 +2,31 @@
 // messages (web_messages.h) carried out on the radio.
 //
 // Principles of operation. Like the rigctl server (server.h) the web server
-// has no thread and no loop of its own: it is a WaitHook, so every wait of
-// the program also serves the HTTP server (platform/http.h) and the pages'
-// WebSockets. The turns on the radio line are the rigctl server's:
+// is a protocol front end of the arbiter (arbiter.h): every wait of the
+// program serves the HTTP server (platform/http.h) and the pages'
+// WebSockets; each page is a party of the arbiter, and what needs the line
+// is submitted to it as a job: a command as an operation, a memory transfer
+// as a job of steps, one step a turn. The arbiter decides which job runs
+// and which is refused (busy in the operator's name while a sequence at the
+// keyboard holds the line, busy past the queue limit, silent or gone in the
+// read-failure window), and the server words its completion as the page's
+// reply. The status read while pages are connected is the arbiter's, once
+// per status age whoever is connected.
 //
-// - FREE (a wait between exchanges, nothing holds the line, the server is
-//   not in an exchange of its own): ONE operation for the pages, then back
-//   to the wait, which looks at the keyboard before the next: a page's
-//   command, one step of a page's memory transfer, or a status read when
-//   pages are connected and the status is older than the status age. So
-//   the operator always goes first, and while pages are connected the
-//   radio is read once per status age, never more for more pages.
-// - BUSY (inside an exchange): nothing is sent; a command waits, but no
-//   longer than QUEUE_LIMIT, then it is refused as busy.
-// - HELD (a sequence at the keyboard holds the line: a memory transfer, a
-//   pop-up waiting for the operator): the pages are told ("line":
-//   "operator") and their commands are refused as busy at once.
-//
-// A page's memory transfer goes one step per turn, so the keyboard and the
-// rigctl clients are served between channels: a read steps through the
+// A page's memory transfer has a lane of its own in the arbiter's round, so
+// the keyboard, the rigctl clients and the pages' commands (its own page's
+// too) take their turns between its steps: a read steps through the
 // channels as the full screen's read does (memory tune, "0" "0", then a
 // status read and "[" per turn until channel 00 comes back) and puts the
 // radio back as it found it; a load types one channel per turn. Meanwhile
-// the pages' other commands are refused as busy. Each page is sent the state whenever
-// it changes, whoever changed it: every serve() compares what the pages
-// would show now with what they were sent. The memory table is the
-// program's one, shared with the full screen's memory screens: each page is
-// sent it again whenever its revision moves, whoever moved it, and a
-// serve() that moved it counts as a change of the screen (a memory screen
-// showing the table paints itself again).
+// edits, uploads and another transfer are refused as busy (the table is
+// being read or loaded). Each page is sent the state whenever it changes,
+// whoever changed it: every serve() compares what the pages would show now
+// with what they were sent. The memory table is the program's one, shared
+// with the full screen's memory screens: each page is sent it again
+// whenever its revision moves, whoever moved it, and a serve that moved it
+// counts as a change of the screen (a memory screen showing the table
+// paints itself again).
 //
 // The receiver's audio needs no line: its blocks go out at every serve(),
 // mid-exchange and inside a page's own operation too, so a status read or
@@ -52,25 +48,21 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "arbiter.h"
 #include "audio/feed.h"
 #include "memory/store.h"
 #include "memory/transfer.h"
 #include "platform/devices.h"
 #include "platform/http.h"
-#include "platform/signals.h"
-#include "radio/link.h"
 #include "radio/status.h"
 #include "refusal_log.h"
-#include "turns.h"
 #include "web_messages.h"
 #include "web_pairing.h"
 
@@ -82,15 +74,11 @@ inline constexpr std::size_t QUEUED_PER_BROWSER = 8;  // commands of one page wa
 struct WebConfig {
     platform::ListenAddress address{"127.0.0.1", 8532};
     std::optional<platform::TlsCredentials> tls;
-    std::chrono::milliseconds statusAge{1000};
     platform::HttpLimits limits;  // the program's own; tests shorten the times
 };
 
 struct WebEvents {
     std::function<void(const std::string&)> log;  // one line, without its end
-    // The web server's own read or set changed the status; true when the
-    // screen was repainted.
-    std::function<bool()> statusChanged;
     // The rigctl clients connected, for the pages' count.
     std::function<std::size_t()> clients;
 };
@@ -103,16 +91,16 @@ struct WebEvents {
 std::vector<std::string> acceptedHosts(const platform::ListenAddress& address, std::uint16_t port,
                                        const std::vector<std::string>& interfaces, bool tls = false);
 
-class WebServer : public platform::WaitHook, public platform::HttpHandler {
+class WebServer : public FrontEnd, public platform::HttpHandler {
 public:
     // Listens at once (so the port is known before the screen is taken);
     // throws Failure(DEVICE_UNAVAILABLE) naming the address. Serves nothing
-    // until attached to the radio.
+    // until attached to the arbiter of the radio's line.
     WebServer(platform::Clock& clock, Pairing& pairing, WebConfig config);
     // The memory table is the program's one (memory/store.h): the full
     // screen's memory screens show and change the same.
-    void attach(radio::Link& link, radio::Status& status, memory::MemoryStore& store, WebEvents events);
-    // Serves nothing more: for a link that ends before the server does.
+    void attach(Arbiter& arbiter, memory::MemoryStore& store, WebEvents events);
+    // Served no more: for an arbiter that ends before the server does.
     void detach();
     // The receiver's audio (--audio): each block the feed makes goes to
     // every page that asked for it, in the form it asked for; the feed's
@@ -128,11 +116,13 @@ public:
     std::string url() const;  // "http://127.0.0.1:8532/"
 
     void watch(std::vector<pollfd>& fds) override;
-    int sleepLimitMs(platform::WaitPlace place) override;
-    bool serve(const std::vector<pollfd>& fds, platform::WaitPlace place) override;
+    int sleepLimitMs() override;
+    bool serve(const std::vector<pollfd>& fds) override;
+    bool answer() override;
+    std::size_t peers() const override { return browsers_.size(); }
 
     std::size_t browserCount() const { return browsers_.size(); }
-    std::uint64_t statusReads() const { return statusReads_; }
+    // Commands and transfers the pages have had carried out on the line.
     std::uint64_t operations() const { return operations_; }
     std::uint64_t revision() const { return rev_; }
 
@@ -146,6 +136,7 @@ public:
 private:
     struct Browser {
         std::string peer;
+        Party party = 0;
         bool helloed = false;
         std::uint64_t sentRev = 0;
         std::uint64_t sentMemoryRev = 0;
@@ -153,18 +144,13 @@ private:
         bool closing = false;
         Codec listening = Codec::NONE;
     };
-    struct Job {
-        platform::ConnectionId browser;
-        std::uint64_t id;
-        std::variant<Operation, MemoryRead, MemoryLoad> what;
-        std::chrono::steady_clock::time_point since;
-    };
     struct Transfer {
         TransferKind kind;
         platform::ConnectionId browser;
         std::uint64_t id;
         std::vector<int> channels;  // a load's, in order
         std::size_t next = 0;
+        bool started = false;
         // A read's steps through the channels, as the full screen's read
         // takes them: one status read and "[" per turn.
         std::optional<memory::ChannelRead> read;
@@ -173,8 +159,6 @@ private:
         radio::Status before{};
         bool typedIn = false;  // a load has typed a channel in
     };
-    enum class Line { FREE, BUSY, HELD };
-
     bool hostAccepted(const std::string& host) const;
     bool originAccepted(const std::string& origin) const;
     platform::HttpResponse pair(const platform::HttpRequest& request);
@@ -186,16 +170,12 @@ private:
     void refreshPairing();
     void closeUnpaired();
 
-    Line lineAt(platform::WaitPlace place) const;
-    bool fresh() const;
     void take(platform::ConnectionId browser, const FromPage& message);
-    void refuseQueued(Line line);
-    bool useLine();
-    void perform(const Operation& op);
-    void transferStep();
-    void finishTransfer(const std::string& failure);
-    void noteFailure(const platform::Failure& failure);
-    Refusal refusalOf(const platform::Failure& failure) const;
+    void submit(platform::ConnectionId browser, std::uint64_t id, Job job, Completion done);
+    void completed(platform::ConnectionId browser, std::uint64_t id, const Outcome& outcome);
+    bool transferStep();
+    void finishTransfer(const Outcome& outcome);
+    bool memoryMoved();
 
     PageState pageState();
     void pushState();
@@ -204,13 +184,12 @@ private:
     void forwardAudio();
     void log(const std::string& text) const;
 
-    // The program's link and decoded status, shared with the screen and the
+    // The arbiter of the program's line, shared with the screen and the
     // rigctl server: one owner of the line, one picture of the radio.
-    radio::Link* linkPtr_ = nullptr;
-    radio::Status* statusPtr_ = nullptr;
+    Arbiter* arbiter_ = nullptr;
     memory::MemoryStore* storePtr_ = nullptr;
-    radio::Link& link() const { return *linkPtr_; }
-    radio::Status& status() const { return *statusPtr_; }
+    radio::Link& link() const { return arbiter_->link(); }
+    radio::Status& status() const { return arbiter_->status(); }
     memory::MemoryStore& store() const { return *storePtr_; }
     platform::Clock& clock_;
     Pairing& pairing_;
@@ -219,7 +198,6 @@ private:
     std::unique_ptr<platform::HttpServer> http_;
     std::vector<std::string> hosts_;
     std::map<platform::ConnectionId, Browser> browsers_;
-    std::deque<Job> queue_;
     std::optional<Transfer> transfer_;
     SourceFailures failures_;
     RefusalLog refusals_;
@@ -233,14 +211,9 @@ private:
 
     PageState shown_;
     std::uint64_t rev_ = 0;
-    LinkState linkState_ = LinkState::UNKNOWN;
-    std::optional<std::chrono::steady_clock::time_point> linkFailedAt_;
-    int depth_ = 0;
-    bool busy_ = false;
-    std::chrono::steady_clock::time_point failedAt_{};
-    bool readFailed_ = false;
-    std::uint64_t statusReads_ = 0;
     std::uint64_t operations_ = 0;
+    // The table's revision as last told to the screen (memoryMoved).
+    std::uint64_t memoryShown_ = 0;
 
     audio::AudioFeed* audio_ = nullptr;
     std::string audioDevice_;

@@ -202,26 +202,30 @@ void SerialPort::write(std::string_view bytes) {
     }
 }
 
-// The transmitter's buffer is full: wait for room, as long as the reply
-// time-out, watching the termination signals. SignalWatch waits only for
-// input, so this one poll is its own.
+// The transmitter's buffer is full: wait for room in the shared wait, which
+// watches the termination signals and serves the hook (the servers answer
+// their clients meanwhile, and use no line: the wait stands mid-exchange).
 void SerialPort::waitWritable() {
     if (beforeWait_) beforeWait_();
-    const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+    const auto limit = writeLimit();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        signals_.check();
-        pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {fd_, POLLOUT, 0}};
-        int ready = ::poll(fds, 2, millisecondsLeft(deadline));
-        if (ready < 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !signals_.waitWritable(fd_, static_cast<int>(left.count()), WaitPlace::MID_EXCHANGE))
+            throw Failure(DEVICE_TIMEOUT, "the radio port takes no bytes");
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 0) < 0) {
             if (errno == EINTR) continue;
             throw Failure(DEVICE_IO_ERROR, "waiting for the radio port failed: " + errorText(errno));
         }
-        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) vanished("hung up");
-        if (fds[1].revents & POLLOUT) return;
-        if (fds[0].revents != 0) continue;  // judged by check() at the top
-        if (ready == 0 && options_.replyTimeout.count() > 0 && std::chrono::steady_clock::now() >= deadline)
-            throw Failure(DEVICE_TIMEOUT, "the radio port takes no bytes");
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) vanished("hung up");
+        if (p.revents & POLLOUT) return;
     }
+}
+
+std::chrono::milliseconds SerialPort::writeLimit() const {
+    if (options_.writeLimit.count() > 0) return options_.writeLimit;
+    return options_.replyTimeout.count() > 0 ? options_.replyTimeout : WRITE_LIMIT;
 }
 
 int SerialPort::millisecondsLeft(std::chrono::steady_clock::time_point deadline) const {

@@ -8,7 +8,8 @@
 // the line settings, so that neither is raised for a moment in between: some
 // transmitters key up on them). The descriptor stays non-blocking; every
 // wait is a poll through the SignalWatch, so a termination signal ends it,
-// and the beforeWait callback shows the screen first. The destructor drops
+// and the beforeWait callback shows the screen first; a write that finds the
+// driver's buffer full waits the same way, and never for ever. The destructor drops
 // DTR, restores the original settings, unlocks and closes, on every way out.
 //
 // Discarding: each exchange with the radio begins with discardInput(), which
@@ -54,11 +55,20 @@
 
 namespace paragon::platform {
 
+// The longest a write waits for the driver to take a byte where reads may
+// wait for ever (a reply time-out of 0): a command frame is 2 bytes, which
+// a line that moves at all takes in 17 ms, so a transmitter that takes
+// nothing for this long is not coming back.
+inline constexpr std::chrono::milliseconds WRITE_LIMIT{10000};
+
 struct SerialOptions {
     std::string device = "/dev/ttyS0";             // the usual name of COM1
     std::chrono::milliseconds replyTimeout{2000};  // 0: wait for ever
     TraceSink* trace = nullptr;                    // notes: low latency, bytes a discard drops; none: no notes
     SerialDriver* driver = nullptr;                // the driver's serial flags; none: the real driver
+    // The longest wait for room to write; 0: the reply time-out, or
+    // WRITE_LIMIT where that is 0. Never for ever.
+    std::chrono::milliseconds writeLimit{0};
 };
 
 class SerialPort : public Port {
@@ -70,9 +80,10 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Writes every byte. Where the driver's buffer is full it waits for room,
-    // at most the reply time-out at a time without progress (a radio end that
-    // takes nothing is Failure(DEVICE_TIMEOUT), not a hang).
+    // Writes every byte. Where the driver's buffer is full it waits for room
+    // in the program's shared wait (signals.h: the hook is served meanwhile,
+    // mid-exchange), at most the write limit at a time without progress (a
+    // radio end that takes nothing is Failure(DEVICE_TIMEOUT), not a hang).
     void write(std::string_view bytes) override;
     // Shows the screen (beforeWait) only when no byte is there already.
     std::uint8_t readByte() override;
@@ -96,6 +107,7 @@ private:
     [[noreturn]] void vanished(const std::string& reason);
     void waitWritable();
     int millisecondsLeft(std::chrono::steady_clock::time_point deadline) const;
+    std::chrono::milliseconds writeLimit() const;
     void traceNote(const std::string& text) noexcept;
     void traceDropped();
 

@@ -61,14 +61,18 @@ bool SignalWatch::takeResumed() const {
 }
 
 bool SignalWatch::waitReadable(int fd, int timeoutMs, WaitPlace place) const {
-    return wait(fd, timeoutMs, false, place) == Wake::READABLE;
+    return wait(fd, POLLIN, timeoutMs, false, place) == Wake::READABLE;
+}
+
+bool SignalWatch::waitWritable(int fd, int timeoutMs, WaitPlace place) const {
+    return wait(fd, POLLOUT, timeoutMs, false, place) == Wake::READABLE;
 }
 
 SignalWatch::Wake SignalWatch::waitForScreenOrReadable(int fd, int timeoutMs, WaitPlace place) const {
-    return wait(fd, timeoutMs, true, place);
+    return wait(fd, POLLIN, timeoutMs, true, place);
 }
 
-SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents, WaitPlace place) const {
+SignalWatch::Wake SignalWatch::wait(int fd, short events, int timeoutMs, bool screenEvents, WaitPlace place) const {
     using Clock = std::chrono::steady_clock;
     const bool forever = timeoutMs < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
@@ -80,7 +84,7 @@ SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents, Wa
             auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             left = rest > 0 ? static_cast<int>(rest) : 0;
         }
-        std::vector<pollfd> fds = {{pipe_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        std::vector<pollfd> fds = {{pipe_.fd(), POLLIN, 0}, {fd, events, 0}};
         WaitHook* hook = hook_;
         if (hook) {
             hook->watch(fds);
@@ -98,7 +102,7 @@ SignalWatch::Wake SignalWatch::wait(int fd, int timeoutMs, bool screenEvents, Wa
             std::vector<pollfd> its(fds.begin() + 2, fds.end());
             if (hook->serve(its, place) && screenEvents) return Wake::SCREEN_EVENT;
         }
-        if (fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return Wake::READABLE;
+        if (fd >= 0 && (fds[1].revents & (events | POLLHUP | POLLERR | POLLNVAL))) return Wake::READABLE;
         if (!forever && Clock::now() >= deadline) return Wake::TIMED_OUT;
     }
 }

@@ -15,7 +15,7 @@
 // terminal back for the shell and takes it again on resuming.
 //
 // Other descriptors may be watched in the same waits through a WaitHook
-// (the network server's sockets): each wait polls the hook's descriptors
+// (the network servers' sockets): each wait polls the hook's descriptors
 // beside its own and calls the hook when they are ready, or when the hook's
 // own deadline comes, then goes on waiting for what it was waiting for. The
 // hook is told where the wait stands: at the operator's turn (a key wait,
@@ -66,6 +66,10 @@ public:
     // Waits until fd is readable (true) or timeoutMs passes (false; -1 waits
     // for ever). A signal throws EndProgram. POLLHUP/POLLERR count as readable.
     bool waitReadable(int fd, int timeoutMs, WaitPlace place = WaitPlace::MID_EXCHANGE) const;
+    // The same for room to write on fd (true), serving the hook meanwhile:
+    // a port whose driver's buffer is full waits here like any other wait.
+    // POLLHUP/POLLERR count as writable: the write that follows tells.
+    bool waitWritable(int fd, int timeoutMs, WaitPlace place = WaitPlace::MID_EXCHANGE) const;
 
     enum class Wake { READABLE, TIMED_OUT, SCREEN_EVENT };
     // Like waitReadable, but also returns when the terminal was resized or the
@@ -83,7 +87,7 @@ public:
     bool takeResumed() const;
 
 private:
-    Wake wait(int fd, int timeoutMs, bool screenEvents, WaitPlace place) const;
+    Wake wait(int fd, short events, int timeoutMs, bool screenEvents, WaitPlace place) const;
     void drain() const;  // reads the pipe into the flags below
 
     SignalPipe pipe_;  // SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT

@@ -148,6 +148,21 @@ int runCommand(const Command& command, CommandContext& ctx) {
         // failure that reaches here came from the radio line.
         ctx.err << "paragon: radio" << (ctx.options.simulate ? "" : " on " + ctx.options.port) << ": " << f.what()
                 << "\n";
+        return exitStatusOf(radio::refusalOf(f));
+    }
+    return 1;
+}
+
+int exitStatusOf(radio::Refusal refusal) {
+    switch (refusal) {
+    // A value refused before the port is opened is bad usage (2) and never
+    // gets here; one the radio cannot take now (split in memory operation)
+    // is what the radio is, as is every other class: the radio failed.
+    case radio::Refusal::INVALID:
+    case radio::Refusal::BUSY:
+    case radio::Refusal::NOT_TAKEN:
+    case radio::Refusal::SILENT:
+    case radio::Refusal::GONE: return 1;
     }
     return 1;
 }

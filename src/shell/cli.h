@@ -21,6 +21,7 @@
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/signals.h"
+#include "radio/vocabulary.h"
 
 namespace paragon::shell {
 
@@ -62,6 +63,10 @@ const Command& findCommand(const std::vector<std::string>& words, std::vector<st
 void checkOptionsFor(const Command* command, const Options& options);
 // Runs the command, turning every failure into its message and exit status.
 int runCommand(const Command& command, CommandContext& ctx);
+
+// The exit status of a failure the radio's line met, by its class
+// (radio/vocabulary.h).
+int exitStatusOf(radio::Refusal refusal);
 
 // The whole --help text: the modes and commands, then the options.
 std::string helpText();

@@ -1,5 +1,5 @@
-// cli_serve.cpp - `paragon serve`: the network server alone, with no
-// terminal, until a termination signal.
+// cli_serve.cpp - `paragon serve`: the station's services (services.h)
+// alone, with no terminal, until a termination signal.
 //
 // The radio is opened as for every one-shot command (cli_radio.h), so a
 // wrong acknowledgement is one message on stderr; each connection and each
@@ -21,9 +21,8 @@
 #include "network_service.h"
 #include "platform/failure.h"
 #include "platform/trace.h"
-#include "platform/wait_hooks.h"
 #include "radio/status_report.h"
-#include "web_service.h"
+#include "services.h"
 
 namespace paragon::shell {
 
@@ -49,31 +48,20 @@ std::string radioAnswersLine(CommandContext& ctx, RadioSession& session) {
 
 int runServe(CommandContext& ctx) {
     RadioSession session(ctx);
-    std::unique_ptr<platform::TcpListener> listener;
+    ServiceSockets sockets;
     try {
-        listener = listenFor(ctx.options.listen.value_or(platform::ListenAddress{}), ctx.err,
-                             settingOrigin(ctx.options, "listen"));
-    } catch (const platform::Failure& f) {
-        throw CommandFailed(std::string("cannot listen on ") + f.what());
+        sockets = openSockets(ctx.options.listen.value_or(platform::ListenAddress{}), ctx.options, ctx.clock, ctx.err,
+                              ctx.errIsTerminal);
+    } catch (const ServiceFailure& f) {
+        throw CommandFailed(f.what());
     }
     // The lines hold what clients sent (a header, a peer's words): one line
     // each, as the full screen's log file keeps them.
     auto log = [&ctx](const std::string& line) { ctx.err << "paragon: " << platform::oneLine(line) << std::endl; };
-    net::Server server(session.link(), session.status(), ctx.clock, serverSettings(ctx.options),
-                       net::ServerEvents{log, {}, {}});
-    server.listenOn(*listener);
-    platform::WaitHooks hooks(exchangeCount(session.link(), session.status()));
-    hooks.add(server);
     // The pages' memory table, as the last run read or loaded it.
     std::optional<memory::KeptTableFile> kept;
     std::optional<memory::MemoryStore> store;
-    WebRemote web;
-    if (ctx.options.web) {
-        try {
-            web = startWebRemote(*ctx.options.web, ctx.options, ctx.clock, ctx.err, ctx.errIsTerminal);
-        } catch (const platform::Failure& f) {
-            throw CommandFailed(std::string("cannot start the browser remote: ") + f.what());
-        }
+    if (sockets.web.server) {
         if (const std::string path = keptTablePath(ctx.err); !path.empty()) kept.emplace(ctx.files, path);
         store.emplace(ctx.clock, kept ? &*kept : nullptr);
         try {
@@ -81,17 +69,15 @@ int runServe(CommandContext& ctx) {
         } catch (const platform::Failure& f) {
             log(std::string(f.what()) + "; the pages start with an empty memory table");
         }
-        web.server->attach(session.link(), session.status(), *store,
-                           net::web::WebEvents{log, {}, [&server] { return server.clientCount(); }});
-        hooks.add(*web.server);
     }
-    platform::HookSetting hook(ctx.signals, hooks);
+    Services services(session.link(), session.status(), store ? &*store : nullptr, ctx.clock, ctx.options, sockets,
+                      ServiceEvents{log, {}, {}}, ctx.signals);
     try {
         log(radioAnswersLine(ctx, session));
         // Every request is served from inside this wait.
         for (;;) ctx.signals.waitReadable(-1, -1, platform::WaitPlace::BETWEEN_EXCHANGES);
     } catch (const platform::EndProgram& end) {
-        log(endingLine(end.exitStatus - 128, &server, web.server.get()));
+        log(endingLine(end.exitStatus - 128, services.totals()));
     }
     return 0;
 }

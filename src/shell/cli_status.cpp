@@ -1,30 +1,30 @@
 // cli_status.cpp - `paragon status` and `paragon set WHAT VALUE`.
 //
-// set does what the pop-ups do for the same choice, through the shared radio
-// operations, each confirmed by a fresh status read: when the radio's status
-// then does not show it, that is the failure (exit 1) with what the status
+// set does what the pop-ups do for the same choice: its words judged into
+// an operation of the one vocabulary (radio/vocabulary.h), carried out by
+// its one perform, confirmed by a fresh status read: when the radio's
+// status then does not show it, that is the failure with what the status
 // shows instead. A value the radio cannot take is bad usage (exit 2), and
-// nothing is sent for it. On success the status read back is printed, as
-// status prints it.
+// nothing is sent for it; what the line refuses is its class's exit status
+// (exitStatusOf). On success the status read back is printed, as status
+// prints it.
 #include <array>
 #include <charconv>
 
 #include "cli.h"
 #include "cli_radio.h"
-#include "radio/operations.h"
 #include "radio/status_report.h"
+#include "radio/vocabulary.h"
 
 namespace paragon::shell {
 
 namespace {
 
-using Apply = void (*)(radio::Link&, radio::Status&, const std::string& value);
-
 struct Setter {
     std::string_view what;
-    std::string_view values;                  // for the usage error
-    void (*check)(const std::string& value);  // UsageError before anything is sent
-    Apply apply;
+    std::string_view values;  // for the usage error
+    // The operation, or a UsageError before anything is sent.
+    radio::Operation (*operation)(const std::string& value);
 };
 
 [[noreturn]] void bad(std::string_view what, const std::string& value, std::string_view values) {
@@ -73,18 +73,16 @@ int channelOf(const std::string& value) {
 }
 
 const std::array<Setter, 6> SETTERS = {{
-    {"freq", "MHZ", [](const std::string& v) { hertzOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::setFrequency(l, s, hertzOf(v)); }},
-    {"mode", "USB|LSB|CW|AM|FM|RTTY|TUNE", [](const std::string& v) { modeOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::setMode(l, s, modeOf(v), std::nullopt); }},
-    {"filter", "6.0|2.4|1.8|.50|.25", [](const std::string& v) { filterOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::setFilter(l, s, filterOf(v)); }},
-    {"vfo", "A|B", [](const std::string& v) { vfoOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::selectVfo(l, s, vfoOf(v)); }},
-    {"split", "on|off", [](const std::string& v) { splitOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::setSplit(l, s, splitOf(v)); }},
-    {"channel", "0..63", [](const std::string& v) { channelOf(v); },
-     [](radio::Link& l, radio::Status& s, const std::string& v) { radio::selectChannel(l, s, channelOf(v)); }},
+    {"freq", "MHZ", [](const std::string& v) -> radio::Operation { return radio::SetFrequency{hertzOf(v)}; }},
+    {"mode", "USB|LSB|CW|AM|FM|RTTY|TUNE",
+     [](const std::string& v) -> radio::Operation {
+         return radio::SetMode{modeOf(v), std::nullopt};
+     }},
+    {"filter", "6.0|2.4|1.8|.50|.25",
+     [](const std::string& v) -> radio::Operation { return radio::SetFilter{filterOf(v)}; }},
+    {"vfo", "A|B", [](const std::string& v) -> radio::Operation { return radio::SelectVfo{vfoOf(v)}; }},
+    {"split", "on|off", [](const std::string& v) -> radio::Operation { return radio::SetSplit{splitOf(v)}; }},
+    {"channel", "0..63", [](const std::string& v) -> radio::Operation { return radio::SelectChannel{channelOf(v)}; }},
 }};
 
 void printStatus(CommandContext& ctx, const radio::Status& status) {
@@ -110,10 +108,11 @@ int runSet(CommandContext& ctx) {
         known += (known.empty() ? "" : ", ") + std::string(s.what) + " " + std::string(s.values);
     }
     if (setter == nullptr) throw UsageError("set: '" + what + "' is nothing to set (set takes " + known + ")");
-    setter->check(value);  // before the port is opened: a typing error costs nothing
+    // Before the port is opened: a typing error costs nothing.
+    const radio::Operation operation = setter->operation(value);
 
     RadioSession radio(ctx);
-    setter->apply(radio.link(), radio.status(), value);
+    radio::perform(radio.link(), radio.status(), operation);  // a Failure: runCommand words it
     printStatus(ctx, radio.status());
     return 0;
 }

@@ -3,17 +3,17 @@
 //
 // Every field is written at its fixed place over whatever the picture or the
 // previous pass left there; no copy of the painted screen is kept, so every
-// pass writes every field again.
+// pass writes every field again. The fields' texts are the status's own
+// formatters (radio/status_fields.h), which the browser page shows too.
 #include "main_screen.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "radio/status_fields.h"
 #include "ui/main_fields.h"
 
 namespace paragon::shell {
@@ -32,16 +32,8 @@ using ui::VFO_FIELD;
 
 constexpr int CLOCK_FOREGROUND = 12;  // light red over the background the fields left
 
-constexpr int OFFSET_WIDTH = 6;  // "+##.##", then the two side marks
-
 // The clock's three rows, 21 columns each.
 constexpr std::array<std::array<int, 2>, 3> CLOCK_ROWS = {{{4, 8}, {5, 8}, {6, 8}}};
-
-constexpr const char* DATE_TIME_TEXT = "DATE/TM ";
-
-// Offset side marks, from the low digit of the filter byte.
-constexpr std::initializer_list<int> RECEIVE_OFFSET_DIGITS = {4, 6};
-constexpr std::initializer_list<int> TRANSMIT_OFFSET_DIGITS = {2, 6};
 
 // Clock glyphs in code page 437, 4 columns by 3 rows; index 10 is the blank
 // that stands for a zero tens-of-hour.
@@ -76,54 +68,6 @@ void writeField(platform::TextScreen& screen, const FieldLayout& field, std::str
     screen.print(text);
 }
 
-std::string frequencyText(const radio::Status& status) {
-    // A zero tens-of-MHz digit is left blank, so 7 MHz reads "   7 . 0 5 ...".
-    const std::string& mhz = status.ST_FREQ_MHZ;
-    std::string shown = mhz;
-    if (mhz.size() >= 2 && mhz.compare(0, 2, " 0") == 0) shown = "  " + mhz.substr(mhz.size() - 2);
-    return shown + " ." + status.ST_FREQ_FRAC;
-}
-
-std::string auxDisplayText(const radio::Status& status) {
-    if (status.tagShown) return "  " + status.ST_ALPHA_TAG + " ";
-    return DATE_TIME_TEXT;
-}
-
-// The offset in kHz as "+##.##": sign next to the digits, at least one digit
-// before the point, two after it, right-aligned in 6 columns. Worked in
-// hundredths so that 1.50 never shows as 1.49.
-std::string offsetText(const radio::OffsetRecord& record) {
-    const int hundredths = record[1] * 1000 + record[2] * 100 + record[3] * 10 + record[4];
-    // A sign flag above 1 means minus; a zero offset has no sign to show.
-    const bool negative = record[0] > 1 && hundredths != 0;
-    std::string text(1, negative ? '-' : '+');
-    text += std::to_string(hundredths / 100);
-    text += '.';
-    text += static_cast<char>('0' + hundredths / 10 % 10);
-    text += static_cast<char>('0' + hundredths % 10);
-    // Digit bytes above 9 come only from a garbled frame; the field then
-    // shows it cannot hold the value rather than spill into the tag beside it.
-    if (static_cast<int>(text.size()) > OFFSET_WIDTH) return std::string(OFFSET_WIDTH, '*');
-    return std::string(OFFSET_WIDTH - text.size(), ' ') + text;
-}
-
-bool sideIn(const std::optional<std::uint8_t>& side, std::initializer_list<int> set) {
-    return side && std::find(set.begin(), set.end(), *side) != set.end();
-}
-
-std::string memoryChannelText(const radio::Status& status) {
-    if (status.inMemoryMode()) return fixedWidth("CH " + status.ST_MEMCH, MEMORY_CHANNEL_FIELD.width);
-    if (!status.offsetOn) return std::string(MEMORY_CHANNEL_FIELD.width, ' ');
-    const radio::OffsetRecord& record = status.selection == radio::Selection::VFO_A ? status.OFSA : status.OFSB;
-    return offsetText(record) + (sideIn(status.offsetSide, RECEIVE_OFFSET_DIGITS) ? "r" : " ") +
-           (sideIn(status.offsetSide, TRANSMIT_OFFSET_DIGITS) ? "t" : " ");
-}
-
-std::string vfoText(const radio::Status& status) {
-    if (status.inMemoryMode()) return status.ST_VFO;
-    return "vfo" + status.ST_VFO;
-}
-
 void paintBlankFields(platform::TextScreen& screen) {
     for (const auto& field : STATUS_FIELDS) writeField(screen, field, std::string(field.width, ' '));
 }
@@ -149,12 +93,12 @@ void paintFields(platform::TextScreen& screen, const radio::Status& status, Imag
         splitMark.hide(screen);
         return;
     }
-    writeField(screen, FREQUENCY_FIELD, frequencyText(status));
-    writeField(screen, AUX_DISPLAY_FIELD, auxDisplayText(status));
-    writeField(screen, MEMORY_CHANNEL_FIELD, memoryChannelText(status));
-    writeField(screen, VFO_FIELD, fixedWidth(vfoText(status), VFO_FIELD.width));
+    writeField(screen, FREQUENCY_FIELD, radio::frequencyField(status));
+    writeField(screen, AUX_DISPLAY_FIELD, radio::auxDisplayField(status));
+    writeField(screen, MEMORY_CHANNEL_FIELD, fixedWidth(radio::channelField(status), MEMORY_CHANNEL_FIELD.width));
+    writeField(screen, VFO_FIELD, fixedWidth(radio::vfoField(status), VFO_FIELD.width));
     writeField(screen, MODE_FIELD, fixedWidth(status.ST_MODE, MODE_FIELD.width));
-    writeField(screen, FILTER_FIELD, "f" + status.ST_FILTER);
+    writeField(screen, FILTER_FIELD, radio::filterField(status));
     if (status.split)
         splitMark.show(screen, SPLIT_TEXT,
                        static_cast<std::uint8_t>(ui::SPLIT_FIELD.colour.bg << 4 | ui::SPLIT_FIELD.colour.fg));

@@ -34,21 +34,12 @@ std::string beyondLoopbackWarning(const platform::ListenAddress& bound) {
            " can control the radio; listen on 127.0.0.1 and use an SSH tunnel";
 }
 
-net::ServerSettings serverSettings(const Options& options) {
-    return net::ServerSettings{options.statusAge, options.replyTimeout};
-}
+net::ServerSettings serverSettings(const Options& options) { return net::ServerSettings{options.replyTimeout}; }
 
 std::string startMark(const std::string& mode) { return "paragon " + std::string(VERSION_TEXT) + " starts: " + mode; }
 
-std::string endingLine(int signal, const net::Server* server, const net::web::WebServer* web) {
-    std::string line = signal ? "ending on signal " + std::to_string(signal) + " after " : "ending after ";
-    if (server)
-        line += std::to_string(server->statusReads()) + " status reads and " + std::to_string(server->operations()) +
-                " sets for the clients";
-    if (web)
-        line += std::string(server ? ", " : "") + std::to_string(web->statusReads()) + " status reads and " +
-                std::to_string(web->operations()) + " commands for the pages";
-    return line;
+std::string endingLine(int signal, const std::string& totals) {
+    return (signal ? "ending on signal " + std::to_string(signal) + " after " : std::string("ending after ")) + totals;
 }
 
 }  // namespace paragon::shell

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "net/server.h"
-#include "net/web_server.h"
 #include "options.h"
 #include "platform/socket.h"
 
@@ -40,7 +39,7 @@ net::ServerSettings serverSettings(const Options& options);
 // ("paragon 2.2 01/05 starts: the full screen").
 std::string startMark(const std::string& mode);
 // The log's last line: how the run ended (the signal's number; 0 for none)
-// and how much the servers there were used the line.
-std::string endingLine(int signal, const net::Server* server, const net::web::WebServer* web);
+// and how much the services used the line (Services::totals).
+std::string endingLine(int signal, const std::string& totals);
 
 }  // namespace paragon::shell

@@ -11,9 +11,10 @@
 // The wire trace (--trace) is opened with the port, before it
 // (radio_port.h), so a file that cannot be opened ends the program before
 // the port or the terminal is touched, and the port's opening is in the
-// trace. With --listen the network server (network_service.h) shares the
-// radio with the station's other programs from the full screen's waits, and
-// logs to a file under the XDG state directory (install_paths.h).
+// trace. With --listen and --web the services (services.h: the arbiter of
+// the line, the rigctl server, the browser remote) share the radio with the
+// station's other programs from the full screen's waits, and log to a file
+// under the XDG state directory (install_paths.h).
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -34,9 +35,9 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
-#include "platform/wait_hooks.h"
 #include "program.h"
 #include "radio_port.h"
+#include "services.h"
 #include "settings_file.h"
 #include "web_service.h"
 
@@ -69,59 +70,22 @@ int runProgram(const shell::Options& options) {
         std::cerr << "paragon: " << shell::openFailureText(f) << "\n";
         return 1;
     }
-    // The servers' log: the screen is the operator's, so what `serve` would
-    // write on its standard error (the start, the warnings, a client's or a
-    // page's connections and failures, the totals at the end) goes to a
-    // file, named here before the terminal is taken. Each run begins with a
-    // mark, so the runs that share the file are told apart.
-    std::unique_ptr<platform::LogFile> serverLog;
-    if (options.listen || options.web) {
-        std::string path;
-        try {
-            path = platform::stateDirectoryToUse() + "/server.log";
-        } catch (const platform::Failure& f) {
-            std::cerr << "paragon: the server's log has no place: " << f.what() << "\n";
-            return 1;
-        }
-        try {
-            serverLog = std::make_unique<platform::LogFile>(path);
-        } catch (const platform::Failure& f) {
-            std::cerr << "paragon: " << f.what() << "; set XDG_STATE_HOME to a writable directory\n";
-            return 1;
-        }
-        serverLog->line("---- " + shell::startMark("the full screen"));
-        std::cerr << "paragon: the server's log is " << path << std::endl;
-    }
-    const auto log = [&serverLog](const std::string& line) { serverLog->line(line); };
-    // The network server's socket, made before the terminal is taken so that
-    // its report (the port chosen for a port of 0) can be read.
-    std::unique_ptr<platform::TcpListener> listener;
-    if (options.listen) {
-        std::stringstream said;
-        try {
-            listener = shell::listenFor(*options.listen, said, shell::settingOrigin(options, "listen"));
-        } catch (const platform::Failure& f) {
-            std::cerr << "paragon: cannot listen on " << f.what() << "\n";
-            log("cannot listen on " + std::string(f.what()));
-            return 1;
-        }
-        std::cerr << said.str();
-        for (std::string line; std::getline(said, line);) log(line.substr(line.find(' ') + 1));
-    }
-
+    // The services' log, then their sockets, made before the terminal is
+    // taken so that their reports (the log's path, the port chosen for a
+    // port of 0, the pairing token) can be read.
     platform::SystemClock clock;
-    // The browser remote likewise: its address and pairing token are told
-    // before the screen is taken.
-    shell::WebRemote web;
-    if (options.web) {
-        try {
-            web = shell::startWebRemote(*options.web, options, clock, std::cerr, platform::standardErrorIsTerminal(),
-                                        log);
-        } catch (const platform::Failure& f) {
-            std::cerr << "paragon: cannot start the browser remote: " << f.what() << "\n";
-            log("cannot start the browser remote: " + std::string(f.what()));
-            return 1;
-        }
+    std::unique_ptr<platform::LogFile> serverLog;
+    const auto log = [&serverLog](const std::string& line) {
+        if (serverLog) serverLog->line(line);
+    };
+    shell::ServiceSockets sockets;
+    try {
+        if (options.listen || options.web) serverLog = shell::openServerLog(std::cerr);
+        sockets =
+            shell::openSockets(options.listen, options, clock, std::cerr, platform::standardErrorIsTerminal(), log);
+    } catch (const shell::ServiceFailure& f) {
+        std::cerr << "paragon: " << f.what() << "\n";
+        return 1;
     }
 
     platform::TextScreen screen;
@@ -137,34 +101,16 @@ int runProgram(const shell::Options& options) {
     settings.screenImagePath = screenImagePath(options);
     settings.drives.directory = options.drives;
     settings.keptTablePath = shell::keptTablePath(std::cerr);
-    if (web.server) settings.webPairing = [&web] { return shell::pairingLines(web); };
+    if (sockets.web.server) settings.webPairing = [&sockets] { return shell::pairingLines(sockets.web); };
 
     shell::Program program(screen, devices, settings);
-    // The server shares the program's link and decoded status: one owner of
-    // the line, one picture of the radio.
-    net::Server server(program.state().link, program.state().status, clock, shell::serverSettings(options),
-                       net::ServerEvents{log, [&program] { return program.showNewStatus(); },
-                                         [&program](std::size_t n) { return program.showClientCount(n); }});
-    platform::WaitHooks hooks(shell::exchangeCount(program.state().link, program.state().status));
-    if (listener) {
-        server.listenOn(*listener);
-        hooks.add(server);
-    }
-    if (web.server) {
-        web.server->attach(program.state().link, program.state().status, program.state().memory,
-                           net::web::WebEvents{log, [&program] { return program.showNewStatus(); },
-                                               [&server] { return server.clientCount(); }});
-        hooks.add(*web.server);
-    }
-    // The program's link ends before the browser remote made ahead of it.
-    struct Detach {
-        net::web::WebServer* server;
-        ~Detach() {
-            if (server) server->detach();
-        }
-    } detach{web.server.get()};
-    std::optional<platform::HookSetting> hook;
-    if (!hooks.empty()) hook.emplace(signals, hooks);
+    // The services share the program's link and decoded status: one owner
+    // of the line, one picture of the radio.
+    shell::Services services(program.state().link, program.state().status, &program.state().memory, clock, options,
+                             sockets,
+                             shell::ServiceEvents{log, [&program] { return program.showNewStatus(); },
+                                                  [&program](std::size_t n) { return program.showClientCount(n); }},
+                             signals);
     int status = 0;
     try {
         program.run();
@@ -172,8 +118,7 @@ int runProgram(const shell::Options& options) {
         realTerminal.present();
         status = end.exitStatus;
     }
-    if (serverLog)
-        log(shell::endingLine(status > 128 ? status - 128 : 0, listener ? &server : nullptr, web.server.get()));
+    log(shell::endingLine(status > 128 ? status - 128 : 0, services.totals()));
     return status;
 }
 

@@ -85,7 +85,6 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
     remote.pairing = std::make_unique<net::web::Pairing>(platform::stateDirectoryToUse());
     net::web::WebConfig config;
     config.address = address;
-    config.statusAge = options.statusAge;
     if (!address.loopback() || options.webHttps) {
         config.tls = credentialsFor(address);
         remote.fingerprint = platform::fingerprintOf(config.tls->certificatePem);
@@ -126,13 +125,6 @@ WebRemote startWebRemote(const platform::ListenAddress& address, const Options& 
         say("warning: the browser remote is reachable beyond this machine at " + platform::addressText(remote.bound) +
             "; only a browser given the pairing token can use it, over HTTPS with the certificate above");
     return remote;
-}
-
-std::function<std::uint64_t()> exchangeCount(const radio::Link& link, const radio::Status& status) {
-    return [&link, &status] {
-        const auto read = status.readAt ? static_cast<std::uint64_t>(status.readAt->time_since_epoch().count()) : 0;
-        return link.commandsWritten() * 1'000'003ULL ^ read;
-    };
 }
 
 std::vector<std::string> pairingLines(WebRemote& remote) {

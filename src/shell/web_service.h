@@ -52,7 +52,7 @@ std::string addressListWarning(const platform::ListenAddress& bound, const platf
 // missing or busy is said in the log and the pages' state, tried again
 // every second, and the program runs on without audio meanwhile), the
 // pairing token, the certificate's fingerprint, and the warning beyond
-// loopback; it serves once attached to the radio (WebServer::attach).
+// loopback; it serves once attached to the line's arbiter (services.h).
 // The token itself is shown only when err is a terminal: anywhere else
 // (the service's journal, a redirected log) it would be a secret kept in
 // a log, so err is told where the token file is instead.
@@ -62,10 +62,6 @@ std::string addressListWarning(const platform::ListenAddress& bound, const platf
 WebRemote startWebRemote(const platform::ListenAddress& address, const Options& options, platform::Clock& clock,
                          std::ostream& err, bool errIsTerminal,
                          const std::function<void(const std::string&)>& log = {});
-
-// A count that changes with every exchange on the line (a command or a
-// status read), for platform::WaitHooks.
-std::function<std::uint64_t()> exchangeCount(const radio::Link& link, const radio::Status& status);
 
 // The lines `paragon web-token` and the full screen's pairing window show:
 // the token, the fingerprint where there is a certificate, and where both

@@ -129,8 +129,8 @@ TEST(NetworkEndToEnd, TheFullScreensServerLogHoldsWhatServeLogs) {
     EXPECT_EQ(count(" UTC browser remote on http://127.0.0.1:"), 2) << log;
     EXPECT_EQ(count(" UTC pairing token kept in " + dir.file("paragon/web-token")), 2) << log;
     EXPECT_EQ(count(" connected\n"), 2) << log;
-    EXPECT_EQ(count(" UTC ending after 0 status reads and 1 sets for the clients, 0 status reads and 0 commands for "
-                    "the pages\n"),
+    EXPECT_EQ(count(" UTC ending after 0 status reads (0 failed), 1 sets for the clients and 0 commands for the "
+                    "pages\n"),
               2)
         << log;
     // The mark comes first in each run, the totals last.

@@ -51,13 +51,14 @@ TEST_F(Served, TheStatusIsReadOncePerStatusAgeWhileClientsAreConnectedAndNeverWi
 TEST_F(Served, AGetIsAnsweredByTheReadItWaitedForWhateverTheStatusAge) {
     for (const auto age : {0ms, 100ms}) {
         SCOPED_TRACE(age.count());
-        Server quick{link, status, clock, ServerSettings{age, 2000ms}, ServerEvents{}};
+        Arbiter quickLine{link, status, clock, ArbiterSettings{age}, ArbiterEvents{}};
+        Server quick{quickLine, clock, ServerSettings{2000ms}, ServerEvents{}};
         port.eachByte = [this] { clock.steady += 10ms; };  // a read takes 370 ms
         auto turn = [&] {
             std::vector<pollfd> fds;
-            quick.watch(fds);
+            quickLine.watch(fds);
             ::poll(fds.data(), fds.size(), 0);
-            quick.serve(fds, WaitPlace::BETWEEN_EXCHANGES);
+            quickLine.serve(fds, WaitPlace::BETWEEN_EXCHANGES);
         };
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
@@ -71,7 +72,7 @@ TEST_F(Served, AGetIsAnsweredByTheReadItWaitedForWhateverTheStatusAge) {
         for (int i = 0; i < 20 && replies.size() < std::string("14200000\nUSB\n2400\n").size(); ++i) {
             turn();
             replies += heard(sv[1]);
-            if (quick.sleepLimitMs(WaitPlace::BETWEEN_EXCHANGES) > 0) break;
+            if (quickLine.sleepLimitMs(WaitPlace::BETWEEN_EXCHANGES) > 0) break;
         }
         EXPECT_EQ(replies, "14200000\nUSB\n2400\n");
         EXPECT_EQ(statusReadsSince(wireSince(before)), 2u) << "one read for each get";
@@ -102,7 +103,7 @@ TEST_F(Served, GetsAreAnsweredAtOnceWhileTheLineIsInUse) {
     // The same inside the server's own read, made as the status is about to
     // grow old, and inside the program's own read.
     answers.clear();
-    clock.steady = *status.readAt + ServerSettings{}.statusAge - READ_AHEAD;
+    clock.steady = *status.readAt + ArbiterSettings{}.statusAge - READ_AHEAD;
     pump();
     EXPECT_EQ(answers.size(), static_cast<std::size_t>(radio::FRAME_LENGTH));
     for (const auto& a : answers) EXPECT_EQ(a, "7000000\n");

@@ -104,12 +104,12 @@ TEST_F(Loaded, OutOfDescriptorsTheServerWaitsAndDoesNotSpin) {
         for (; std::chrono::steady_clock::now() < end; ++wakes) {
             clock.steady = std::chrono::steady_clock::now();
             std::vector<pollfd> fds;
-            server.watch(fds);
-            int wait = server.sleepLimitMs(WaitPlace::BETWEEN_EXCHANGES);
+            arbiter.watch(fds);
+            int wait = arbiter.sleepLimitMs(WaitPlace::BETWEEN_EXCHANGES);
             if (wait < 0 || wait > 100) wait = 100;
             ::poll(fds.data(), fds.size(), wait);
             clock.steady = std::chrono::steady_clock::now();
-            server.serve(fds, WaitPlace::BETWEEN_EXCHANGES);
+            arbiter.serve(fds, WaitPlace::BETWEEN_EXCHANGES);
         }
 
         rusage used{};

@@ -1,8 +1,9 @@
-// served.h - a network server on the in-process simulated radio, with a
-// fake monotonic clock, and clients on socket pairs that a test writes to
-// and reads from between the server's turns. A test may pace the line:
-// each radio byte then takes its time on the clock and serves the clients
-// from inside the exchange, as the program's waits for a byte do.
+// served.h - a network server on the arbiter of the in-process simulated
+// radio's line, with a fake monotonic clock, and clients on socket pairs
+// that a test writes to and reads from between the arbiter's turns. A test
+// may pace the line: each radio byte then takes its time on the clock and
+// serves the clients from inside the exchange, as the program's waits for
+// a byte do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "net/arbiter.h"
 #include "net/server.h"
 #include "platform/failure.h"
 #include "platform/screen.h"
@@ -63,13 +65,14 @@ struct Served : ::testing::Test {
     paragon::test::FixedClock clock;
     std::vector<std::string> logged;
     int repaints = 0;
-    Server server{link, status, clock, ServerSettings{1000ms, 2000ms},
-                  ServerEvents{[this](const std::string& l) { logged.push_back(l); },
-                               [this] {
-                                   ++repaints;
-                                   return true;
-                               },
-                               {}}};
+    Arbiter arbiter{link, status, clock, ArbiterSettings{1000ms},
+                    ArbiterEvents{[this](const std::string& l) { logged.push_back(l); },
+                                  [this] {
+                                      ++repaints;
+                                      return true;
+                                  }}};
+    Server server{arbiter, clock, ServerSettings{2000ms},
+                  ServerEvents{[this](const std::string& l) { logged.push_back(l); }, {}}};
     std::vector<int> clients;
 
     ~Served() override {
@@ -84,18 +87,18 @@ struct Served : ::testing::Test {
         return sv[1];
     }
 
-    // One wait's turn: poll what the server watches, then serve it.
+    // One wait's turn: poll what the arbiter watches, then serve it.
     void pump(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
         std::vector<pollfd> fds;
-        server.watch(fds);
+        arbiter.watch(fds);
         ::poll(fds.data(), fds.size(), 0);
-        server.serve(fds, place);
+        arbiter.serve(fds, place);
     }
-    // Turns until the server has nothing it could do at once.
+    // Turns until the arbiter has nothing it could do at once.
     void settle(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
         for (int i = 0; i < 200; ++i) {
             pump(place);
-            if (server.sleepLimitMs(place) != 0) break;
+            if (arbiter.sleepLimitMs(place) != 0) break;
         }
         pump(place);
     }

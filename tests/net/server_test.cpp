@@ -164,7 +164,7 @@ TEST_F(Served, GetsOfAllClientsShareOneStatusReadWithinTheStatusAge) {
     settle();
     for (int c : eight) EXPECT_EQ(heard(c), "0\nVFOA\n");
     EXPECT_EQ(wireSince(before).size(), 2u) << "one more read for all eight";
-    EXPECT_EQ(server.statusReads(), 2u);
+    EXPECT_EQ(arbiter.statusReads(), 2u);
 }
 
 TEST_F(Served, ACommandSentByTheProgramMakesTheStatusOld) {
@@ -211,8 +211,8 @@ TEST_F(Served, InsideAnExchangeNothingIsSentAndNobodyWaitsPastTheQueueLimit) {
     const std::size_t before = sim.port.commands().size();
     // Waits of a radio read or a pause: an old status waits for the line...
     EXPECT_EQ(ask(c, "f\nF 7000000\n", WaitPlace::MID_EXCHANGE), "");
-    EXPECT_GE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), 1) << "no busy loop inside an exchange";
-    EXPECT_LE(server.sleepLimitMs(WaitPlace::MID_EXCHANGE), static_cast<int>(QUEUE_LIMIT.count()));
+    EXPECT_GE(arbiter.sleepLimitMs(WaitPlace::MID_EXCHANGE), 1) << "no busy loop inside an exchange";
+    EXPECT_LE(arbiter.sleepLimitMs(WaitPlace::MID_EXCHANGE), static_cast<int>(QUEUE_LIMIT.count()));
     // ...until the queue limit: the get from the latest status, the set refused.
     clock.steady += QUEUE_LIMIT;
     EXPECT_EQ(ask(c, "", WaitPlace::MID_EXCHANGE), "14200000\n");

@@ -56,26 +56,6 @@ TEST(WebMessages, WhatIsTakenAndWhatIsRefused) {
     }
 }
 
-TEST(WebMessages, TheOffsetAsTheMainScreenShowsIt) {
-    radio::Status s;
-    s.selection = radio::Selection::VFO_B;
-    s.offsetOn = true;
-    s.OFSB = {2, 0, 1, 5, 0};
-    s.offsetSide = 6;
-    EXPECT_EQ(offsetText(s), " -1.50rt");
-    s.selection = radio::Selection::VFO_A;
-    s.OFSA = {0, 1, 2, 0, 5};
-    s.offsetSide = 2;
-    EXPECT_EQ(offsetText(s), "+12.05 t");
-    s.OFSA = {2, 0, 0, 0, 0};  // a zero offset has no sign
-    EXPECT_EQ(offsetText(s), " +0.00 t");
-    s.offsetOn = false;
-    EXPECT_EQ(offsetText(s), "");
-    s.offsetOn = true;
-    s.selection = radio::Selection::MEMORY;
-    EXPECT_EQ(offsetText(s), "");
-}
-
 TEST(WebMessages, WrittenMessagesAreJsonWhateverTheirTexts) {
     const std::string bytes = "caf\xc3\xa9 \xff\xfe \"quoted\"\n";
     for (const std::string& text :

@@ -77,13 +77,15 @@ struct WebServed : ::testing::Test {
     memory::MemoryStore store{clock};
     Pairing pairing{dir.str()};
     std::vector<std::string> logged;
-    WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms, {}}};
+    Arbiter arbiter{link, status, clock, ArbiterSettings{1000ms},
+                    ArbiterEvents{[this](const std::string& l) { logged.push_back(l); }, {}}};
+    WebServer server{clock, pairing, WebConfig{{"127.0.0.1", 0}, std::nullopt, {}}};
     std::string host = "127.0.0.1:" + std::to_string(server.port());
     std::string origin = "http://" + host;
     std::string cookie = std::string(COOKIE_NAME) + "=" + pairing.cookieValue();
 
     WebServed() {
-        server.attach(link, status, store, WebEvents{[this](const std::string& l) { logged.push_back(l); }, {}, {}});
+        server.attach(arbiter, store, WebEvents{[this](const std::string& l) { logged.push_back(l); }, {}});
     }
 
     platform::HttpResponse ask(std::string method, std::string path, std::string h, std::string o, std::string c,
@@ -242,18 +244,19 @@ TEST_F(WebServed, ANewTokenUnpairsEveryBrowserAlsoInTheRunningServer) {
     EXPECT_THROW(Pairing{dir.str()}, platform::Failure);
 }
 
-// The server's waits in a thread; the test is the browser.
+// The program's waits in a thread, serving the arbiter and the server on
+// it; the test is the browser.
 class Running {
 public:
-    explicit Running(WebServer& server) : server_(server) {
+    explicit Running(Arbiter& arbiter) : arbiter_(arbiter) {
         thread_ = std::thread([this] {
             while (!stop_) {
                 std::vector<pollfd> fds;
-                server_.watch(fds);
-                int timeout = server_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+                arbiter_.watch(fds);
+                int timeout = arbiter_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
                 if (timeout < 0 || timeout > 10) timeout = 10;
                 ::poll(fds.data(), fds.size(), timeout);
-                server_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+                arbiter_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
             }
         });
     }
@@ -263,7 +266,7 @@ public:
     }
 
 private:
-    WebServer& server_;
+    Arbiter& arbiter_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -324,7 +327,7 @@ struct Page {
 };
 
 TEST_F(WebServed, PageMessagesBecomeRadioOperationsAndReplies) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     const struct {
@@ -385,7 +388,7 @@ TEST_F(WebServed, PageMessagesBecomeRadioOperationsAndReplies) {
 }
 
 TEST_F(WebServed, DoneOnlyWhenTheRadioShowsItAndSilenceIsTold) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     // A radio that acknowledges and ignores: every command refused as not
@@ -415,7 +418,7 @@ TEST_F(WebServed, DoneOnlyWhenTheRadioShowsItAndSilenceIsTold) {
 // carries them out: the page is told done (the status shows it), the
 // reports go to the log under the page's name, never over the screen.
 TEST_F(WebServed, APagesWrongAcknowledgementsGoToTheLogNotTheScreen) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     sim.line.addFault({sim::FaultKind::WRONG_ACK, sim.line.commands() + 1, 0, 'N'});
@@ -429,7 +432,7 @@ TEST_F(WebServed, APagesWrongAcknowledgementsGoToTheLogNotTheScreen) {
 TEST_F(WebServed, TheOperatorsSequenceGoesFirst) {
     Page* page = nullptr;
     radio::LineHold hold(link);  // a transfer at the keyboard
-    Running running(server);
+    Running running(arbiter);
     Page p(*this);
     page = &p;
     ASSERT_FALSE(page->stateWhere([](const json& s) { return s["line"] == "operator"; }).is_null());
@@ -447,7 +450,7 @@ namespace paragon::net::web {
 namespace {
 
 TEST_F(WebServed, AnOpenPageLosesItsRightWhenTheTokenIsRenewed) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     Page watcher(*this);  // only watches: never sends after its hello
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
@@ -475,7 +478,7 @@ namespace paragon::net::web {
 namespace {
 
 TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     const std::string csv =
@@ -529,7 +532,7 @@ TEST_F(WebServed, TheTableComesAndGoesAsCsvWithTheEditorsChecks) {
 // the radio, and counted among the changed ones; clearing selects the
 // channel, so a load that only clears puts the radio back where it stood.
 TEST_F(WebServed, ALoadClearsOnTheRadioTheChannelsEmptiedSinceTheRead) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     page.c.sendText(R"({"type":"memory-read","id":1})");
@@ -569,7 +572,7 @@ TEST_F(WebServed, ALoadClearsOnTheRadioTheChannelsEmptiedSinceTheRead) {
 // command, naming the channel; "done" would tell the page that channel 12
 // is on the radio as the page shows it.
 TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     page.c.sendText(R"({"type":"memory-read","id":1})");
@@ -599,15 +602,15 @@ TEST_F(WebServed, ALoadWithAChannelTheLoadCannotTypeInSendsNothing) {
 TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
     std::optional<Page> page;
     {
-        Running running(server);
+        Running running(arbiter);
         page.emplace(*this);
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
     // The server's turns by hand from here: the clock is the test's alone.
     const auto turn = [this] {
         std::vector<pollfd> fds;
-        server.watch(fds);
-        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+        arbiter.watch(fds);
+        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
     };
     const auto statusRequests = [this] {
         const auto all = sim.port.commands();
@@ -619,8 +622,8 @@ TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
     const auto before = statusRequests();
     turn();
     ASSERT_EQ(statusRequests(), before + 1) << "the old status is read again";
-    ASSERT_TRUE(loggedWith("status read for the pages: ")) << "and its failure logged";
-    const int sleep = server.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+    ASSERT_TRUE(loggedWith("status read: ")) << "and its failure logged";
+    const int sleep = arbiter.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
     EXPECT_GT(sleep, 0) << "the server would turn at once, with nothing to do";
     EXPECT_LE(sleep, 1000);
     turn();
@@ -640,10 +643,10 @@ TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
 TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
     port.duringWait = [this] {
         std::vector<pollfd> fds;
-        server.watch(fds);
-        server.serve(fds, platform::WaitPlace::MID_EXCHANGE);
+        arbiter.watch(fds);
+        arbiter.serve(fds, platform::WaitPlace::MID_EXCHANGE);
     };
-    Running running(server);
+    Running running(arbiter);
     Page page(*this);
     ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     for (int n : {5, 6, 7}) {
@@ -686,7 +689,7 @@ TEST_F(WebServed, AudioGoesOnlyToPairedPagesThatAskedInTheFormTheyAsked) {
     audio::AudioFeed feed;
     server.attachAudio(feed, "plughw:CARD=CODEC,DEV=0");
     feed.state(false, "audio device 'plughw:CARD=CODEC,DEV=0': no such capture device");
-    Running running(server);
+    Running running(arbiter);
     Page listener(*this), other(*this);
     auto stateWith = [](Page& p, const std::string& text) { return p.c.messageWith(text).has_value(); };
     // The pages are told why there is no audio, naming the device.
@@ -738,15 +741,15 @@ TEST_F(WebServed, AudioGoesOnlyToPairedPagesThatAskedInTheFormTheyAsked) {
 TEST_F(WebServed, APagesReadStepsThroughTheChannelsOneStepATurnAndPutsTheRadioBack) {
     std::optional<Page> page;
     {
-        Running running(server);
+        Running running(arbiter);
         page.emplace(*this);
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
     const auto turn = [this] {
         std::vector<pollfd> fds;
-        server.watch(fds);
+        arbiter.watch(fds);
         ::poll(fds.data(), fds.size(), 0);
-        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
     };
     const std::size_t before = sim.port.commands().size();
     const auto wire = [&] {
@@ -798,15 +801,15 @@ TEST_F(WebServed, APagesReadStepsThroughTheChannelsOneStepATurnAndPutsTheRadioBa
 TEST_F(WebServed, APagesReadThatFindsTheRadioOffMemoryOperationStopsBeforeItTunes) {
     std::optional<Page> page;
     {
-        Running running(server);
+        Running running(arbiter);
         page.emplace(*this);
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
     const auto turn = [this] {
         std::vector<pollfd> fds;
-        server.watch(fds);
+        arbiter.watch(fds);
         ::poll(fds.data(), fds.size(), 0);
-        server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
     };
     page->c.sendText(R"({"type":"memory-read","id":1})");
     for (int i = 0; i < 200 && !sim.radio.memoryMode(); ++i) turn();
@@ -873,7 +876,7 @@ TEST_F(WebServed, ATokenFileSpoiledUnderTheRunningServerStopsOnlyThePairing) {
         ::unlink(path.c_str());
         platform::writePrivateFile(path, token + "\n");
         {
-            Running running(server);
+            Running running(arbiter);
             Page page(*this);
             ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null()) << c.what;
             c.spoil();
@@ -904,7 +907,7 @@ TEST_F(WebServed, ThePageCapIsCountedAtTheHandshake) {
         pages.push_back(std::make_unique<paragon::test::WebConnection>("127.0.0.1", server.port()));
         pages.back()->writeAll(paragon::test::upgradeRequest(host, origin, cookie));
     }
-    Running running(server);
+    Running running(arbiter);
     std::size_t upgraded = 0, refused = 0;
     for (auto& p : pages) {
         const int status = p->readResponse().status;
@@ -927,8 +930,8 @@ TEST_F(WebServed, RefusalsAreLoggedOncePerAddressAndReasonWithACount) {
     EXPECT_LE(loggedCount("192.0.2.66"), 3) << "a wrong token and the waits after it: a line each";
     clock.steady += RefusalLog::INTERVAL;
     std::vector<pollfd> fds;
-    server.watch(fds);
-    server.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    arbiter.watch(fds);
+    arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
     EXPECT_TRUE(loggedWith("192.0.2.66: 999 more refused (Host) in 60 s, left out of the log"));
     ask("GET", "/", "evil.example", "", "", false, "", "192.0.2.66");
     EXPECT_EQ(loggedCount("192.0.2.66:1 refused: Host"), 2) << "a new interval logs again";

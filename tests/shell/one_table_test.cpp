@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "memory/file_format.h"
+#include "net/arbiter.h"
 #include "net/web_server.h"
 #include "platform/screen_image.h"
 #include "sim/sim_port.h"
@@ -35,18 +36,19 @@ const std::string ENTER(1, platform::key::ENTER);
 const std::chrono::system_clock::time_point READ_TIME{std::chrono::sys_days{std::chrono::year{2027} / 1 / 2} + 10h +
                                                       38s};
 
-// The server's waits in the test's thread, while the program is parked.
+// The arbiter's waits (the page's server on it) in the test's thread,
+// while the program is parked.
 class Serving {
 public:
-    explicit Serving(net::web::WebServer& server) : server_(server) {
+    explicit Serving(net::Arbiter& arbiter) : arbiter_(arbiter) {
         thread_ = std::thread([this] {
             while (!stop_) {
                 std::vector<pollfd> fds;
-                server_.watch(fds);
-                int timeout = server_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+                arbiter_.watch(fds);
+                int timeout = arbiter_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
                 if (timeout < 0 || timeout > 10) timeout = 10;
                 ::poll(fds.data(), fds.size(), timeout);
-                server_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+                arbiter_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
             }
         });
     }
@@ -56,29 +58,29 @@ public:
     }
 
 private:
-    net::web::WebServer& server_;
+    net::Arbiter& arbiter_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
-// The radio's port, serving the page's server in each wait for a byte when
-// asked to, as the program's waits serve it: the pages' turns within the
-// operator's exchanges.
+// The radio's port, serving the arbiter (and the page's server on it) in
+// each wait for a byte when asked to, as the program's waits serve it: the
+// pages' turns within the operator's exchanges.
 struct ServingPort : platform::Port {
     explicit ServingPort(platform::Port& inner) : inner(inner) {}
     void write(std::string_view bytes) override { inner.write(bytes); }
     void discardInput() override { inner.discardInput(); }
     std::uint8_t readByte() override {
-        if (server) {
+        if (arbiter) {
             std::vector<pollfd> fds;
-            server->watch(fds);
+            arbiter->watch(fds);
             ::poll(fds.data(), fds.size(), 0);
-            server->serve(fds, platform::WaitPlace::MID_EXCHANGE);
+            arbiter->serve(fds, platform::WaitPlace::MID_EXCHANGE);
         }
         return inner.readByte();
     }
     platform::Port& inner;
-    net::web::WebServer* server = nullptr;
+    net::Arbiter* arbiter = nullptr;
 };
 
 // A program on the simulated radio with the browser remote attached to it.
@@ -89,6 +91,7 @@ struct Station {
     shell::Settings settings;
     std::unique_ptr<test::ProgramHarness> program;
     net::web::Pairing pairing{dir.str()};
+    std::unique_ptr<net::Arbiter> arbiter;
     std::unique_ptr<net::web::WebServer> server;
 
     explicit Station(test::TempDir& d) : dir(d) {
@@ -101,12 +104,15 @@ struct Station {
     void start() {
         program = std::make_unique<test::ProgramHarness>(port, settings);
         program->clock.wall = READ_TIME;
-        server = std::make_unique<net::web::WebServer>(program->clock, pairing,
-                                                       net::web::WebConfig{{"127.0.0.1", 0}, std::nullopt, 1000ms});
         auto& state = program->state();
-        server->attach(state.link, state.status, state.memory, net::web::WebEvents{});
+        arbiter = std::make_unique<net::Arbiter>(state.link, state.status, program->clock, net::ArbiterSettings{1000ms},
+                                                 net::ArbiterEvents{});
+        server = std::make_unique<net::web::WebServer>(program->clock, pairing,
+                                                       net::web::WebConfig{{"127.0.0.1", 0}, std::nullopt, {}});
+        server->attach(*arbiter, state.memory, net::web::WebEvents{});
     }
     ~Station() {
+        port.arbiter = nullptr;
         if (server) server->detach();
     }
     // The keys, then the program's turns until it waits for one more.
@@ -157,7 +163,7 @@ TEST(OneTable, WhatAPageReadsIsWhatTheDisplayShowsAndAPagesEditShowsThereAtOnce)
     s.start();
     s.keys({});
     {
-        Serving serving(*s.server);
+        Serving serving(*s.arbiter);
         Page page(s);
         page.c.sendText(R"({"type":"memory-read","id":1})");
         ASSERT_EQ(page.replyTo(1)["result"], "done");
@@ -169,7 +175,7 @@ TEST(OneTable, WhatAPageReadsIsWhatTheDisplayShowsAndAPagesEditShowsThereAtOnce)
     EXPECT_EQ(s.row(4), WWV_LINE);
     EXPECT_EQ(s.row(12), RTTY_LINE);
     {
-        Serving serving(*s.server);
+        Serving serving(*s.arbiter);
         Page page(s);
         page.c.sendText(
             R"({"type":"memory-edit","id":2,"channel":8,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
@@ -192,7 +198,7 @@ TEST(OneTable, AFileRetrievedInF7IsOnThePage) {
     s.keys({});
     std::optional<Page> page;
     {
-        Serving serving(*s.server);
+        Serving serving(*s.arbiter);
         page.emplace(s);
         ASSERT_FALSE(page->next("memory").is_null());
     }
@@ -200,7 +206,7 @@ TEST(OneTable, AFileRetrievedInF7IsOnThePage) {
     s.program->keys.add({function(7), "m", "r", "A"});
     s.program->keys.addText("MEMS.DAT");
     s.keys({ENTER, "M"});
-    Serving serving(*s.server);
+    Serving serving(*s.arbiter);
     const json memory = page->next("memory", [](const json& m) { return !m["channels"][7].is_null(); });
     ASSERT_FALSE(memory.is_null());
     EXPECT_EQ(memory["channels"][7],
@@ -218,7 +224,7 @@ TEST(OneTable, WhileTheOperatorsReadRunsThePagesSeeItAndTheirEditsAreRefused) {
     s.keys({});
     std::optional<Page> page;
     {
-        Serving serving(*s.server);
+        Serving serving(*s.arbiter);
         page.emplace(s);
         ASSERT_FALSE(page->next("memory").is_null());
     }
@@ -226,9 +232,9 @@ TEST(OneTable, WhileTheOperatorsReadRunsThePagesSeeItAndTheirEditsAreRefused) {
         R"({"type":"memory-edit","id":2,"channel":8,"frequency":"14.061","mode":"CW","filter":".50","tag":"QRP"})");
     page->c.sendText(
         json({{"type", "memory-upload"}, {"id", 3}, {"csv", "Location,Frequency,Mode\r\n8,7.074,USB\r\n"}}).dump());
-    s.port.server = s.server.get();
+    s.port.arbiter = s.arbiter.get();
     s.keys({function(7), "m", "s"});  // the read, to the load/save menu
-    s.port.server = nullptr;
+    s.port.arbiter = nullptr;
     const json reply = page->replyTo(2);
     EXPECT_EQ(reply["result"], "refused") << reply.dump();
     EXPECT_EQ(reply["reason"], "busy") << reply.dump();
@@ -252,7 +258,7 @@ TEST(OneTable, TheNextRunShowsTheTableLastReadWithItsTime) {
     next.program->clock.wall = READ_TIME + 24h;
     next.keys({});
     {
-        Serving serving(*next.server);
+        Serving serving(*next.arbiter);
         Page page(next);
         const json memory = page.next("memory");
         EXPECT_EQ(memory["radio"], (json{{"how", "read"}, {"at", "2027-01-02 10:00:38 UTC"}}));
