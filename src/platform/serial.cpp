@@ -207,8 +207,7 @@ void SerialPort::write(std::string_view bytes) {
 // their clients meanwhile, and use no line: the wait stands mid-exchange).
 void SerialPort::waitWritable() {
     if (beforeWait_) beforeWait_();
-    const auto limit = writeLimit();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + writeLimitOf(options_);
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !signals_.waitWritable(fd_, static_cast<int>(left.count()), WaitPlace::MID_EXCHANGE))
@@ -223,9 +222,9 @@ void SerialPort::waitWritable() {
     }
 }
 
-std::chrono::milliseconds SerialPort::writeLimit() const {
-    if (options_.writeLimit.count() > 0) return options_.writeLimit;
-    return options_.replyTimeout.count() > 0 ? options_.replyTimeout : WRITE_LIMIT;
+std::chrono::milliseconds writeLimitOf(const SerialOptions& options) {
+    if (options.writeLimit.count() > 0) return options.writeLimit;
+    return options.replyTimeout.count() > 0 ? options.replyTimeout : WRITE_LIMIT;
 }
 
 int SerialPort::millisecondsLeft(std::chrono::steady_clock::time_point deadline) const {

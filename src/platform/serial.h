@@ -71,6 +71,9 @@ struct SerialOptions {
     std::chrono::milliseconds writeLimit{0};
 };
 
+// The write limit in force for these options.
+std::chrono::milliseconds writeLimitOf(const SerialOptions& options);
+
 class SerialPort : public Port {
 public:
     // Opens the device at once; a device that cannot be opened or is held by
@@ -107,7 +110,6 @@ private:
     [[noreturn]] void vanished(const std::string& reason);
     void waitWritable();
     int millisecondsLeft(std::chrono::steady_clock::time_point deadline) const;
-    std::chrono::milliseconds writeLimit() const;
     void traceNote(const std::string& text) noexcept;
     void traceDropped();
 

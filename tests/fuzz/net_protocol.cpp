@@ -23,10 +23,12 @@
 
 #include "net/protocol.h"
 #include "net/requests.h"
+#include "net/server.h"
 #include "platform/failure.h"
 #include "platform/screen.h"
 #include "radio/link.h"
 #include "radio/status.h"
+#include "radio/vocabulary.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
 
@@ -107,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             net::Reply reply;
             const std::string before = sim.port.written;
             if (t.need == net::Need::LINE) {
-                require(t.setting.has_value(), "a set that needs the line has its values", t.request.name);
+                require(t.operation.has_value(), "a set that needs the line has its operation", t.request.name);
                 try {
-                    net::perform(*t.setting, link, status);
+                    radio::perform(link, status, *t.operation);
                 } catch (const platform::Failure& f) {
-                    reply = net::failed(net::errorOf(f));
+                    reply = net::failed(net::errorOf(radio::refusalOf(f)));
                     require(reply.error != net::Error::OK, "a failure is an error", f.what());
                 }
             } else {

@@ -53,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::visit(
             [](const auto& op) {
                 using T = std::decay_t<decltype(op)>;
-                if constexpr (std::is_same_v<T, SetFrequency>) require(op.hz >= 0 && op.hz <= 1'000'000'000);
-                if constexpr (std::is_same_v<T, Tune>) require(op.times >= 1 && op.times <= 100);
-                if constexpr (std::is_same_v<T, SelectChannel>) require(op.channel >= 0 && op.channel <= 63);
-                if constexpr (std::is_same_v<T, SelectVfo>)
-                    require(op.vfo == radio::Selection::VFO_A || op.vfo == radio::Selection::VFO_B ||
-                            op.vfo == radio::Selection::MEMORY);
+                if constexpr (std::is_same_v<T, radio::SetFrequency>)
+                    require(op.hertz >= 0 && op.hertz <= 1'000'000'000);
+                if constexpr (std::is_same_v<T, radio::Tune>) require(op.times >= 1 && op.times <= 100);
+                if constexpr (std::is_same_v<T, radio::SelectChannel>) require(op.channel >= 0 && op.channel <= 63);
+                if constexpr (std::is_same_v<T, radio::SelectVfo>)
+                    require(op.selection == radio::Selection::VFO_A || op.selection == radio::Selection::VFO_B ||
+                            op.selection == radio::Selection::MEMORY);
             },
             c->op);
     }

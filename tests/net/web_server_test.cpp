@@ -5,6 +5,7 @@
 // server's waits run in a thread of the test, as the program's waits would
 // run them; the test is the browser.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 
 #include "audio/frame.h"
 #include "memory/transfer.h"
+#include "net/server.h"
 #include "net/web_server.h"
 #include "platform/failure.h"
 #include "platform/private_files.h"
@@ -635,47 +637,163 @@ TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
     EXPECT_EQ(statusRequests(), before + 2) << "a status age after the failure, the radio is asked again";
 }
 
+// One rigctl client asking "f" 250 ms after each reply, for 30 s of the
+// clock, while the radio is silent and each failing read costs the reply
+// time-out: the failing status reads and the replies. The arbiter's waits
+// by hand: each turn served, then the clock moved on by as long as the
+// wait would sleep.
+struct SilentTally {
+    std::uint64_t failedReads = 0;
+    int replies = 0;
+};
+SilentTally pollASilentRadio(Arbiter& arbiter, paragon::test::FixedClock& clock) {
+    Server rig{arbiter, clock, ServerSettings{2000ms}, ServerEvents{}};
+    int sv[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+    rig.adopt(sv[0]);
+    const std::uint64_t before = arbiter.failedReads();
+    SilentTally tally;
+    for (const auto end = clock.steady + 30s; clock.steady < end;) {
+        EXPECT_EQ(::send(sv[1], "f\n", 2, MSG_NOSIGNAL), 2);
+        std::string reply;
+        for (int turn = 0; turn < 1000 && reply.find('\n') == std::string::npos; ++turn) {
+            std::vector<pollfd> fds;
+            arbiter.watch(fds);
+            ::poll(fds.data(), fds.size(), 0);
+            arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+            char buffer[256];
+            for (ssize_t n; (n = ::recv(sv[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+                reply.append(buffer, static_cast<std::size_t>(n));
+            const int sleep = arbiter.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
+            if (reply.find('\n') == std::string::npos)
+                clock.steady += std::chrono::milliseconds(sleep < 0 ? 100 : sleep);
+        }
+        EXPECT_NE(reply.find('\n'), std::string::npos) << "every get is answered";
+        tally.replies += static_cast<int>(std::count(reply.begin(), reply.end(), '\n'));
+        clock.steady += 250ms;
+    }
+    ::close(sv[1]);
+    tally.failedReads = arbiter.failedReads() - before;
+    return tally;
+}
+
+// A silent radio costs the line one reply time-out per status age and
+// reply time-out, whoever is waiting: a page beside the rigctl client
+// changes neither the failing reads nor the gets answered.
+TEST_F(WebServed, ASilentRadioIsAskedOncePerStatusAgeAndReplyTimeOutWithAndWithoutPages) {
+    port.timeOutCost = 2000ms;
+    // Without a page: an arbiter of its own on the same line.
+    SilentTally alone;
+    {
+        radio::Status own;
+        Arbiter line{link, own, clock, ArbiterSettings{1000ms}, ArbiterEvents{}};
+        radio::readCompleteStatus(link, own);
+        sim.line.powerOff();
+        alone = pollASilentRadio(line, clock);
+        sim.line.powerOn();
+    }
+    link.timeReadsBy(&clock);  // which the arbiter of its own took back as it went
+    // With one: the page paired and connected, then the same.
+    std::optional<Page> page;
+    {
+        Running running(arbiter);
+        page.emplace(*this);
+        ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+    }
+    ASSERT_EQ(server.browserCount(), 1u);
+    radio::readCompleteStatus(link, status);
+    sim.line.powerOff();
+    const SilentTally withPage = pollASilentRadio(arbiter, clock);
+    EXPECT_EQ(server.browserCount(), 1u) << "the page stayed";
+
+    // 30 s at one failing read per 1 s status age and 2 s reply time-out.
+    EXPECT_GE(alone.failedReads, 9u);
+    EXPECT_LE(alone.failedReads, 11u);
+    EXPECT_EQ(withPage.failedReads, alone.failedReads);
+    EXPECT_EQ(withPage.replies, alone.replies);
+}
+
 // A page's own load holds the line for its whole sequence, and the waits
 // inside it serve the pages: that hold is the pages' own, so the pages see
-// a transfer, never "the operator is using the radio", and a command sent
-// meanwhile waits for the line rather than being refused in the operator's
-// name.
+// a transfer, never "the operator is using the radio", and a command of
+// the same page waits its turn between the load's channels rather than
+// being refused. Whether the command comes in the same read as the load
+// or once the load is under way: in the second row the load's first radio
+// byte (the clock stands still, so no status read comes between) waits on
+// the line until the server has taken the command, so the command is
+// certainly sent during the transfer, whatever the timing.
 TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
-    port.duringWait = [this] {
-        std::vector<pollfd> fds;
-        arbiter.watch(fds);
-        arbiter.serve(fds, platform::WaitPlace::MID_EXCHANGE);
-    };
-    Running running(arbiter);
-    Page page(*this);
-    ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
-    for (int n : {5, 6, 7}) {
-        page.c.sendText(json({{"type", "memory-edit"},
-                              {"id", n},
-                              {"channel", n},
-                              {"frequency", "14.061"},
-                              {"mode", "CW"},
-                              {"filter", ".50"},
-                              {"tag", "QRP"}})
-                            .dump());
-        ASSERT_EQ(page.replyTo(n)["result"], "done");
+    for (const bool duringTheLoad : {false, true}) {
+        SCOPED_TRACE(duringTheLoad ? "the command sent while the load is under way" : "sent right after the load");
+        std::atomic<bool> loadSent{false}, commandSent{false}, commandTaken{false};
+        port.duringWait = [&] {
+            const auto serveOnce = [this](int waitMs) {
+                std::vector<pollfd> fds;
+                arbiter.watch(fds);
+                ::poll(fds.data(), fds.size(), waitMs);
+                arbiter.serve(fds, platform::WaitPlace::MID_EXCHANGE);
+            };
+            serveOnce(0);
+            if (!duringTheLoad || !loadSent) return;
+            const auto giveUp = std::chrono::steady_clock::now() + 5s;
+            while (!commandTaken && std::chrono::steady_clock::now() < giveUp) serveOnce(10);
+        };
+        std::set<std::string> lines;
+        json load, command;
+        std::vector<int> order;  // the ids as their results came
+        const int first = duringTheLoad ? 20 : 10;
+        const int loadId = first, commandId = first + 1;
+        {
+            Running running(arbiter);
+            Page page(*this);
+            ASSERT_FALSE(page.stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
+            for (int n : {5, 6, 7}) {
+                page.c.sendText(json({{"type", "memory-edit"},
+                                      {"id", first + n},
+                                      {"channel", n},
+                                      {"frequency", duringTheLoad ? "14.062" : "14.061"},
+                                      {"mode", "CW"},
+                                      {"filter", ".50"},
+                                      {"tag", "QRP"}})
+                                    .dump());
+                ASSERT_EQ(page.replyTo(first + n)["result"], "done");
+            }
+            loadSent = true;
+            page.c.sendText(json({{"type", "memory-load"}, {"id", loadId}}).dump());
+            if (!duringTheLoad)
+                page.c.sendText(
+                    json({{"type", "command"}, {"op", "frequency"}, {"hz", 7074000}, {"id", commandId}}).dump());
+            for (int i = 0; i < 2000 && (load.is_null() || command.is_null()); ++i) {
+                const auto m = page.c.nextMessage(5000);
+                if (!m) break;
+                const json j = json::parse(*m);
+                if (j["type"] == "state") {
+                    lines.insert(j["line"].get<std::string>());
+                    if (duringTheLoad && j["line"] == "transfer" && !commandSent) {
+                        commandSent = true;
+                        page.c.sendText(
+                            json({{"type", "command"}, {"op", "frequency"}, {"hz", 7074000}, {"id", commandId}})
+                                .dump());
+                    }
+                }
+                if (j["type"] != "reply") continue;
+                if (j["id"] == commandId && j["result"] == "sent") commandTaken = true;
+                if (j["result"] == "sent") continue;
+                (j["id"] == loadId ? load : command) = j;
+                order.push_back(j["id"].get<int>());
+            }
+        }
+        port.duringWait = {};
+        EXPECT_EQ(load["result"], "done") << load.dump();
+        EXPECT_EQ(command["result"], "done") << command.dump();
+        if (duringTheLoad) {
+            EXPECT_EQ(order, (std::vector<int>{commandId, loadId})) << "the command between the load's channels";
+        }
+        for (int n : {5, 6, 7})
+            EXPECT_EQ(sim.radio.channels()[n].setting.frequency, duringTheLoad ? 1406200 : 1406100) << "channel " << n;
+        EXPECT_TRUE(lines.count("transfer")) << "the load was shown";
+        EXPECT_FALSE(lines.count("operator")) << "the page's own hold was shown as the operator's";
     }
-    page.c.sendText(R"({"type":"memory-load","id":10})");
-    page.c.sendText(R"({"type":"command","op":"frequency","hz":7074000,"id":11})");
-    std::set<std::string> lines;
-    json load, command;
-    for (int i = 0; i < 2000 && (load.is_null() || command.is_null()); ++i) {
-        const auto m = page.c.nextMessage(5000);
-        if (!m) break;
-        const json j = json::parse(*m);
-        if (j["type"] == "state") lines.insert(j["line"].get<std::string>());
-        if (j["type"] == "reply" && j["result"] != "sent") (j["id"] == 10 ? load : command) = j;
-    }
-    EXPECT_EQ(load["result"], "done") << load.dump();
-    EXPECT_EQ(command["result"], "done") << command.dump();
-    for (int n : {5, 6, 7}) EXPECT_EQ(sim.radio.channels()[n].setting.frequency, 1406100) << "channel " << n;
-    EXPECT_TRUE(lines.count("transfer")) << "the load was shown";
-    EXPECT_FALSE(lines.count("operator")) << "the page's own hold was shown as the operator's";
 }
 
 // Reads until the page holds at least n binary messages, or the time is up.

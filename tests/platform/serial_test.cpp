@@ -249,6 +249,45 @@ TEST_F(SerialPortTest, ARadioEndThatTakesNothingIsATimeOut) {
     }
 }
 
+// A driver's buffer that stays full: the write waits in the program's
+// shared wait, which serves the hook (the servers' clients and pages)
+// mid-exchange meanwhile, and ends with a time-out however long reads may
+// wait.
+TEST_F(SerialPortTest, AWriteThatWaitsForRoomServesTheOthersAndIsBounded) {
+    struct Hook : WaitHook {
+        std::vector<WaitPlace> places;
+        void watch(std::vector<pollfd>&) override {}
+        int sleepLimitMs(WaitPlace) override { return 5; }
+        bool serve(const std::vector<pollfd>&, WaitPlace place) override {
+            places.push_back(place);
+            return false;
+        }
+    } hook;
+    SerialOptions o = options(0ms);  // reads wait for ever
+    o.writeLimit = 200ms;
+    SerialPort port(o, signals, countWaits);
+    HookSetting setting(signals, hook);
+    try {
+        port.write(std::string(200000, 'x'));
+        FAIL() << "the driver took everything";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), DEVICE_TIMEOUT) << f.what();
+    }
+    EXPECT_FALSE(hook.places.empty()) << "nobody was served while the write waited";
+    for (WaitPlace p : hook.places) EXPECT_EQ(p, WaitPlace::MID_EXCHANGE);
+
+    // The limit: its own where given, else the reply time-out, and never for ever.
+    const struct {
+        std::chrono::milliseconds reply, write, limit;
+    } limits[] = {{2000ms, 0ms, 2000ms}, {0ms, 0ms, WRITE_LIMIT}, {0ms, 300ms, 300ms}, {2000ms, 300ms, 300ms}};
+    for (const auto& l : limits) {
+        SerialOptions lo;
+        lo.replyTimeout = l.reply;
+        lo.writeLimit = l.write;
+        EXPECT_EQ(writeLimitOf(lo), l.limit) << l.reply.count() << " " << l.write.count();
+    }
+}
+
 TEST_F(SerialPortTest, ShowsTheScreenOnlyBeforeARealWait) {
     DriverQueue queue(pty.slavePath());
     SerialPort port(options(), signals, countWaits);
