@@ -37,6 +37,7 @@ NET_LOAD=$BUILD/net_load
 WEB_LOAD=$BUILD/web_load
 AUDIO_DELAY=$BUILD/audio_delay
 NET_SECONDS=${NET_SECONDS:-10}
+SILENT_SECONDS=${SILENT_SECONDS:-30}
 # The hold of a USB adapter's latency timer, as the usual drivers set it.
 ADAPTER_HOLD_MS=16
 BAUD=1200
@@ -558,7 +559,7 @@ reported_port() {  # log file
 reads_row() {  # label log seconds how
     local reads sets
     reads=$(grep -o 'after [0-9]* status reads' "$2" | grep -o '[0-9]*')
-    sets=$(grep -o 'and [0-9]* sets for the clients' "$2" | grep -o '[0-9]*')
+    sets=$(grep -o '[0-9]* sets for the clients' "$2" | grep -o '^[0-9]*')
     if [ -z "$reads" ]; then
         row "$1" "not measured: no totals in the log: $(tail -c 200 "$2")" "$4"
         return
@@ -709,14 +710,14 @@ bench_web() {
     fi
     local started=$STARTED_AT
     kill -TERM "$pid"; wait "$pid" 2>/dev/null
-    local elapsed reads pageReads sets
+    local elapsed reads sets commands
     elapsed=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
     reads=$(grep -o 'after [0-9]* status reads' "$err" | grep -o '[0-9]*')
-    sets=$(grep -o 'and [0-9]* sets for the clients' "$err" | grep -o '[0-9]*')
-    pageReads=$(grep -o '[0-9]* status reads and [0-9]* commands for the pages' "$err" | grep -o '^[0-9]*')
-    if [ -n "$reads" ] && [ -n "$pageReads" ]; then
+    sets=$(grep -o '[0-9]* sets for the clients' "$err" | grep -o '^[0-9]*')
+    commands=$(grep -o '[0-9]* commands for the pages' "$err" | grep -o '^[0-9]*')
+    if [ -n "$reads" ]; then
         row "status reads on the line in that load" \
-            "$(awk -v r="$reads" -v p="$pageReads" -v s="$elapsed" -v n="${sets:-0}" 'BEGIN { printf "%.2f per s (%d for the rigctl clients and %d for the pages in %.1f s; goal: 1 per status age of 1000 ms), besides the confirming read of each of %d sets", (r + p) / s, r, p, s, n }')" \
+            "$(awk -v r="$reads" -v s="$elapsed" -v n="${sets:-0}" -v c="${commands:-0}" 'BEGIN { printf "%.2f per s (%d in %.1f s for the rigctl clients and the pages together; goal: 1 per status age of 1000 ms), besides the confirming read of each of %d sets and %d page commands", r / s, r, s, n, c }')" \
             "same run; the totals paragon serve logs at its end"
     fi
 
@@ -874,7 +875,51 @@ INNER
         "same run"
 }
 
-# ONLY=net (or web, audio, hostile, startup, passes, line, since, idle, adapter, trace) takes that group
+# 10. A silent radio (paragon-sim --fault silent:1:0, every byte unanswered
+# from the first) behind `paragon serve --web`: one rigctl client asking f
+# 250 ms after each reply for SILENT_SECONDS, with no page connected and
+# then with one. The failing status reads are the server's own count,
+# logged at its end; each costs the reply time-out (2000 ms), so one per
+# status age and reply time-out is the most there should be.
+bench_silent() {
+    local pages err out web rig token pid i replies errors failed
+    for pages in 0 1; do
+        local what="silent radio, one rigctl client asking f every 250 ms, $pages page(s) connected"
+        local cmd="paragon-sim --fault silent:1:0; paragon serve --port PTY --listen 127.0.0.1:0 --web 127.0.0.1:0; web_load silent WEB RIG TOKEN $pages $SILENT_SECONDS"
+        start_sim --fault silent:1:0 || { row "$what" "not measured: paragon-sim did not start" "$cmd"; continue; }
+        err=$WORK/silent$pages.err
+        out=$WORK/silent$pages.out
+        XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --port "$PTY" --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
+        pid=$!
+        STARTED+=("$pid")
+        web=""
+        for i in $(seq 200); do
+            web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
+            [ -n "$web" ] && break
+            sleep 0.05
+        done
+        rig=$(reported_port "$err")
+        token=$(tr -d '\n' <"$WORK/web-state/paragon/web-token" 2>/dev/null || true)
+        if [ -z "$web" ] || [ -z "$rig" ] || [ -z "$token" ]; then
+            row "$what" "not measured: paragon serve reported no ports" "$cmd"
+            kill -TERM "$pid"; wait "$pid" 2>/dev/null
+            continue
+        fi
+        # The start's own status read fails too; it is not the clients'.
+        for i in $(seq 100); do grep -q 'does not answer' "$err" && break; sleep 0.1; done
+        "$WEB_LOAD" silent "$web" "$rig" "$token" "$pages" "$SILENT_SECONDS" >"$out" 2>&1
+        kill -TERM "$pid"; wait "$pid" 2>/dev/null
+        read -r _ replies _ errors <"$out" || true
+        failed=$(grep -o 'status reads ([0-9]* failed)' "$err" | grep -o '[0-9]* failed' | grep -o '[0-9]*')
+        if [ -z "${replies:-}" ] || [ -z "$failed" ]; then
+            row "$what" "not measured: $(head -c 200 "$out") $(tail -c 200 "$err")" "$cmd"
+            continue
+        fi
+        row "$what" "$(awk -v f="$failed" -v s="$SILENT_SECONDS" -v r="$replies" -v e="$errors" 'BEGIN { printf "%d failing status reads in %d s (at most %d: one per status age 1 s + reply time-out 2 s), %d gets answered (%d of them RPRT -5)", f, s, int(s / 3) + 1, r, e }')" "$cmd"
+    done
+}
+
+# ONLY=net (or web, audio, hostile, silent, startup, passes, line, since, idle, adapter, trace) takes that group
 # of figures alone.
 ONLY=${ONLY:-}
 wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
@@ -901,6 +946,7 @@ wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; 
 wanted web && { note "browser remote (${NET_SECONDS} s of pages and polling)"; bench_web; }
 wanted audio && { note "receiver audio (about a minute)"; bench_audio; }
 wanted hostile && { note "the browser remote under a hostile web (${NET_SECONDS} s)"; bench_hostile; }
+wanted silent && { note "a silent radio, without and with a page (2 x ${SILENT_SECONDS} s)"; bench_silent; }
 
 echo
 echo "paragon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

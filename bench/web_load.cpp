@@ -40,6 +40,11 @@
 //       one page's read of all channels back: the wall time from sending
 //       memory-read to its "done" (the radio put back included), once the
 //       page has its first state. Prints "read_ms T result R channels N".
+//   web_load silent WEB RIG TOKEN PAGES SECONDS
+//       PAGES pages connected (0 for none) and one rigctl client asking
+//       "f" 250 ms after each reply, for SECONDS: against a silent radio,
+//       how many gets were answered at all. Prints "replies N errors E"
+//       (E of them RPRT errors).
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -470,6 +475,34 @@ int readAll(int web, const std::string& token) {
     return 1;
 }
 
+int silent(int web, int rig, const std::string& token, int pages, int seconds) {
+    const std::string cookie = pairCookie(web, token);
+    const auto stop = Clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::thread> threads;
+    std::atomic<bool> holding{true};
+    for (int p = 0; p < pages; ++p) {
+        threads.emplace_back([&] {
+            auto page = openPage(web, cookie);
+            while (holding) page->nextMessage(200);
+        });
+    }
+    int replies = 0, errors = 0;
+    {
+        paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
+        while (Clock::now() < stop) {
+            const std::string reply = client.ask("f\n");
+            if (reply.empty()) break;
+            ++replies;
+            if (reply.rfind("RPRT -", 0) == 0) ++errors;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+    holding = false;
+    for (auto& t : threads) t.join();
+    std::printf("replies %d errors %d\n", replies, errors);
+    return 0;
+}
+
 }  // namespace
 
 int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds) {
@@ -568,8 +601,11 @@ int main(int argc, char** argv) {
                       std::atoi(argv[7]));
     if (mode == "hostile" && argc == 6)
         return hostile(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "silent" && argc == 7)
+        return silent(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
     std::fprintf(stderr,
                  "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
-                 "WEB TOKEN | read WEB TOKEN | hostile WEB TOKEN SECONDS PID\n");
+                 "WEB TOKEN | listen WEB RIG TOKEN PAGES CLIENTS SECONDS | read WEB TOKEN | hostile WEB TOKEN SECONDS "
+                 "PID | silent WEB RIG TOKEN PAGES SECONDS\n");
     return 2;
 }

@@ -1,24 +1,10 @@
-// scoped_flags.h - what a server's serving pass marks while it runs: a
-// flag raised for as long as an exchange of its own is under way, and the
-// depth of serve() calls (an operation's waits serve the other clients
-// too). Both are put back on every way out, a thrown Failure included, so
-// a radio that fails in the middle never leaves a server thinking the line
-// is still its own.
+// scoped_flags.h - the depth of the arbiter's serve() calls (a job's waits
+// serve the front ends too), put back on every way out, a thrown Failure
+// included, so that a radio that fails in the middle of a job never leaves
+// the arbiter thinking it is still inside it.
 #pragma once
 
 namespace paragon::net {
-
-// Sets a flag for as long as the object lives.
-class Raise {
-public:
-    explicit Raise(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Raise() { flag_ = false; }
-    Raise(const Raise&) = delete;
-    Raise& operator=(const Raise&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // Counts one level deeper for as long as the object lives.
 class Nest {
