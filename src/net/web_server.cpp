@@ -390,7 +390,10 @@ void WebServer::take(platform::ConnectionId browser, const FromPage& message) {
         sendTo(browser, formatRefused(id, Refusal::BUSY, "a memory transfer is under way"));
         return;
     }
-    Transfer t{std::holds_alternative<MemoryRead>(message) ? TransferKind::READ : TransferKind::LOAD, browser, id};
+    Transfer t;
+    t.kind = std::holds_alternative<MemoryRead>(message) ? TransferKind::READ : TransferKind::LOAD;
+    t.browser = browser;
+    t.id = id;
     if (t.kind == TransferKind::LOAD) {
         t.channels = store().changedChannels();
         memory::MemoryTable toLoad;

@@ -145,9 +145,9 @@ private:
         Codec listening = Codec::NONE;
     };
     struct Transfer {
-        TransferKind kind;
-        platform::ConnectionId browser;
-        std::uint64_t id;
+        TransferKind kind = TransferKind::READ;
+        platform::ConnectionId browser = 0;
+        std::uint64_t id = 0;
         std::vector<int> channels;  // a load's, in order
         std::size_t next = 0;
         bool started = false;
