@@ -176,7 +176,12 @@ std::string commandHelp(const std::vector<std::string>& words) {
         if (!named) continue;
         std::string summary(c.summary);
         for (std::size_t at; (at = summary.find("\n      ")) != std::string::npos;) summary.replace(at, 7, "\n  ");
-        text += (text.empty() ? "" : "\n") + ("Usage: " + usageLine(c)) + " [OPTION]...\n  " + summary + "\n";
+        if (!text.empty()) text += '\n';
+        text += "Usage: ";
+        text += usageLine(c);
+        text += " [OPTION]...\n  ";
+        text += summary;
+        text += '\n';
         text += "Options:\n";
         text +=
             optionLines([](const OptionRow& option, std::string_view mode) { return takes(option, mode); }, c.words);

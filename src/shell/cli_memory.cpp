@@ -109,8 +109,9 @@ int runMemoryLoad(CommandContext& ctx) {
         memory::clearChannel(radio.link(), radio.status(), plan.toClear[static_cast<std::size_t>(i)]);
         progress(i + 1, total);
     }
-    memory::loadChannelsIntoRadio(radio.link(), plan.toSend,
-                                  {.progress = [&](int done, int) { progress(cleared + done, total); }});
+    memory::LoadReport report;
+    report.progress = [&](int done, int) { progress(cleared + done, total); };
+    memory::loadChannelsIntoRadio(radio.link(), plan.toSend, report);
     progress.finish();
     // With nothing typed in after the clears, nothing need bring the radio
     // back from the last channel cleared, where no load leaves it.

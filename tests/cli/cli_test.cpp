@@ -4,7 +4,9 @@
 // memory round trip), with the settings file in a scratch home.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "platform/interfaces.h"
+#include "platform/socket.h"
 #include "support/process_state.h"
 #include "support/tmux.h"
 
@@ -704,10 +707,17 @@ TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_TRUE(contains(log, "paragon: certificate SHA256 ")) << log;
     const std::string port = log.substr(at + remote.size(), log.find('/', at + remote.size()) - at - remote.size());
-    const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
-                            "; printf \"GET / HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n\\r\\n\" >&3; cat <&3' >reply.txt";
-    EXPECT_EQ(std::system(ask.c_str()), 0);
-    const std::string reply = slurp(dir / "reply.txt");
+    // Plain HTTP, as a browser given the address without https:// sends it.
+    // The server may answer and close before the request is all read, so a
+    // reset after the answer is no failure of the test.
+    const int fd = platform::connectTcp("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)));
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
     EXPECT_EQ(reply.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << reply;
     EXPECT_TRUE(contains(reply, "https://")) << reply;
     EXPECT_TRUE(endProcess("serve.pid"));
