@@ -93,15 +93,18 @@ TEST(CaptureThread, ADeviceLostMidStreamIsToldAndReopened) {
 
 TEST(CaptureThread, ADeviceFasterThanRealTimeIsNoLiveSource) {
     RecordingSink sink;
+    const auto start = std::chrono::steady_clock::now();
     {
         CaptureThread thread(
             "fifo", [&](const std::string&) { return std::make_unique<FakeDevice>(1, -1, true); }, sink, 10ms);
         ASSERT_TRUE(sink.waitFor([&] { return sink.states.size() >= 2; }));
     }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     std::lock_guard lock(sink.mutex);
     EXPECT_EQ(sink.states[1], "audio device 'fifo' delivers samples faster than real time: no live source behind it");
-    // No more than the half second it may run ahead, and a block or two.
-    EXPECT_LE(sink.blocks, 2 + static_cast<int>(CAPTURE_AHEAD_LIMIT / 20ms) + 2);
+    // No more than real time allows, plus the half second it may run ahead
+    // and a block or two: on a busy machine the time that passed counts.
+    EXPECT_LE(sink.blocks, static_cast<int>((elapsed + CAPTURE_AHEAD_LIMIT) / 20ms) + 4) << sink.blocks;
 }
 
 TEST(CaptureThread, ADeviceThatNeverAnswersDoesNotHoldTheProgramsEnd) {
