@@ -36,6 +36,7 @@ TRACE_COST=$BUILD/trace_cost
 NET_LOAD=$BUILD/net_load
 WEB_LOAD=$BUILD/web_load
 AUDIO_DELAY=$BUILD/audio_delay
+DELAY_RELAY=$BUILD/delay_relay
 NET_SECONDS=${NET_SECONDS:-10}
 SILENT_SECONDS=${SILENT_SECONDS:-30}
 # The hold of a USB adapter's latency timer, as the usual drivers set it.
@@ -666,7 +667,7 @@ bench_net() {
     tmux -L "$SOCKET" kill-session -t net >/dev/null 2>&1
 }
 
-for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD" "$WEB_LOAD" "$AUDIO_DELAY"; do
+for program in "$PARAGON" "$SIM" "$METER" "$TRACE_COST" "$NET_LOAD" "$WEB_LOAD" "$AUDIO_DELAY" "$DELAY_RELAY"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build it first (./build.sh bench)" >&2
         exit 1
@@ -800,24 +801,126 @@ bench_audio() {
     else
         row "receiver audio delay" "not measured: $(head -c 200 "$out")" "$cmd; audio_delay WEB TOKEN 20"
     fi
-    row "receiver audio delay with 50 ms more on the network" \
-        "not measured: this kernel has no netem to add the delay" "tc qdisc add dev lo root netem delay 50ms"
+    audio_delay_relayed "$web" "$token" "$dir" "$cmd"
+    audio_pages_cpu "$pid" "$web" "$rig" "$token" "$dir"
+    audio_load_gaps "$web" "$rig" "$token" "$dir"
     local c0 c1 pages lost gap meanGap read
     c0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
     "$WEB_LOAD" listen "$web" "$rig" "$token" 16 16 "$NET_SECONDS" >"$out" 2>&1
     c1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-    read -r _ pages _ rate _ lost _ gap _ meanGap _ read <"$out" || true
-    if [ -n "${read:-}" ]; then
+    local seconds transfer ms captureGap spread
+    read -r _ pages _ rate _ lost _ gap _ meanGap _ seconds _ transfer _ read _ ms _ captureGap _ spread <"$out" || true
+    if [ -n "${spread:-}" ]; then
         row "receiver audio to 16 pages, 16 rigctl clients polling and a page reading the channels back" \
-            "$lost frames lost, longest wait between two frames $gap ms (mean $meanGap ms; the page's buffer starts at 60 ms); $rate bytes/s a page; $read channels read meanwhile" \
+            "$lost frames lost, longest wait between two frames $gap ms (mean $meanGap ms; the page's buffer starts at 60 ms; $captureGap ms at most between two capture times, $spread ms the spread of capture to arrival); $rate bytes/s a page; $read channels read meanwhile" \
             "web_load listen WEB RIG TOKEN 16 16 $NET_SECONDS, same server"
-        row "server CPU with 16 listening pages and that load" \
+        row "server CPU with 16 listening pages, 16 rigctl clients polling and a page reading the channels back" \
             "$(awk -v t=$(( c1 - c0 )) -v hz="$TICKS" -v s="$NET_SECONDS" 'BEGIN { printf "%.1f", 100 * t / hz / s }') % of one core (goal: under 5 %; encoding once for all pages)" \
             "same run, /proc/PID/stat of paragon serve"
     else
         row "receiver audio to 16 pages" "not measured: $(head -c 200 "$out")" "web_load listen WEB RIG TOKEN 16 16 $NET_SECONDS"
     fi
     kill -TERM "$pid" "$sim"; wait "$pid" "$sim" 2>/dev/null
+}
+
+# 8a. The delay through 50 ms more of network, each way: bench/delay_relay
+# between the page and the server (this kernel has no netem), Chromium
+# told to reach the server's host and port at the relay's.
+AUDIO_NETWORK_MS=50
+audio_delay_relayed() {  # web token dir how
+    local web=$1 token=$2 dir=$3 how=$4 relay port i
+    local label="receiver audio delay, radio to the page's speaker, ${AUDIO_NETWORK_MS} ms more on the network each way"
+    "$DELAY_RELAY" "$web" "$AUDIO_NETWORK_MS" 120 >"$dir/relay.out" 2>&1 &
+    relay=$!
+    STARTED+=("$relay")
+    for i in $(seq 100); do
+        port=$(sed -n 's/^port //p' "$dir/relay.out")
+        [ -n "$port" ] && break
+        sleep 0.05
+    done
+    how="$how; delay_relay WEB $AUDIO_NETWORK_MS 120 in front of it; audio_delay WEB TOKEN 20 PROFILE RELAY (headless Chromium on http://localhost:WEB/, mapped to the relay's port, tuned to the 5 MHz time station)"
+    if [ -z "$port" ]; then
+        row "$label" "not measured: delay_relay said $(head -c 200 "$dir/relay.out")" "$how"
+        return
+    fi
+    "$AUDIO_DELAY" "$web" "$token" 20 "$dir/profile-relayed" "$port" >"$dir/relayed.out" 2>&1
+    kill "$relay"; wait "$relay" 2>/dev/null
+    local bursts median max buffer target underruns rate codec
+    read -r _ bursts _ median _ max _ buffer _ target _ underruns _ rate _ codec <"$dir/relayed.out" || true
+    if [ -n "${codec:-}" ]; then
+        row "$label" \
+            "median $median ms, max $max ms over $bursts ticks (goal: median under 250 ms); jitter buffer $buffer ms of a $target ms target, $underruns underruns; $rate bytes/s ($codec)" \
+            "$how"
+    else
+        row "$label" "not measured: $(head -c 200 "$dir/relayed.out")" "$how"
+    fi
+}
+
+# 8b. The server's CPU while it captures with no page listening, then with
+# 16 listening pages and nothing else (no rigctl client, no transfer), and
+# the bytes each page gets.
+audio_pages_cpu() {  # pid web rig token dir
+    local pid=$1 web=$2 rig=$3 token=$4 dir=$5 c0 c1 t0 t1 out=$5/pages.out
+    c0=$(cpu_ticks "$pid"); t0=$(now_ns)
+    sleep "$NET_SECONDS"
+    c1=$(cpu_ticks "$pid"); t1=$(now_ns)
+    row "server CPU capturing and encoding, no page listening" \
+        "$(audio_cpu_share $(( c1 - c0 )) $(( t1 - t0 )))" \
+        "same server, no page connected; /proc/PID/stat of paragon serve over $NET_SECONDS s"
+    c0=$(cpu_ticks "$pid"); t0=$(now_ns)
+    "$WEB_LOAD" listen "$web" "$rig" "$token" 16 0 "$NET_SECONDS" none >"$out" 2>&1
+    c1=$(cpu_ticks "$pid"); t1=$(now_ns)
+    local pages rate lost gap meanGap seconds transfer channels ms captureGap spread
+    read -r _ pages _ rate _ lost _ gap _ meanGap _ seconds _ transfer _ channels _ ms _ captureGap _ spread <"$out" || true
+    if [ -z "${spread:-}" ]; then
+        row "server CPU with 16 listening pages alone" "not measured: $(head -c 200 "$out")" "web_load listen WEB RIG TOKEN 16 0 $NET_SECONDS none"
+        return
+    fi
+    row "server CPU with 16 listening pages alone" \
+        "$(audio_cpu_share $(( c1 - c0 )) $(( t1 - t0 ))) (goal: under 5 %); $rate bytes/s a page; $lost frames lost, longest wait between two frames $gap ms ($captureGap ms at most between two capture times, $spread ms the spread of capture to arrival)" \
+        "same server: web_load listen WEB RIG TOKEN 16 0 $NET_SECONDS none (16 pages, no rigctl client, no transfer); /proc/PID/stat of paragon serve from its start to its end, pairing and handshakes included"
+}
+audio_cpu_share() {  # ticks ns
+    awk -v t="$1" -v hz="$TICKS" -v ns="$2" 'BEGIN { printf "%.1f %% of one core (%d ticks of 1/%d s in %.1f s)", 100 * t / hz / (ns / 1e9), t, hz, ns / 1e9 }'
+}
+
+# 8c. Gaps in the audio while the page's load of 64 full channels keeps the
+# line and 16 rigctl clients poll: a headless Chromium page counts its
+# jitter buffer's underruns over the load (audio_delay watch, told the end
+# with SIGUSR1), and 16 pages of web_load count the frames lost and the
+# longest wait between two.
+audio_load_gaps() {  # web rig token dir
+    local web=$1 rig=$2 token=$3 dir=$4 watcher i out=$4/load.out seen=$4/watch.out
+    local how="same server: audio_delay watch WEB TOKEN PROFILE 300 (a listening Chromium page); web_load listen WEB RIG TOKEN 16 16 120 load (16 listening pages, 16 rigctl clients each f and m ten times a second, and a page uploading 64 full channels and loading them into the radio, until its done)"
+    "$AUDIO_DELAY" watch "$web" "$token" "$dir/profile-watch" 300 >"$seen" 2>&1 &
+    watcher=$!
+    STARTED+=("$watcher")
+    for i in $(seq 300); do
+        grep -q '^playing' "$seen" && break
+        kill -0 "$watcher" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q '^playing' "$seen"; then
+        row "audio gaps during a 64-channel memory load, 16 rigctl clients polling" "not measured: $(head -c 200 "$seen")" "$how"
+        kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null
+        return
+    fi
+    "$WEB_LOAD" listen "$web" "$rig" "$token" 16 16 120 load >"$out" 2>&1
+    kill -USR1 "$watcher"; wait "$watcher" 2>/dev/null
+    local pages rate lost gap meanGap seconds transfer channels ms captureGap spread
+    read -r _ pages _ rate _ lost _ gap _ meanGap _ seconds _ transfer _ channels _ ms _ captureGap _ spread <"$out" || true
+    local underruns watched buffer target maxTarget frames
+    read -r _ underruns _ watched _ buffer _ target _ maxTarget _ frames _ <<<"$(grep '^underruns' "$seen")" || true
+    if [ -z "${spread:-}" ] || [ -z "${underruns:-}" ]; then
+        row "audio gaps during a 64-channel memory load, 16 rigctl clients polling" "not measured: $(head -c 200 "$out") $(head -c 200 "$seen")" "$how"
+        return
+    fi
+    row "audio gaps during a 64-channel memory load, 16 rigctl clients polling: the page's jitter buffer" \
+        "$underruns underruns in $watched s (goal: none); buffer $buffer ms of a $target ms target at the end, the target at most $maxTarget ms; $frames frames played" \
+        "$how"
+    row "the same load: frames at 16 more listening pages" \
+        "$lost frames lost, longest wait between two frames $gap ms (mean $meanGap ms; $captureGap ms at most between two capture times, $spread ms the spread of capture to arrival); $channels channels loaded in $(awk -v m="$ms" 'BEGIN { printf "%.1f", m / 1000 }') s" \
+        "same run"
 }
 
 # 9. The hostile web, beside the network storm: in a network namespace of

@@ -14,13 +14,21 @@
 //       COUNT frequency commands from one page, one after the other: the
 //       wall time from sending it to its "done". Prints "commands N
 //       median_ms X min_ms Y".
-//   web_load listen WEB RIG TOKEN PAGES CLIENTS SECONDS
+//   web_load listen WEB RIG TOKEN PAGES CLIENTS SECONDS [TRANSFER]
 //       PAGES pages listening to the receiver's audio (Opus) while CLIENTS
-//       rigctl clients poll and one more page reads all 64 channels back
-//       (a transfer that keeps the line busy). For every page: the audio
-//       frames lost (steps of the sequence number) and the longest time
-//       between two frames. Prints "pages N bytes_per_s_per_page B lost L
-//       max_gap_ms G mean_gap_ms M read_channels R".
+//       rigctl clients poll and one more page keeps the line busy with a
+//       transfer: "read" (the default) reads all 64 channels back for
+//       SECONDS; "load" uploads a table of 64 full channels and loads it
+//       into the radio, and the run ends with the load's "done" (SECONDS
+//       the most it waits); "none" sends nothing, for SECONDS. For every
+//       page, from one second in: the audio frames lost (steps of the
+//       sequence number) and the longest time between two frames. Prints
+//       "pages N bytes_per_s_per_page B lost L max_gap_ms G mean_gap_ms M
+//       seconds S transfer T channels C transfer_ms D capture_gap_ms K
+//       spread_ms J", C the channels read or loaded, D the transfer's time
+//       to "done" (0 unfinished), K the longest step between the capture
+//       times of two frames, J how far the time from capture to arrival
+//       strays at a page (its most less its least).
 //   web_load first WEB TOKEN
 //       the page's weight and the time from asking for the page to holding
 //       the first state with a status and the memory table (pairing
@@ -54,6 +62,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -503,17 +512,48 @@ int silent(int web, int rig, const std::string& token, int pages, int seconds) {
     return 0;
 }
 
-}  // namespace
+// The capture time in an audio frame's header: a big-endian double.
+double capturedMs(const std::string& frame) {
+    std::uint64_t bits = 0;
+    for (int i = 8; i < 16; ++i) bits = bits << 8 | static_cast<unsigned char>(frame[static_cast<std::size_t>(i)]);
+    double ms;
+    std::memcpy(&ms, &bits, sizeof ms);
+    return ms;
+}
 
-int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds) {
+// A table of 64 full channels in the CSV the page uploads: every mode and
+// filter the load sends, tags of up to seven characters.
+std::string fullTableCsv() {
+    static const char* const modes[] = {"USB", "LSB", "CW", "AM", "FM", "RTTY"};
+    static const char* const filters[] = {"2.4", "2.4", ".50", "6.0", "6.0", ".25"};
+    std::string csv = "Location,Name,Frequency,Mode,Filter\r\n";
+    for (int n = 0; n < 64; ++n) {
+        char row[96];
+        std::snprintf(row, sizeof row, "%d,CH%d,%d.%d%d%d00,%s,%s\r\n", n, n, 3 + n % 27, n % 10, n * 3 % 10,
+                      n * 7 % 10, modes[n % 6], filters[n % 6]);
+        csv += row;
+    }
+    return csv;
+}
+
+int listen(int web, int rig, const std::string& token, int pages, int clients, int seconds,
+           const std::string& transfer) {
     const std::string cookie = pairCookie(web, token);
-    const auto stop = Clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::atomic<bool> over{false};
+    const auto going = [&] { return !over && Clock::now() < deadline; };
     struct Heard {
         double bytes = 0, maxGap = 0, gaps = 0, frames = 0;
         long long lost = 0;
+        // Between the capture times of two frames; and how far the time
+        // from capture to arrival strays: what the page's buffer must hide.
+        double maxCaptureGap = 0, leastLate = 1e18, mostLate = -1e18;
+        Clock::time_point ended{};  // when the page stopped counting
     };
     std::vector<Heard> heard(static_cast<std::size_t>(pages));
-    std::atomic<int> readChannels{0};
+    std::atomic<int> channels{0};
+    std::atomic<double> transferMs{0};
+    const auto from = Clock::now() + std::chrono::seconds(1);  // past the start
     std::vector<std::thread> threads;
     for (int p = 0; p < pages; ++p) {
         threads.emplace_back([&, p] {
@@ -522,9 +562,13 @@ int listen(int web, int rig, const std::string& token, int pages, int clients, i
             Heard& h = heard[static_cast<std::size_t>(p)];
             long long last = -1;
             Clock::time_point lastAt{};
-            const auto from = Clock::now() + std::chrono::seconds(1);  // past the start
-            while (Clock::now() < stop) {
-                page->nextMessage(50);
+            double lastCaptured = 0;
+            while (going()) {
+                // Each frame stamped as it comes: a wait for a text would
+                // hold the frames behind it.
+                page->nextAny(50);
+                while (page->nextMessage(0)) {
+                }
                 for (; !page->binaries().empty(); page->binaries().pop_front()) {
                     const std::string& m = page->binaries().front();
                     if (m.size() < 16 || Clock::now() < from) continue;
@@ -532,39 +576,77 @@ int listen(int web, int rig, const std::string& token, int pages, int clients, i
                                           (static_cast<unsigned char>(m[5]) << 16) |
                                           (static_cast<unsigned char>(m[6]) << 8) | static_cast<unsigned char>(m[7]);
                     const auto now = Clock::now();
+                    const double captured = capturedMs(m);
+                    const double late =
+                        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+                            .count() -
+                        captured;
+                    h.leastLate = std::min(h.leastLate, late);
+                    h.mostLate = std::max(h.mostLate, late);
                     if (last >= 0) {
                         h.lost += std::max(0LL, seq - last - 1);
                         const double gap = std::chrono::duration<double, std::milli>(now - lastAt).count();
                         h.maxGap = std::max(h.maxGap, gap);
                         h.gaps += gap;
+                        h.maxCaptureGap = std::max(h.maxCaptureGap, captured - lastCaptured);
                     }
                     last = seq;
                     lastAt = now;
+                    lastCaptured = captured;
                     h.bytes += static_cast<double>(m.size());
                     ++h.frames;
                 }
-                if (page->closed()) return;
+                if (page->closed()) break;
+            }
+            h.ended = Clock::now();
+        });
+    }
+    if (transfer != "none") {
+        threads.emplace_back([&] {
+            auto page = openPage(web, cookie);
+            if (transfer == "load") {
+                page->sendText(json({{"type", "memory-upload"}, {"id", 1}, {"csv", fullTableCsv()}}).dump());
+                for (bool uploaded = false; !uploaded && going();) {
+                    auto msg = page->nextMessage(200);
+                    if (!msg) continue;
+                    const json j = json::parse(*msg, nullptr, false);
+                    if (j.is_object() && j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") {
+                        if (j["result"] != "done") {
+                            std::printf("upload refused: %s\n", msg->substr(0, 200).c_str());
+                            std::exit(1);
+                        }
+                        uploaded = true;
+                    }
+                }
+            }
+            std::this_thread::sleep_until(from);
+            const auto t0 = Clock::now();
+            page->sendText(json({{"type", transfer == "load" ? "memory-load" : "memory-read"}, {"id", 2}}).dump());
+            while (going()) {
+                auto msg = page->nextMessage(200);
+                if (!msg) continue;
+                const json j = json::parse(*msg, nullptr, false);
+                if (!j.is_object()) continue;
+                if (j["type"] == "state" && j["transfer"].is_object()) channels = j["transfer"]["done"].get<int>();
+                if (j["type"] == "reply" && j["id"] == 2 && j["result"] != "sent") {
+                    if (j["result"] != "done") {
+                        std::printf("%s refused: %s\n", transfer.c_str(), msg->substr(0, 200).c_str());
+                        std::exit(1);
+                    }
+                    channels = 64;
+                    transferMs = msSince(t0);
+                    // A load ends the run: what is measured is the time it
+                    // kept the line.
+                    if (transfer == "load") over = true;
+                }
             }
         });
     }
-    threads.emplace_back([&] {
-        auto page = openPage(web, cookie);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        page->sendText(R"({"type":"memory-read","id":1})");
-        while (Clock::now() < stop) {
-            auto msg = page->nextMessage(200);
-            if (!msg) continue;
-            const json j = json::parse(*msg, nullptr, false);
-            if (j.is_object() && j["type"] == "state" && j["transfer"].is_object())
-                readChannels = j["transfer"]["done"].get<int>();
-            if (j.is_object() && j["type"] == "reply" && j["id"] == 1 && j["result"] == "done") readChannels = 64;
-        }
-    });
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
             auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
-            while (next < stop) {
+            while (going()) {
                 std::this_thread::sleep_until(next);
                 next += std::chrono::milliseconds(100);
                 client.ask("f\n");
@@ -573,20 +655,30 @@ int listen(int web, int rig, const std::string& token, int pages, int clients, i
         });
     }
     for (auto& t : threads) t.join();
-    double bytes = 0, maxGap = 0, gaps = 0, frames = 0;
+    // The pages' own time: a rigctl client still waiting for its answer
+    // at the end does not lengthen it.
+    Clock::time_point ended = from;
+    for (const Heard& h : heard) ended = std::max(ended, h.ended);
+    const double window = std::chrono::duration<double>((pages > 0 ? ended : Clock::now()) - from).count();
+    double bytes = 0, maxGap = 0, gaps = 0, frames = 0, captureGap = 0, spread = 0;
     long long lost = 0;
     for (const Heard& h : heard) {
         bytes += h.bytes;
         maxGap = std::max(maxGap, h.maxGap);
+        captureGap = std::max(captureGap, h.maxCaptureGap);
+        if (h.frames > 0) spread = std::max(spread, h.mostLate - h.leastLate);
         gaps += h.gaps;
         frames += h.frames;
         lost += h.lost;
     }
-    std::printf("pages %d bytes_per_s_per_page %.0f lost %lld max_gap_ms %.1f mean_gap_ms %.1f read_channels %d\n",
-                pages, bytes / pages / (seconds - 1), lost, maxGap, frames > pages ? gaps / (frames - pages) : 0.0,
-                readChannels.load());
+    std::printf(
+        "pages %d bytes_per_s_per_page %.0f lost %lld max_gap_ms %.1f mean_gap_ms %.1f seconds %.1f transfer %s "
+        "channels %d transfer_ms %.0f capture_gap_ms %.1f spread_ms %.1f\n",
+        pages, pages > 0 ? bytes / pages / window : 0.0, lost, maxGap, frames > pages ? gaps / (frames - pages) : 0.0,
+        window, transfer.c_str(), channels.load(), transferMs.load(), captureGap, spread);
     return 0;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -596,16 +688,19 @@ int main(int argc, char** argv) {
     if (mode == "command" && argc == 5) return command(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
     if (mode == "first" && argc == 4) return first(std::atoi(argv[2]), argv[3]);
     if (mode == "read" && argc == 4) return readAll(std::atoi(argv[2]), argv[3]);
-    if (mode == "listen" && argc == 8)
-        return listen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
-                      std::atoi(argv[7]));
+    if (mode == "listen" && (argc == 8 || argc == 9)) {
+        const std::string transfer = argc == 9 ? argv[8] : "read";
+        if (transfer == "read" || transfer == "load" || transfer == "none")
+            return listen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                          std::atoi(argv[7]), transfer);
+    }
     if (mode == "hostile" && argc == 6)
         return hostile(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "silent" && argc == 7)
         return silent(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
     std::fprintf(stderr,
                  "usage: web_load follow WEB RIG TOKEN BROWSERS CLIENTS SECONDS | command WEB TOKEN COUNT | first "
-                 "WEB TOKEN | listen WEB RIG TOKEN PAGES CLIENTS SECONDS | read WEB TOKEN | hostile WEB TOKEN SECONDS "
-                 "PID | silent WEB RIG TOKEN PAGES SECONDS\n");
+                 "WEB TOKEN | listen WEB RIG TOKEN PAGES CLIENTS SECONDS [read|load|none] | read WEB TOKEN | hostile "
+                 "WEB TOKEN SECONDS PID | silent WEB RIG TOKEN PAGES SECONDS\n");
     return 2;
 }

@@ -46,7 +46,9 @@ class Browser {
 public:
     using json = nlohmann::json;
 
-    Browser(const std::string& profileDir, int width, int height, bool mobile) {
+    // extraArgs: more of Chromium's switches (a benchmark's host mapping).
+    Browser(const std::string& profileDir, int width, int height, bool mobile,
+            const std::vector<std::string>& extraArgs = {}) {
         // A browser that dies is an error to report, not a signal that
         // ends the test program.
         ::signal(SIGPIPE, SIG_IGN);
@@ -61,7 +63,9 @@ public:
             "--disable-dev-shm-usage", "--hide-scrollbars",
             // The page's audio plays without a person's press.
             "--autoplay-policy=no-user-gesture-required", "--remote-debugging-pipe", "--user-data-dir=" + profileDir,
-            "--window-size=" + std::to_string(width) + "," + std::to_string(height), "about:blank"};
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        args.push_back("about:blank");
         // The sandbox needs an unprivileged user; only root goes without it.
         if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
         pid_ = ::fork();

@@ -174,28 +174,18 @@ public:
     }
     // The next text message within the time; none on time-out or close.
     std::optional<std::string> nextMessage(int timeoutMs = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (messages_.empty()) {
-            if (closed_) return std::nullopt;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-            if (left <= 0) return std::nullopt;
-            if (buffer_.empty()) {
-                auto got = readSome(static_cast<int>(left));
-                if (!got) {
-                    closed_ = true;
-                    break;
-                }
-                buffer_ += *got;
-            }
-            if (!buffer_.empty() && wslay_event_recv(ctx_) != 0) closed_ = true;
-            while (!closed_ && wslay_event_want_write(ctx_) && wslay_event_send(ctx_) == 0) {
-            }
-        }
+        receiveUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), false);
         if (messages_.empty()) return std::nullopt;
         std::string m = messages_.front();
         messages_.pop_front();
         return m;
+    }
+    // Waits within the time until a message of either kind is there; true
+    // then. A reader of the audio stream sees each binary message as it
+    // comes, where nextMessage would go on waiting for a text.
+    bool nextAny(int timeoutMs) {
+        receiveUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), true);
+        return !messages_.empty() || !binaries_.empty();
     }
     // Messages until one contains the text, within the time.
     std::optional<std::string> messageWith(const std::string& text, int timeoutMs = 5000) {
@@ -218,6 +208,27 @@ public:
     std::deque<std::string>& binaries() { return binaries_; }
 
 private:
+    // Reads until a text message (or, with binaryToo, a binary one) is
+    // there, the connection closes or the time is up.
+    void receiveUntil(std::chrono::steady_clock::time_point until, bool binaryToo) {
+        while (messages_.empty() && !(binaryToo && !binaries_.empty())) {
+            if (closed_) return;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return;
+            if (buffer_.empty()) {
+                auto got = readSome(static_cast<int>(left));
+                if (!got) {
+                    closed_ = true;
+                    return;
+                }
+                buffer_ += *got;
+            }
+            if (!buffer_.empty() && wslay_event_recv(ctx_) != 0) closed_ = true;
+            while (!closed_ && wslay_event_want_write(ctx_) && wslay_event_send(ctx_) == 0) {
+            }
+        }
+    }
     static std::string lower(std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
