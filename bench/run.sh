@@ -758,9 +758,11 @@ bench_web() {
 # file plugin into `paragon serve --audio`. The delay from each of 20 time
 # ticks of the simulated 5 MHz station to a headless Chromium page playing
 # it (bench/audio_delay.cpp), with the page's jitter buffer and its gaps;
-# then 16 listening pages while 16 rigctl clients poll and one page reads
-# all channels back: frames lost, the longest wait between two, bytes a
-# second per page, and the server's CPU meanwhile (bench/web_load.cpp).
+# the same through a slower network, the server's CPU with no page and with
+# 16 pages alone, and the gaps during a load (8a to 8c below, on the same
+# server); then 16 listening pages while 16 rigctl clients poll and one page
+# reads all channels back: frames lost, the longest wait between two, bytes
+# a second per page, and the server's CPU meanwhile (bench/web_load.cpp).
 bench_audio() {
     local dir=$WORK/audio err=$WORK/audio/serve.err out=$WORK/audio/out sim pid pty web rig token i
     mkdir -p "$dir"
@@ -1047,7 +1049,7 @@ fi
 wanted trace && { note "wire trace cost"; bench_trace_cost; }
 wanted net && { note "network server (${NET_SECONDS} s of polling)"; bench_net; }
 wanted web && { note "browser remote (${NET_SECONDS} s of pages and polling)"; bench_web; }
-wanted audio && { note "receiver audio (about a minute)"; bench_audio; }
+wanted audio && { note "receiver audio (about two minutes)"; bench_audio; }
 wanted hostile && { note "the browser remote under a hostile web (${NET_SECONDS} s)"; bench_hostile; }
 wanted silent && { note "a silent radio, without and with a page (2 x ${SILENT_SECONDS} s)"; bench_silent; }
 
