@@ -30,6 +30,7 @@
 #include <deque>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,17 +140,18 @@ int main(int argc, char** argv) {
     std::list<Pair> pairs;
     while (Clock::now() < end) {
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
-        std::vector<Direction*> readers, writers;
+        // Each with its place in fds.
+        std::vector<std::pair<Direction*, std::size_t>> readers, writers;
         auto wake = end;
         for (Pair& p : pairs)
             for (Direction* d : {&p.up, &p.down}) {
                 if (!d->ended && d->heldBytes < HELD_CAP) {
+                    readers.emplace_back(d, fds.size());
                     fds.push_back({d->from, POLLIN, 0});
-                    readers.push_back(d);
                 }
                 if (d->blocked) {
+                    writers.emplace_back(d, fds.size());
                     fds.push_back({d->to, POLLOUT, 0});
-                    writers.push_back(d);
                 } else if (!d->held.empty() && d->held.front().due < wake) {
                     wake = d->held.front().due;
                 }
@@ -176,11 +178,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        std::size_t f = 1;
-        for (Direction* d : readers)
-            if (fds[f++].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(*d, delay);
-        for (Direction* d : writers)
-            if (fds[f++].revents & (POLLOUT | POLLHUP | POLLERR)) d->blocked = false;
+        for (auto [d, at] : readers)
+            if (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(*d, delay);
+        for (auto [d, at] : writers)
+            if (fds[at].revents & (POLLOUT | POLLHUP | POLLERR)) d->blocked = false;
         for (Pair& p : pairs)
             for (Direction* d : {&p.up, &p.down})
                 if (!writeDue(*d)) p.broken = true;
