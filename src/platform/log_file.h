@@ -2,12 +2,10 @@
 // the date and time (UTC): the full-screen program's network server log,
 // which has no terminal line to go to while the screen is in use.
 //
-// The file is opened for appending once (made if it is not there, mode 0644
-// less the umask, its missing directories made with mode 0700 as the base
-// directory convention asks for state), so the runs of a station share one
-// log that `tail -F` can follow. Each line is handed to the kernel with one
-// write as soon as it is made; a line that cannot be written (a full disk)
-// is lost and the program goes on: the radio matters more than its log.
+// The file is opened for appending once (append_file.h; its missing
+// directories made with mode 0700 as the base directory convention asks for
+// state), so the runs of a station share one log that `tail -F` can follow.
+// Each line is written as soon as it is made.
 //
 // The file is bounded: a line that would take it past the cap first moves
 // it to the one earlier file, PATH.1 (replacing the one before), and starts
@@ -20,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "append_file.h"
+
 namespace paragon::platform {
 
 inline constexpr std::size_t LOG_CAP = 1024 * 1024;  // bytes of the file, before it is moved to PATH.1
@@ -29,21 +29,17 @@ public:
     // Opens (or makes) the file; throws Failure naming it and the reason
     // when it cannot be opened for appending.
     explicit LogFile(const std::string& path, std::size_t cap = LOG_CAP);
-    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
     // "2026-12-24 15:20:07 UTC " and the text (control characters shown as
     // ".", by oneLine of trace.h), then a line end.
     void line(std::string_view text) noexcept;
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
 private:
-    void rotate();
-
-    std::string path_;
+    AppendFile file_;
     std::size_t cap_;
-    int fd_ = -1;
 };
 
 }  // namespace paragon::platform
