@@ -3,7 +3,6 @@
 // through libwslay; see http.h.
 #include "http.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gnutls/crypto.h>
 #include <microhttpd.h>
@@ -77,41 +76,6 @@ bool containsToken(std::string_view header, std::string_view token) {
 std::string header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     return value ? value : "";
-}
-
-// The address of a peer alone ("192.0.2.7", "::1"), its port, and whether
-// it is this machine (an IPv4 address mapped into IPv6 judged as IPv4).
-struct PeerAddress {
-    std::string address;
-    std::uint16_t port = 0;
-    bool loopback = false;
-    std::string text() const {
-        const std::string p = ":" + std::to_string(port);
-        return address.find(':') == std::string::npos ? address + p : "[" + address + "]" + p;
-    }
-};
-
-PeerAddress peerAddress(const sockaddr_storage& s) {
-    PeerAddress peer;
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (s.ss_family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&s);
-        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        peer.port = ntohs(in->sin_port);
-        peer.loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
-    } else if (s.ss_family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&s);
-        peer.port = ntohs(in6->sin6_port);
-        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
-            inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof text);
-            peer.loopback = in6->sin6_addr.s6_addr[12] == 127;
-        } else {
-            inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-            peer.loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
-        }
-    }
-    peer.address = text;
-    return peer;
 }
 
 HttpResponse plainAnswer(int status, const std::string& text) {

@@ -47,32 +47,35 @@ bool toSockaddr(const ListenAddress& a, sockaddr_storage& out, socklen_t& length
     return false;
 }
 
-std::string describe(const sockaddr_storage& s) {
-    char text[INET6_ADDRSTRLEN] = "?";
-    std::uint16_t port = 0;
-    if (s.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&s);
-        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        port = ntohs(v4->sin_port);
-        std::string out = text;
-        out += ":";
-        out += std::to_string(port);
-        return out;
-    }
-    if (s.ss_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&s);
-        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-        port = ntohs(v6->sin6_port);
-        std::string out = "[";
-        out += text;
-        out += "]:";
-        out += std::to_string(port);
-        return out;
-    }
-    return text;
+}  // namespace
+
+std::string PeerAddress::text() const {
+    const std::string p = ":" + std::to_string(port);
+    return address.find(':') == std::string::npos ? address + p : "[" + address + "]" + p;
 }
 
-}  // namespace
+PeerAddress peerAddress(const sockaddr_storage& s) {
+    PeerAddress peer;
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (s.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&s);
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        peer.port = ntohs(in->sin_port);
+        peer.loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    } else if (s.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&s);
+        peer.port = ntohs(in6->sin6_port);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof text);
+            peer.loopback = in6->sin6_addr.s6_addr[12] == 127;
+        } else {
+            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+            peer.loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+        }
+    }
+    peer.address = text;
+    return peer;
+}
 
 bool ListenAddress::loopback() const {
     sockaddr_storage s{};
@@ -143,7 +146,7 @@ std::string TcpStream::peer() const {
     sockaddr_storage s{};
     socklen_t length = sizeof s;
     if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&s), &length) != 0) return "?";
-    return describe(s);
+    return peerAddress(s).text();
 }
 
 std::optional<std::size_t> TcpStream::readSome(char* buffer, std::size_t size) {

@@ -18,6 +18,8 @@
 
 #include "failure.h"
 
+struct sockaddr_storage;
+
 namespace paragon::platform {
 
 // An address to listen on: a numeric IPv4 or IPv6 address and a port.
@@ -42,6 +44,19 @@ std::string addressText(const ListenAddress& address);
 // machine's; DEVICE_UNAVAILABLE for the rest (another program listens
 // there, it may end). Both servers' sockets report through it.
 Failure listenFailure(const ListenAddress& address, int error);
+
+// The far end of a connection: its address alone ("192.0.2.7", "::1"), its
+// port, and whether it is this machine. An IPv4 address mapped into IPv6 (a
+// client of a listener on "::") is shown and judged as the IPv4 address it
+// is, so one machine is one source whichever way it came.
+struct PeerAddress {
+    std::string address;
+    std::uint16_t port = 0;
+    bool loopback = false;
+    std::string text() const;  // "192.0.2.7:51234", "[::1]:51234", for the log
+};
+// From what getpeername or accept gave.
+PeerAddress peerAddress(const ::sockaddr_storage& address);
 
 class TcpStream {
 public:

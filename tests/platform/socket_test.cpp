@@ -1,7 +1,9 @@
 // TCP for the network server: listening addresses as the options take
-// them, a port the system chooses, connections accepted without waiting,
-// and a peer that has gone.
+// them, peers as the log shows them, a port the system chooses, connections
+// accepted without waiting, and a peer that has gone.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +50,45 @@ TEST(Socket, ListenAddressesAsWritten) {
         EXPECT_EQ(a->port, c.port);
         EXPECT_EQ(a->loopback(), c.loopback);
         EXPECT_EQ(a->everyInterface(), c.everyInterface);
+    }
+}
+
+// An IPv4 client of a listener on "::" comes as a mapped address: it must
+// count as the machine it is, for the log and for the slots kept for
+// loopback.
+TEST(Socket, PeersAsTheLogShowsThemAndWhetherTheyAreThisMachine) {
+    const struct {
+        int family;
+        const char* address;
+        const char* text;
+        bool loopback;
+    } cases[] = {
+        {AF_INET, "192.0.2.7", "192.0.2.7:51234", false},
+        {AF_INET, "127.3.4.5", "127.3.4.5:51234", true},
+        {AF_INET6, "::1", "[::1]:51234", true},
+        {AF_INET6, "2001:db8::7", "[2001:db8::7]:51234", false},
+        {AF_INET6, "::ffff:127.0.0.1", "127.0.0.1:51234", true},
+        {AF_INET6, "::ffff:192.0.2.7", "192.0.2.7:51234", false},
+        {AF_INET6, "::127.0.0.1", "[::127.0.0.1]:51234", false},  // IPv4-compatible, not mapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        sockaddr_storage s{};
+        if (c.family == AF_INET) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&s);
+            in->sin_family = AF_INET;
+            in->sin_port = htons(51234);
+            ASSERT_EQ(::inet_pton(AF_INET, c.address, &in->sin_addr), 1);
+        } else {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&s);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(51234);
+            ASSERT_EQ(::inet_pton(AF_INET6, c.address, &in6->sin6_addr), 1);
+        }
+        const PeerAddress peer = peerAddress(s);
+        EXPECT_EQ(peer.text(), c.text);
+        EXPECT_EQ(peer.port, 51234);
+        EXPECT_EQ(peer.loopback, c.loopback);
     }
 }
 
