@@ -3,8 +3,6 @@
 
 namespace paragon::memory {
 
-void MemoryTable::clear() { channels_.fill(MemoryChannel{}); }
-
 const MemoryChannel& MemoryTable::channel(int n) const { return channels_.at(static_cast<std::size_t>(n)); }
 
 void MemoryTable::setChannel(int n, const MemoryChannel& values) { channels_.at(static_cast<std::size_t>(n)) = values; }

@@ -27,7 +27,6 @@ enum class Field { mhzText, fractionText, alphaTag, modeText, filterText };
 
 class MemoryTable {
 public:
-    void clear();
     const MemoryChannel& channel(int n) const;  // n in 0..63
     void setChannel(int n, const MemoryChannel& values);
     void setField(int n, Field field, const std::string& text);

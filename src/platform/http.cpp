@@ -796,12 +796,6 @@ void HttpServer::close(ConnectionId id, std::uint16_t code, std::string_view rea
     impl_->pump(ws, false, true);
 }
 
-std::size_t HttpServer::unsent(ConnectionId id) const {
-    auto it = impl_->sockets.find(id);
-    if (it == impl_->sockets.end() || !it->second->ctx) return 0;
-    return wslay_event_get_queued_msg_length(it->second->ctx);
-}
-
 std::size_t HttpServer::webSocketCount() const {
     return static_cast<std::size_t>(
         std::count_if(impl_->sockets.begin(), impl_->sockets.end(), [](const auto& e) { return !e.second->orphan; }));

@@ -158,7 +158,6 @@ public:
     // Sends a close frame (1000 normal, 1008 policy) and ends the connection
     // once it is out; closed() follows from a later run().
     void close(ConnectionId id, std::uint16_t code, std::string_view reason);
-    std::size_t unsent(ConnectionId id) const;
     // WebSocket connections not yet closed, counted from the 101 on (so a
     // cap on them holds for handshakes that come back to back).
     std::size_t webSocketCount() const;

@@ -167,8 +167,6 @@ const OptionRow OPTIONS[] = {
 
 }  // namespace
 
-std::span<const OptionRow> optionTable() { return OPTIONS; }
-
 const OptionRow* findOption(std::string_view name) {
     for (const OptionRow& option : OPTIONS)
         if (option.name == name) return &option;

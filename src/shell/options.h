@@ -4,8 +4,9 @@
 // paragon.bsv, drives A to D in the current directory. Each option changes
 // one of those fixed choices.
 //
-// Every option is one row of OPTION_TABLE: its long name, its value, its help
-// line, whether the settings file may hold it, and which subcommands take it.
+// Every option is one row of OPTIONS (options.cpp): its long name, its
+// value, its help line, whether the settings file may hold it, and which
+// subcommands take it.
 // The words that are not options (the subcommand and its arguments) are kept
 // in order, so options may stand before, between or after them:
 // `paragon --port P status` and `paragon status --port P` are the same.
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <map>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,7 +106,6 @@ struct OptionRow {
     void (*unset)(Options& options) = nullptr;
 };
 
-std::span<const OptionRow> optionTable();
 const OptionRow* findOption(std::string_view name);
 // The key of Options::origin for a value of an option: the option's name,
 // or "drive A" .. "drive D" for the drive letters, each its own setting.

@@ -73,8 +73,6 @@ double ramp(double x) { return x <= 0 ? 0 : x >= 1 ? 1 : 0.5 - 0.5 * std::cos(st
 
 }  // namespace
 
-std::span<const OnAir> signalsOnAir() { return ON_AIR; }
-
 Reception receptionOf(const Radio& radio, bool poweredOn) {
     const Setting s = radio.shown();
     Reception r{s.frequency, s.mode, s.filter, !poweredOn};

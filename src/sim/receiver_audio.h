@@ -57,9 +57,6 @@ struct OnAir {
     const char* name;
 };
 
-// The signals on the bands, lowest first.
-std::span<const OnAir> signalsOnAir();
-
 // The pitch in hertz at which the receiver puts a signal, and the gain its
 // passband gives that pitch (0: not heard).
 double pitchOf(const Reception& reception, Frequency signal);

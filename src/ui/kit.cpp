@@ -24,11 +24,6 @@ std::uint8_t attrByte(int attr) { return static_cast<std::uint8_t>(attr & 0xFF);
 
 }  // namespace
 
-int SavedRect::cellCount() const {
-    if (bottom < top || right < left) return 0;
-    return (bottom - top + 1) * (right - left + 1);
-}
-
 SavedRect savedRect(int top, int left, int bottom, int right, int shadowType) {
     if (shadowType == 0) return {top, left, bottom, right};
     return {top, left - 2, bottom + 1, right};

@@ -25,7 +25,6 @@ struct SavedRect {
     int left;
     int bottom;
     int right;
-    int cellCount() const;
 };
 SavedRect savedRect(int top, int left, int bottom, int right, int shadowType);
 
