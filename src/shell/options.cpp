@@ -87,14 +87,20 @@ std::string nonEmpty(std::string_view option, const std::string& value, std::str
     return value;
 }
 
+// What --no-NAME leaves: the setting as if no line had set it, the default
+// that Options itself holds.
+template <auto setting>
+void toDefault(Options& o) {
+    o.*setting = Options{}.*setting;
+}
+
 const OptionRow OPTIONS[] = {
     {"port", "DEVICE", "serial device of the radio (default /dev/ttyS0)", true, "",
      [](Options& o, const std::string& v) { o.port = nonEmpty("port", v, "a device name"); },
-     [](const Options& o) { return std::vector<std::string>{o.port}; }, [](Options& o) { o.port = Options{}.port; }},
+     [](const Options& o) { return std::vector<std::string>{o.port}; }, toDefault<&Options::port>},
     {"simulate", "", "talk to the built-in simulated radio instead", true, "",
      [](Options& o, const std::string& v) { o.simulate = flagValue(v); },
-     [](const Options& o) { return std::vector<std::string>{yesNo(o.simulate)}; },
-     [](Options& o) { o.simulate = false; }},
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.simulate)}; }, toDefault<&Options::simulate>},
     {"pause", "MS", "length of the standard pause (default 1000)", true, "-|memory load|serve",
      [](Options& o, const std::string& v) { o.pause = parseMilliseconds("pause", v); },
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.pause.count())}; }},
@@ -104,7 +110,7 @@ const OptionRow OPTIONS[] = {
     {"image", "FILE", "screen image of the main screen (default paragon.bsv here, else the installed one)", true, "-",
      [](Options& o, const std::string& v) { o.image = nonEmpty("image", v, "a file name"); },
      [](const Options& o) { return std::vector<std::string>{o.image.value_or("paragon.bsv")}; },
-     [](Options& o) { o.image.reset(); }},
+     toDefault<&Options::image>},
     {"drive", "L=DIR", "drive letter A..D for memory-table files (default: all four are the current directory)", true,
      "-", [](Options& o, const std::string& v) { parseDrive(v, o.drives); },
      [](const Options& o) {
@@ -114,39 +120,36 @@ const OptionRow OPTIONS[] = {
      }},
     {"trace", "FILE", "append every exchange with the radio to FILE (times in ms since the start; see the README)",
      true, "", [](Options& o, const std::string& v) { o.trace = nonEmpty("trace", v, "a file name"); },
-     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; },
-     [](Options& o) { o.trace.reset(); }},
+     [](const Options& o) { return std::vector<std::string>{o.trace.value_or("")}; }, toDefault<&Options::trace>},
     {"listen", "[ADDR:]PORT",
      "serve the radio-control network protocol there (default address 127.0.0.1; serve: 127.0.0.1:4532)", true,
      "-|serve", [](Options& o, const std::string& v) { o.listen = parseListen(v); },
      [](const Options& o) { return std::vector<std::string>{o.listen ? platform::addressText(*o.listen) : ""}; },
-     [](Options& o) { o.listen.reset(); }},
+     toDefault<&Options::listen>},
     {"status-age", "MS", "answer a network client's get from a status read younger than this (default 1000)", true,
      "-|serve", [](Options& o, const std::string& v) { o.statusAge = parseMilliseconds("status-age", v); },
      [](const Options& o) { return std::vector<std::string>{std::to_string(o.statusAge.count())}; }},
     {"palette", "NAME", "colours of the full screen: legible (default), or vga for the PC's own", true, "-",
      [](Options& o, const std::string& v) { o.palette = parsePalette(v); },
      [](const Options& o) { return std::vector<std::string>{std::string(platform::paletteName(o.palette))}; },
-     [](Options& o) { o.palette = Options{}.palette; }},
+     toDefault<&Options::palette>},
     {"web", "[ADDR:]PORT", "serve the browser remote there (default address 127.0.0.1, default port 8532)", true,
      "-|serve|web-token", [](Options& o, const std::string& v) { o.web = parseWeb(v); },
      [](const Options& o) { return std::vector<std::string>{o.web ? platform::addressText(*o.web) : ""}; },
-     [](Options& o) { o.web.reset(); }},
+     toDefault<&Options::web>},
     {"web-https", "", "serve the browser remote over HTTPS on loopback too (beyond loopback it always is)", true,
      "-|serve", [](Options& o, const std::string& v) { o.webHttps = flagValue(v); },
-     [](const Options& o) { return std::vector<std::string>{yesNo(o.webHttps)}; },
-     [](Options& o) { o.webHttps = false; }},
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.webHttps)}; }, toDefault<&Options::webHttps>},
     {"audio", "DEVICE",
      "capture the radio's receive audio from this ALSA device for the browser remote's pages (default, "
      "plughw:CARD=...,DEV=0; paragon audio-devices lists them); none: no audio",
      true, "-|serve", [](Options& o, const std::string& v) { o.audio = nonEmpty("audio", v, "a capture device name"); },
-     [](const Options& o) { return std::vector<std::string>{o.audio.value_or("")}; },
-     [](Options& o) { o.audio.reset(); }},
+     [](const Options& o) { return std::vector<std::string>{o.audio.value_or("")}; }, toDefault<&Options::audio>},
     {"new", "", "web-token: make a new pairing token; every paired browser must pair again", false, "web-token",
      [](Options& o, const std::string&) { o.renewToken = true; }, nullptr},
     {"quiet", "", "no progress output from memory read and memory load", true, "memory read|memory load",
      [](Options& o, const std::string& v) { o.quiet = flagValue(v); },
-     [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }, [](Options& o) { o.quiet = false; }},
+     [](const Options& o) { return std::vector<std::string>{yesNo(o.quiet)}; }, toDefault<&Options::quiet>},
     {"json", "", "status and set: the status as one JSON object instead of the line", false, "status|set",
      [](Options& o, const std::string&) { o.json = true; }, nullptr},
     {"since", "OLD", "memory load: send only the channels that differ from the table file OLD", false, "memory load",
@@ -209,32 +212,30 @@ void applyArguments(Options& o, const std::vector<std::string>& args) {
             inlineValue = true;
         }
         const OptionRow* option = name.empty() ? nullptr : findOption(name);
+        bool turnedOff = false;  // --no-NAME
         if (option == nullptr && name.rfind("no-", 0) == 0) {
-            const OptionRow* negated = findOption(name.substr(3));
-            if (negated != nullptr) {
-                if (negated->unset == nullptr)
-                    throw UsageError("--" + name + ": --" + std::string(negated->name) +
-                                     " cannot be turned off; give it a value instead");
-                if (inlineValue) throw UsageError("--" + name + " takes no value");
-                negated->unset(o);
-                o.origin[std::string(negated->name)] = "command line";
-                o.given.emplace_back(negated->name);
-                if (negated->name == "port") portNamed = false;
-                if (negated->name == "simulate") simulateGiven = false;
-                continue;
-            }
+            option = findOption(name.substr(3));
+            turnedOff = option != nullptr;
         }
         if (option == nullptr) throw UsageError("unknown option '" + arg + "'");
-        if (option->valueName.empty()) {
+        if (turnedOff && option->unset == nullptr)
+            throw UsageError("--" + name + ": --" + std::string(option->name) +
+                             " cannot be turned off; give it a value instead");
+        if (turnedOff || option->valueName.empty()) {
             if (inlineValue) throw UsageError("--" + name + " takes no value");
         } else if (!inlineValue) {
             if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
             value = args[++i];
         }
-        applyOption(o, *option, value, "command line");
-        o.given.push_back(name);
-        if (name == "port") portNamed = true;
-        if (name == "simulate") simulateGiven = true;
+        if (turnedOff) {
+            option->unset(o);
+            o.origin[originKey(*option, value)] = "command line";
+        } else {
+            applyOption(o, *option, value, "command line");
+        }
+        o.given.emplace_back(option->name);
+        if (option->name == "port") portNamed = !turnedOff;
+        if (option->name == "simulate") simulateGiven = !turnedOff;
     }
     if (portNamed && simulateGiven == true) throw UsageError("--port and --simulate name two radios; give one of them");
     // A device named on the command line is the radio of this run, whatever
