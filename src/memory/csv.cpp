@@ -2,10 +2,10 @@
 #include "csv.h"
 
 #include <array>
-#include <cctype>
 #include <optional>
 
 #include "channel_check.h"
+#include "platform/ascii_case.h"
 #include "radio/operations.h"
 #include "radio/status.h"
 #include "radio/status_report.h"
@@ -31,12 +31,6 @@ std::optional<Mode> modeOfEditorName(std::string_view name) {
             (entry.text == name || (!entry.reverseName.empty() && entry.reverseName == name)))
             return entry.mode;
     return std::nullopt;
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
 }
 
 std::string_view trim(std::string_view s) {
@@ -182,7 +176,7 @@ CsvImport importCsv(std::string_view text) {
     Columns col;
     col.count = records[0].fields.size();
     for (std::size_t i = 0; i < records[0].fields.size(); ++i) {
-        const std::string name = upper(trim(records[0].fields[i]));
+        const std::string name = platform::asciiUpper(trim(records[0].fields[i]));
         int* slot = name == "LOCATION"    ? &col.location
                     : name == "NAME"      ? &col.name
                     : name == "FREQUENCY" ? &col.frequency
@@ -246,7 +240,7 @@ CsvImport importCsv(std::string_view text) {
             refuse(problem);
             continue;
         }
-        const std::optional<Mode> mode = modeOfEditorName(upper(modeName));
+        const std::optional<Mode> mode = modeOfEditorName(platform::asciiUpper(modeName));
         if (!mode) {
             refuse("mode '" + std::string(modeName) + "' is none the radio has (USB, LSB, CW, AM, FM, RTTY)");
             continue;

@@ -1,6 +1,7 @@
 // drives.cpp - see drives.h.
 #include "drives.h"
 
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 
 namespace paragon::memory {
@@ -9,8 +10,7 @@ std::string memoryFilePath(platform::FileSystem& files, const DriveMap& drives, 
                            const std::string& name) {
     int drive = -1;
     if (driveKey.size() == 1) {
-        char c = driveKey[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const char c = platform::asciiUpper(driveKey[0]);
         if (c >= 'A' && c < 'A' + static_cast<int>(drives.directory.size())) drive = c - 'A';
     }
     if (drive < 0) throw platform::Failure(platform::DISK_NOT_READY, "no drive for the key pressed");

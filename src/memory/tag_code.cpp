@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "platform/ascii_case.h"
 #include "radio/commands.h"
 #include "radio/status.h"
 
@@ -18,7 +19,7 @@ std::string radioTag(std::string_view tag) {
     std::string held;
     for (char c : tag.substr(0, radio::TAG_LENGTH)) {
         auto u = static_cast<unsigned char>(c);
-        held += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? static_cast<char>(std::toupper(u)) : ' ';
+        held += std::isdigit(u) ? c : (u < 128 && std::isalpha(u)) ? platform::asciiUpper(c) : ' ';
     }
     held.resize(radio::TAG_LENGTH, ' ');
     return held;

@@ -11,6 +11,7 @@
 #include "editor.h"
 #include "file_screens.h"
 #include "placed_text.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/screen_image.h"
 #include "popup_menu.h"
@@ -121,9 +122,8 @@ constexpr int FRAME_BG = 1;
 // extended key included).
 Task loadSaveTask(const std::string& key) {
     if (key.size() != 1) return nullptr;
-    const char c = key[0] >= 'a' && key[0] <= 'z' ? static_cast<char>(key[0] - 'a' + 'A') : key[0];
     for (const LoadSaveChoice& choice : LOAD_SAVE_CHOICES)
-        if (choice.key == c) return choice.task;
+        if (choice.key == platform::asciiUpper(key[0])) return choice.task;
     return nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "ascii_case.h"
 #include "failure.h"
 
 namespace paragon::platform {
@@ -58,8 +59,7 @@ std::string acceptKey(std::string_view key) {
 
 bool containsToken(std::string_view header, std::string_view token) {
     // Comma-separated tokens, compared without regard to case.
-    std::string lower(header);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = asciiLower(header);
     std::size_t start = 0;
     while (start <= lower.size()) {
         std::size_t end = lower.find(',', start);

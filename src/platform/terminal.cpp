@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii_case.h"
 #include "cp437.h"
 #include "failure.h"
 #include "keymap.h"
@@ -72,8 +72,7 @@ bool localeNamesUtf8() {
         if (name != nullptr && *name != '\0') break;
     }
     if (name == nullptr) return false;
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = asciiLower(name);
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 

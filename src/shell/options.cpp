@@ -2,10 +2,10 @@
 #include "options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "paragon_version.h"
+#include "platform/ascii_case.h"
 
 namespace paragon::shell {
 
@@ -26,7 +26,7 @@ std::chrono::milliseconds parseMilliseconds(std::string_view option, const std::
 void parseDrive(const std::string& value, std::array<std::string, 4>& drives) {
     if (value.size() < 3 || value[1] != '=')
         throw UsageError("--drive: '" + value + "' is not of the form L=DIRECTORY");
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    const char letter = platform::asciiUpper(value[0]);
     if (letter < 'A' || letter > 'D')
         throw UsageError("--drive: the drive letter must be A, B, C or D, not '" + value.substr(0, 1) + "'");
     drives[letter - 'A'] = value.substr(2);
@@ -40,9 +40,7 @@ void parseDrive(const std::string& value, std::array<std::string, 4>& drives) {
 platform::ListenAddress parseListen(const std::string& value) {
     std::string text = value;
     if (auto colon = text.rfind(':'); colon != std::string::npos) {
-        std::string host = text.substr(0, colon);
-        for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (host == "localhost") text = "127.0.0.1" + text.substr(colon);
+        if (platform::asciiLower(text.substr(0, colon)) == "localhost") text = "127.0.0.1" + text.substr(colon);
     }
     auto a = platform::parseListenAddress(text);
     if (!a)
@@ -177,8 +175,7 @@ const OptionRow* findOption(std::string_view name) {
 }
 
 std::string originKey(const OptionRow& option, const std::string& value) {
-    if (option.name == "drive" && !value.empty())
-        return "drive " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
+    if (option.name == "drive" && !value.empty()) return "drive " + std::string(1, platform::asciiUpper(value[0]));
     return std::string(option.name);
 }
 

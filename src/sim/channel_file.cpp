@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ascii_case.h"
+
 namespace paragon::sim {
 
 namespace {
@@ -96,7 +98,7 @@ bool allDigits(const std::string& text) {
 std::string radioTag(const std::string& text) {
     std::string tag;
     for (char c : text.substr(0, TAG_LENGTH)) {
-        char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const char up = platform::asciiUpper(c);
         bool typable = (up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9');
         tag += typable ? up : ' ';
     }

@@ -2,11 +2,11 @@
 // full length, first letters in their own colour, the arrow marker left of
 // the marked item; see menu.h.
 #include <algorithm>
-#include <cctype>
 #include <span>
 
 #include "kit.h"
 #include "menu.h"
+#include "platform/ascii_case.h"
 
 namespace paragon::ui {
 
@@ -33,11 +33,6 @@ int itemColumn(const WindowRecord& w, const std::string& item) {
 
 bool isExtendedOneOf(const std::string& k, std::span<const unsigned char> scans) {
     return std::any_of(scans.begin(), scans.end(), [&](unsigned char s) { return key::isExtended(k, s); });
-}
-
-char upper(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u < 128 ? static_cast<char>(std::toupper(u)) : c;
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ int runMenu(platform::TextScreen& screen, platform::Keyboard& keyboard, const Wi
             if (menu.menuLetterSelect) {
                 for (int i = 1; i <= n; ++i) {
                     const std::string& item = menu.menuItems[i];
-                    if (!item.empty() && upper(item[0]) == upper(k[0])) {
+                    if (!item.empty() && platform::asciiUpper(item[0]) == platform::asciiUpper(k[0])) {
                         menu.menuChoice = i;  // the last match wins
                         ends = true;
                     }

@@ -22,6 +22,7 @@
 
 #include "memory/file_format.h"
 #include "memory/table.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "sim/channel_file.h"
@@ -73,7 +74,7 @@ std::optional<sim::Channel> asTheRadioHoldsIt(const memory::MemoryChannel& c) {
     if (frequency < sim::MIN_FREQUENCY || frequency > sim::MAX_FREQUENCY || !mode || !filter) return std::nullopt;
     std::string tag;
     for (char ch : c.alphaTag.substr(0, sim::TAG_LENGTH)) {
-        const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const char up = platform::asciiUpper(ch);
         tag += (up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') ? up : ' ';
     }
     tag.resize(sim::TAG_LENGTH, ' ');

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/socket.h"
 
 namespace paragon::test {
@@ -125,7 +126,7 @@ public:
         std::string head;  // the status line and the headers
         std::string body;
         std::string header(const std::string& name) const {
-            std::string lowerHead = lower(head), key = "\r\n" + lower(name) + ":";
+            std::string lowerHead = platform::asciiLower(head), key = "\r\n" + platform::asciiLower(name) + ":";
             auto at = lowerHead.find(key);
             if (at == std::string::npos) return "";
             at += key.size();
@@ -228,10 +229,6 @@ private:
             while (!closed_ && wslay_event_want_write(ctx_) && wslay_event_send(ctx_) == 0) {
             }
         }
-    }
-    static std::string lower(std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
     }
     void fill(std::chrono::steady_clock::time_point until) {
         const auto left =
