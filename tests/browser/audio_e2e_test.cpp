@@ -6,9 +6,7 @@
 // gives, gone when tuned away, and brought to the CW pitch by a click on
 // its trace in the waterfall.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <fstream>
@@ -17,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "support/background_program.h"
 #include "support/browser.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
@@ -29,41 +29,20 @@ using test::readFile;
 const std::string BUILD = PARAGON_BUILD_DIR;
 std::string picture(const std::string& name) { return test::picturePath(PARAGON_SOURCE_DIR, PARAGON_BUILD_DIR, name); }
 
-// A child with its stdout and stderr to a file, ended by SIGTERM.
-struct Child {
-    Child(const std::string& log, std::vector<std::string> args, std::vector<std::string> env = {}) : log(log) {
-        pid = ::fork();
-        if (pid == 0) {
-            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-            std::freopen(log.c_str(), "w", stdout);
-            ::dup2(::fileno(stdout), 2);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
-        }
-    }
-    ~Child() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    // The first match of the pattern's group in the log, within the time.
-    std::string waitFor(const std::string& pattern) const {
-        const std::regex re(pattern);
-        for (int i = 0; i < 200; ++i) {
-            std::smatch m;
-            const std::string text = readFile(log);
-            if (std::regex_search(text, m, re)) return m[1];
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return "";
-    }
-    std::string log;
-    pid_t pid = -1;
-};
+// The first match of the pattern's group in the program's log, within
+// 10 s; "" when there is none.
+std::string matchInLog(const test::BackgroundProgram& program, const std::string& pattern) {
+    const std::regex re(pattern);
+    std::string found;
+    test::waitUntil([&] {
+        std::smatch m;
+        const std::string text = program.logText();
+        if (!std::regex_search(text, m, re)) return false;
+        found = m[1];
+        return true;
+    });
+    return found;
+}
 
 // The loudest pitch in 10 Hz steps from 200 to 3400 Hz of what the page
 // decoded last (half a second), and how far it stands above the median.
@@ -104,17 +83,19 @@ TEST(BrowserEndToEnd, ThePageHearsTheRadioAndAClickOnATraceTunesToIt) {
     const std::string asoundrc = dir.file("asoundrc");
     std::ofstream(asoundrc) << "pcm.radio {\n type file\n slave.pcm \"null\"\n file \"/dev/null\"\n infile \"" << fifo
                             << "\"\n format \"raw\"\n}\n";
-    Child sim(dir.file("sim.log"), {BUILD + "/paragon-sim", "--audio", fifo});
-    const std::string pty = sim.waitFor("radio on (/dev/pts/[0-9]+)");
-    ASSERT_FALSE(pty.empty()) << readFile(sim.log);
+    test::BackgroundProgram sim({BUILD + "/paragon-sim", "--audio", fifo}, dir.file("sim.log"));
+    const std::string pty = matchInLog(sim, "radio on (/dev/pts/[0-9]+)");
+    ASSERT_FALSE(pty.empty()) << sim.logText();
     const std::string state = dir.file("state");
-    Child serve(dir.file("serve.log"),
-                {BUILD + "/paragon", "serve", "--port", pty, "--pause", "0", "--listen", "127.0.0.1:0", "--web",
-                 "127.0.0.1:0", "--audio", "radio"},
-                {"ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + asoundrc, "XDG_STATE_HOME=" + state});
-    const std::string port = serve.waitFor("browser remote on http://127\\.0\\.0\\.1:([0-9]+)/");
-    ASSERT_FALSE(port.empty()) << readFile(serve.log);
-    ASSERT_FALSE(serve.waitFor("(audio: capturing from radio)").empty()) << readFile(serve.log);
+    test::BackgroundProgram serve(
+        {BUILD + "/paragon", "serve", "--port", pty, "--pause", "0", "--listen", "127.0.0.1:0", "--web", "127.0.0.1:0",
+         "--audio", "radio"},
+        dir.file("serve.log"),
+        {{"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + asoundrc}, {"XDG_STATE_HOME", state}});
+    const std::uint16_t webPort = serve.ports(true).web;
+    ASSERT_NE(webPort, 0) << serve.logText();
+    const std::string port = std::to_string(webPort);
+    ASSERT_TRUE(serve.logged("audio: capturing from radio")) << serve.logText();
     std::string token = readFile(state + "/paragon/web-token");
     token.erase(token.find_last_not_of('\n') + 1);
 
@@ -124,7 +105,7 @@ TEST(BrowserEndToEnd, ThePageHearsTheRadioAndAClickOnATraceTunesToIt) {
     b.evaluate("document.getElementById('token').value = '" + token + "'");
     b.click("#pairbutton");
     ASSERT_TRUE(b.waitFor("document.body.dataset.audio === 'running' && document.getElementById('freq').dataset.hz"))
-        << readFile(serve.log);
+        << serve.logText();
     b.click("#listen");
     ASSERT_TRUE(b.waitFor("paragonAudio.frames > 25", 5000))
         << b.evaluate("document.getElementById('audionote').textContent");

@@ -5,8 +5,6 @@
 // Waits are bounded; what changed is judged by the state's revision
 // growing, not by a value that may already have been there.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/background_program.h"
 #include "support/browser.h"
+#include "support/program_log.h"
 #include "support/rig_client.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
@@ -43,53 +44,40 @@ struct Reported {
 };
 Reported waitForReport(const std::string& log, const std::string& stateHome) {
     Reported r;
-    const std::regex web("browser remote on http://127\\.0\\.0\\.1:([0-9]+)/");
     const std::regex kept("pairing token kept in ([^ ]+/web-token) ");
-    const std::regex rig("listening on 127\\.0\\.0\\.1:([0-9]+)");
-    for (int i = 0; i < 200; ++i) {
-        const std::string text = readFile(log);
-        std::smatch m;
-        if (std::regex_search(text, m, web)) r.webPort = static_cast<std::uint16_t>(std::stoi(m[1]));
-        if (std::regex_search(text, m, rig)) r.rigPort = static_cast<std::uint16_t>(std::stoi(m[1]));
-        if (r.webPort && std::regex_search(text, m, kept)) {
-            EXPECT_EQ(m[1].str(), stateHome + "/paragon/web-token") << text;
-            r.token = readFile(m[1].str());
-            while (!r.token.empty() && r.token.back() == '\n') r.token.pop_back();
-            EXPECT_EQ(r.token.size(), 32u) << "the token file holds " << r.token;
-            EXPECT_EQ(text.find(r.token), std::string::npos) << "the token is in the log:\n" << text;
-            return r;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string text;
+    std::smatch m;
+    const bool said = test::waitUntil([&] {
+        text = readFile(log);
+        const test::ReportedPorts ports = test::reportedPorts(text);
+        r.webPort = ports.web;
+        r.rigPort = ports.rig;
+        return r.webPort != 0 && std::regex_search(text, m, kept);
+    });
+    if (!said) {
+        ADD_FAILURE() << "no start report in the log:\n" << text;
+        return r;
     }
-    ADD_FAILURE() << "no start report in the log:\n" << readFile(log);
+    EXPECT_EQ(m[1].str(), stateHome + "/paragon/web-token") << text;
+    r.token = readFile(m[1].str());
+    while (!r.token.empty() && r.token.back() == '\n') r.token.pop_back();
+    EXPECT_EQ(r.token.size(), 32u) << "the token file holds " << r.token;
+    EXPECT_EQ(text.find(r.token), std::string::npos) << "the token is in the log:\n" << text;
     return r;
 }
 
 // `paragon serve --simulate` with the browser remote, in the background;
 // the same name is the same state directory, so the same pairing token.
 struct Serve {
-    Serve(const test::TempDir& dir, const std::string& name, std::uint16_t webPort = 0) : log(dir.file(name + ".log")) {
-        const std::string state = dir.file(name + "-state");
-        const std::string web = "127.0.0.1:" + std::to_string(webPort);
-        pid = ::fork();
-        if (pid == 0) {
-            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-            std::freopen(log.c_str(), "w", stderr);
-            ::execl(PARAGON.c_str(), PARAGON.c_str(), "serve", "--simulate", "--pause", "0", "--listen", "127.0.0.1:0",
-                    "--web", web.c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        reported = waitForReport(log, state);
-    }
-    ~Serve() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
+    Serve(const test::TempDir& dir, const std::string& name, std::uint16_t webPort = 0)
+        : log(dir.file(name + ".log")),
+          program({PARAGON, "serve", "--simulate", "--pause", "0", "--listen", "127.0.0.1:0", "--web",
+                   "127.0.0.1:" + std::to_string(webPort)},
+                  log, {{"XDG_STATE_HOME", dir.file(name + "-state")}}),
+          reported(waitForReport(log, dir.file(name + "-state"))) {}
     std::string url() const { return "http://127.0.0.1:" + std::to_string(reported.webPort) + "/"; }
     std::string log;
-    pid_t pid = -1;
+    test::BackgroundProgram program;
     Reported reported;
 };
 

@@ -4,22 +4,29 @@
 // memory round trip), with the settings file in a scratch home.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/interfaces.h"
 #include "platform/socket.h"
+#include "support/background_program.h"
 #include "support/process_state.h"
+#include "support/program_log.h"
+#include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
@@ -35,26 +42,17 @@ struct Result {
     std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& p) { return test::readFile(p.string()); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A scratch directory as the home and the working directory of each command.
 struct Cli : ::testing::Test {
-    fs::path dir;
-    Cli() {
-        char tmpl[] = "/tmp/paragon-cli-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
+    test::TempDir scratch{"cli"};
+    const fs::path dir = scratch.path();
     ~Cli() override {
+        serve_.reset();
         stopRadio();
-        std::error_code ignored;  // the radio's link may be going at the same time
-        fs::remove_all(dir, ignored);
     }
 
     // `paragon ARGS` in the scratch directory, stdin from /dev/null; the
@@ -100,21 +98,28 @@ struct Cli : ::testing::Test {
         in >> pid;
         return pid > 0 && ::kill(pid, SIGTERM) == 0 && test::processEnds(pid);
     }
-    // `paragon serve ARGS` in the background, its standard error in
-    // serve.txt: what it has logged once that holds `until` (or after 5 s).
-    // endProcess("serve.pid") ends it.
+    // `paragon serve ARGS` (words between blanks) in the background, in
+    // the scratch directory as its home, its output in serve.txt: what it
+    // has logged once that holds `until` (or after 5 s). stopServe() ends it.
     std::string serveInBackground(const std::string& args, const std::string& until) {
-        const std::string cmd = "cd " + shellQuote(dir.string()) + " && { env -u XDG_CONFIG_HOME HOME=. " + BUILD +
-                                "/paragon serve " + args + " 2>serve.txt </dev/null & echo $! >serve.pid; }";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::vector<std::string> words{BUILD + "/paragon", "serve"};
+        std::istringstream in(args);
+        for (std::string word; in >> word;) words.push_back(word);
+        serve_ = std::make_unique<test::BackgroundProgram>(words, (dir / "serve.txt").string(),
+                                                           test::Environment{{"XDG_CONFIG_HOME", {}}, {"HOME", "."}},
+                                                           dir.string());
         std::string log;
-        for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), until); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        test::waitUntil([&] { return contains(log = serve_->logText(), until); }, std::chrono::seconds(5));
         return log;
     }
+    // Whether the serve ended on SIGTERM within 10 s: false when it had
+    // ended before.
+    bool stopServe() { return serve_ && serve_->end(SIGTERM).has_value(); }
+    std::string serveLog() const { return serve_ ? serve_->logText() : ""; }
 
 private:
     bool radioRunning_ = false;
+    std::unique_ptr<test::BackgroundProgram> serve_;
 };
 
 TEST_F(Cli, StatusAsALineOrAsJsonWithOptionsBeforeOrAfter) {
@@ -603,7 +608,7 @@ TEST_F(Cli, ASettingsFileNamedByConfigMustBeThere) {
 TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
     auto serve = [&](const std::string& args, const std::string& until) { return serveInBackground(args, until); };
     // Ended before the next one writes its log to the same file.
-    auto stop = [&] { return endProcess("serve.pid"); };
+    auto stop = [&] { return stopServe(); };
     std::string log = serve("--simulate --listen localhost:0", "answers");
     EXPECT_TRUE(contains(log, "paragon: listening on 127.0.0.1:")) << log;
     EXPECT_TRUE(contains(log, "paragon: the simulated radio answers: 14.200000 MHz USB 2.4 kHz VFO A split off"))
@@ -616,11 +621,8 @@ TEST_F(Cli, ServeSaysAtStartWhetherTheRadioAnswers) {
                          "paragon: the radio on radio does not answer: no reply from the radio; check the "
                          "cable, that the radio is on, and its serial settings"))
         << log;
-    const std::string listening = "listening on 127.0.0.1:";
-    const auto at = log.find(listening);
-    ASSERT_NE(at, std::string::npos) << log;
-    const auto from = at + listening.size();
-    const std::string port = log.substr(from, log.find('\n', from) - from);
+    ASSERT_TRUE(contains(log, "listening on 127.0.0.1:")) << log;
+    const std::string port = std::to_string(test::reportedPorts(log).rig);
     const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
                             "; echo f >&3; read -t 5 reply <&3; echo \"$reply\"' >reply.txt";
     EXPECT_EQ(std::system(ask.c_str()), 0);
@@ -642,7 +644,7 @@ TEST_F(Cli, ServeWithThePagesTakesTheKeptMemoryTableOrSaysWhyNot) {
                          "when it was read"))
         << log;
     EXPECT_TRUE(contains(log, "; the pages start with an empty memory table")) << log;
-    EXPECT_TRUE(endProcess("serve.pid"));
+    EXPECT_TRUE(stopServe());
 }
 
 // What a client sends reaches the log as text on one line: a Host header
@@ -650,21 +652,18 @@ TEST_F(Cli, ServeWithThePagesTakesTheKeptMemoryTableOrSaysWhyNot) {
 // the log, nor splits a line of the journal.
 TEST_F(Cli, ServeLogsWhatClientsSentOnOneLineWithoutControlCharacters) {
     std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0", "answers");
-    const std::string remote = "browser remote on http://127.0.0.1:";
-    const auto at = log.find(remote);
-    ASSERT_NE(at, std::string::npos) << log;
-    const std::string port = log.substr(at + remote.size(), log.find('/', at + remote.size()) - at - remote.size());
+    ASSERT_TRUE(contains(log, "browser remote on http://127.0.0.1:")) << log;
+    const std::string port = std::to_string(test::reportedPorts(log).web);
     const std::string ask = "cd " + shellQuote(dir.string()) + " && bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + port +
                             "; printf \"GET / HTTP/1.1\\r\\nHost: evil\\033[31mRED\\007\\r\\n\\r\\n\" >&3; "
                             "read -t 5 reply <&3; echo \"$reply\"' >reply.txt";
     EXPECT_EQ(std::system(ask.c_str()), 0);
     EXPECT_TRUE(contains(slurp(dir / "reply.txt"), "421")) << slurp(dir / "reply.txt");
-    for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), "refused: Host"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test::waitUntil([&] { return contains(log = serveLog(), "refused: Host"); }, std::chrono::seconds(5));
     EXPECT_TRUE(contains(log, "refused: Host \"evil.[31mRED.\" is not this server")) << log;
     EXPECT_EQ(log.find('\033'), std::string::npos) << "an escape reached the log";
     EXPECT_EQ(log.find('\007'), std::string::npos) << "a bell reached the log";
-    EXPECT_TRUE(endProcess("serve.pid"));
+    EXPECT_TRUE(stopServe());
 }
 
 // The pairing token file made unusable under a running `paragon serve`
@@ -672,14 +671,10 @@ TEST_F(Cli, ServeLogsWhatClientsSentOnOneLineWithoutControlCharacters) {
 // why, and the program and its rigctl clients go on.
 TEST_F(Cli, ServeGoesOnWhenItsTokenFileIsSpoiled) {
     std::string log = serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0", "answers");
-    const auto portAfter = [&](const std::string& text, char end) {
-        const auto at = log.find(text);
-        if (at == std::string::npos) return std::string();
-        return log.substr(at + text.size(), log.find(end, at + text.size()) - at - text.size());
-    };
-    const std::string web = portAfter("browser remote on http://127.0.0.1:", '/');
-    const std::string rig = portAfter("listening on 127.0.0.1:", '\n');
-    ASSERT_FALSE(web.empty() || rig.empty()) << log;
+    const test::ReportedPorts ports = test::reportedPorts(log);
+    ASSERT_FALSE(ports.web == 0 || ports.rig == 0) << log;
+    const std::string web = std::to_string(ports.web);
+    const std::string rig = std::to_string(ports.rig);
     const auto token = dir / ".local/state/paragon/web-token";
     ASSERT_TRUE(std::filesystem::remove(token)) << log;
     std::filesystem::create_directory(token);
@@ -692,9 +687,9 @@ TEST_F(Cli, ServeGoesOnWhenItsTokenFileIsSpoiled) {
                             "; echo f >&3; read -t 5 reply <&3; echo \"$reply\"' >rig.txt";
     EXPECT_EQ(std::system(get.c_str()), 0);
     EXPECT_EQ(slurp(dir / "rig.txt"), "14200000\n") << "the rigctl clients keep the radio";
-    log = slurp(dir / "serve.txt");
+    log = serveLog();
     EXPECT_TRUE(contains(log, "pairing refused: ") && contains(log, "/paragon/web-token: ")) << log;
-    EXPECT_TRUE(endProcess("serve.pid")) << "it ended before its stop: " << log;
+    EXPECT_TRUE(stopServe()) << "it ended before its stop: " << log;
 }
 
 // --web-https on loopback: the page over HTTPS, and a browser that asks
@@ -702,15 +697,12 @@ TEST_F(Cli, ServeGoesOnWhenItsTokenFileIsSpoiled) {
 TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
     const std::string log =
         serveInBackground("--simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 --web-https", "answers");
-    const std::string remote = "browser remote on https://127.0.0.1:";
-    const auto at = log.find(remote);
-    ASSERT_NE(at, std::string::npos) << log;
+    ASSERT_TRUE(contains(log, "browser remote on https://127.0.0.1:")) << log;
     EXPECT_TRUE(contains(log, "paragon: certificate SHA256 ")) << log;
-    const std::string port = log.substr(at + remote.size(), log.find('/', at + remote.size()) - at - remote.size());
     // Plain HTTP, as a browser given the address without https:// sends it.
     // The server may answer and close before the request is all read, so a
     // reset after the answer is no failure of the test.
-    const int fd = platform::connectTcp("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)));
+    const int fd = platform::connectTcp("127.0.0.1", test::reportedPorts(log).web);
     ASSERT_GE(fd, 0);
     const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -720,7 +712,7 @@ TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
     ::close(fd);
     EXPECT_EQ(reply.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << reply;
     EXPECT_TRUE(contains(reply, "https://")) << reply;
-    EXPECT_TRUE(endProcess("serve.pid"));
+    EXPECT_TRUE(stopServe());
 }
 
 TEST_F(Cli, TheWireTraceFromTheCommandLineOrTheSettingsFile) {
@@ -763,10 +755,9 @@ TEST_F(Cli, ServeWithoutItsAudioDeviceNamesItAndServesOn) {
     EXPECT_TRUE(
         contains(log, "paragon: audio device 'nosuch': no such capture device (paragon audio-devices lists them)"))
         << log;
-    for (int i = 0; i < 100 && !contains(log = slurp(dir / "serve.txt"), "answers"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test::waitUntil([&] { return contains(log = serveLog(), "answers"); }, std::chrono::seconds(5));
     EXPECT_TRUE(contains(log, "the simulated radio answers")) << log;
-    EXPECT_TRUE(endProcess("serve.pid"));
+    EXPECT_TRUE(stopServe());
 
     Result bad = paragon("serve --simulate --audio default");
     EXPECT_EQ(bad.status, 2);

@@ -5,27 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "support/program_log.h"
 #include "support/rig_client.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
 
 using test::cells;
-
+using test::occurrences;
 using test::readFile;
-
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST(NetworkEndToEnd, AClientsWrongAcknowledgementsGoToTheLogFileAndTheOperatorsToTheScreen) {
     test::TempDir temp("ack-e2e");
@@ -41,10 +34,9 @@ TEST(NetworkEndToEnd, AClientsWrongAcknowledgementsGoToTheLogFileAndTheOperators
     const std::string logPath = dir + "/state/paragon/server.log";
     // The log's place is said after the port, so it may not be there yet.
     std::string said;
-    for (int i = 0; i < 100 && said.find("the server's log is ") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        said = readFile(dir + "/stderr");
-    }
+    test::waitUntil(
+        [&] { return (said = readFile(dir + "/stderr")).find("the server's log is ") != std::string::npos; },
+        std::chrono::seconds(5));
     EXPECT_NE(said.find("the server's log is " + logPath), std::string::npos) << said;
     ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == " 1 4 . 2 0 0 0 0"; }))
         << t.screen();
@@ -55,18 +47,17 @@ TEST(NetworkEndToEnd, AClientsWrongAcknowledgementsGoToTheLogFileAndTheOperators
         << t.screen();
     EXPECT_EQ(t.screen().find("ERROR!"), std::string::npos) << t.screen();
     std::string log;
-    for (int i = 0; i < 50 && count(log, "radio: ERROR! N is wrong ACK character") < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        log = readFile(logPath);
-    }
-    EXPECT_EQ(count(log, "radio: ERROR! N is wrong ACK character"), 10) << log;
-    EXPECT_EQ(count(log, " connected\n"), 1) << log;
+    test::waitUntil(
+        [&] { return occurrences(log = readFile(logPath), "radio: ERROR! N is wrong ACK character") >= 10; },
+        std::chrono::milliseconds(2500));
+    EXPECT_EQ(occurrences(log, "radio: ERROR! N is wrong ACK character"), 10) << log;
+    EXPECT_EQ(occurrences(log, " connected\n"), 1) << log;
 
     // The operator's own command: its report is on the screen, as ever.
     t.keys("F2");
     t.type("l");
     EXPECT_TRUE(t.waitForText("ERROR! N is wrong ACK character")) << t.screen();
-    EXPECT_EQ(count(readFile(logPath), "ERROR!"), 10) << "nothing of the operator's in the clients' log";
+    EXPECT_EQ(occurrences(readFile(logPath), "ERROR!"), 10) << "nothing of the operator's in the clients' log";
     t.keys("Escape");
     t.type("x");
     EXPECT_TRUE(t.waitForText("EXITED 0")) << t.screen();

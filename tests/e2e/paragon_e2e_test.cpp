@@ -9,13 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "paragon_version.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
@@ -149,11 +149,7 @@ namespace {
 // Waits up to 10 s for a path to be there (a simulated radio's link, made
 // once its line is open; a loaded machine may take a while to start it).
 bool appears(const std::string& path) {
-    for (int i = 0; i < 200; ++i) {
-        if (std::filesystem::exists(std::filesystem::symlink_status(path))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return test::waitUntil([&] { return std::filesystem::exists(std::filesystem::symlink_status(path)); });
 }
 
 // paragon against paragon-sim on a pty reached through a symbolic link; the

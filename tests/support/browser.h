@@ -20,8 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/waiting.h"
 
 namespace paragon::test {
 
@@ -104,10 +105,8 @@ public:
         }
         if (in_ >= 0) ::close(in_);
         if (pid_ > 0) {
-            for (int i = 0; i < 50; ++i) {
-                if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            const auto ended = [this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; };
+            if (waitUntil(ended, std::chrono::seconds(1), std::chrono::milliseconds(20))) return;
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
@@ -139,17 +138,15 @@ public:
     }
     // Polls the expression until it is true, within the time.
     bool waitFor(const std::string& expression, int timeoutMs = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
+        const auto holds = [&] {
             try {
                 const json v = evaluate("!!(" + expression + ")");
-                if (v.is_boolean() && v.get<bool>()) return true;
+                return v.is_boolean() && v.get<bool>();
             } catch (const std::runtime_error&) {
-                // the page is between documents
+                return false;  // the page is between documents
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        return false;
+        };
+        return waitUntil(holds, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(40));
     }
     // A click on the element, as a script does it.
     void click(const std::string& selector) {

@@ -9,7 +9,8 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "support/waiting.h"
 
 namespace paragon::test {
 
@@ -27,12 +28,7 @@ inline char processState(pid_t pid) {
 
 // Whether the process reaches the state within the limit.
 inline bool waitForProcess(pid_t pid, bool (*reached)(char), std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (reached(processState(pid))) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return waitUntil([&] { return reached(processState(pid)); }, limit, std::chrono::milliseconds(10));
 }
 
 // Gone, or a zombie its parent has not reaped yet: either way its

@@ -9,13 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/socket.h"
+// Until the tests that read a port include it themselves.
+#include "support/program_log.h"
 
 namespace paragon::test {
 
@@ -76,27 +75,5 @@ private:
     int fd_;
     bool closed_ = false;
 };
-
-// The port a program reported ("listening on ADDR:PORT") in a log file; 0
-// when it did not within the limit.
-inline std::uint16_t reportedPort(const std::string& logFile,
-                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        std::ifstream in(logFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        const std::string mark = "listening on ";
-        if (auto at = s.find(mark); at != std::string::npos) {
-            auto colon = s.find(':', at + mark.size());
-            auto eol = s.find('\n', at);
-            if (colon != std::string::npos && eol != std::string::npos)
-                return static_cast<std::uint16_t>(std::stoi(s.substr(colon + 1, eol - colon - 1)));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
-}
 
 }  // namespace paragon::test

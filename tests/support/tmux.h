@@ -13,7 +13,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include "support/waiting.h"
 
 namespace paragon::test {
 
@@ -126,12 +127,7 @@ public:
     // Polls the screen until ok passes it; false when the limit passed first.
     bool waitFor(const std::function<bool(const std::string&)>& ok,
                  std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
-        auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (ok(screen())) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return waitUntil([&] { return ok(screen()); }, limit, std::chrono::milliseconds(20));
     }
     bool waitForText(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
         return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; }, limit);
