@@ -38,8 +38,6 @@ SerialDriver& linuxSerialDriver() {
     return driver;
 }
 
-int lowLatencyFlag() { return ASYNC_LOW_LATENCY; }
-
 std::string LowLatency::engage(int fd, const std::string& device) {
     fd_ = fd;
     device_ = device;

@@ -37,9 +37,6 @@ public:
 // The real driver, through ioctl. It keeps no state.
 SerialDriver& linuxSerialDriver();
 
-// The flag itself, for the driver calls and their fakes.
-int lowLatencyFlag();
-
 class LowLatency {
 public:
     explicit LowLatency(SerialDriver& driver) : driver_(driver) {}

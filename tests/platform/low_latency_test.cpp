@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
@@ -81,7 +82,7 @@ struct LowLatencyTest : ::testing::Test {
 };
 
 TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsPutBackAtTheEnd) {
-    const int LOW = lowLatencyFlag();
+    const int LOW = ASYNC_LOW_LATENCY;
     {
         SerialPort port(options(pty.slavePath()), signals, [] {});
         EXPECT_EQ(driver.flags, 0x0040 | LOW) << "asked for, the other flag kept";
@@ -95,7 +96,7 @@ TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsPutBackAtTheEnd) {
 }
 
 TEST_F(LowLatencyTest, AlreadyOnIsLeftAsItIs) {
-    driver.flags = 0x0040 | lowLatencyFlag();
+    driver.flags = 0x0040 | ASYNC_LOW_LATENCY;
     {
         SerialPort port(options(pty.slavePath()), signals, [] {});
     }
@@ -150,7 +151,7 @@ TEST_F(LowLatencyTest, AVanishedDeviceIsPutBackBeforeItIsOpenedAgain) {
     std::optional<PseudoTerminal> adapter;
     adapter.emplace();
     ASSERT_EQ(::symlink(adapter->slavePath().c_str(), link.c_str()), 0);
-    const int LOW = lowLatencyFlag();
+    const int LOW = ASYNC_LOW_LATENCY;
     {
         SerialPort port(options(link), signals, [] {});
         adapter.reset();  // unplugged
