@@ -2,6 +2,7 @@
 #include "audio_devices.h"
 
 #include "audio_capture.h"
+#include "port_scan.h"
 
 #include <alsa/asoundlib.h>
 #include <unistd.h>
@@ -25,40 +26,12 @@ std::string firstLine(const fs::path& path) {
 }
 
 std::string stateText(const CaptureFacts& d) {
-    if (!d.holders.empty()) {
-        std::string s = "busy: held by";
-        for (std::size_t i = 0; i < d.holders.size(); ++i) {
-            s += (i ? ", pid " : " pid ") + std::to_string(d.holders[i].pid);
-            if (!d.holders[i].command.empty()) s += " (" + d.holders[i].command + ")";
-        }
-        return s;
-    }
+    if (!d.holders.empty()) return busyText(d.holders);
     return d.open ? "busy: another program has it open" : "can be opened";
 }
 
-// Every /dev/snd node some other process holds open, with the processes.
-std::map<std::string, std::vector<Holder>> openSoundNodes() {
-    std::map<std::string, std::vector<Holder>> held;
-    std::error_code ec;
-    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
-        const std::string pidText = proc.path().filename().string();
-        if (pidText.empty() || !std::all_of(pidText.begin(), pidText.end(), ::isdigit)) continue;
-        const int pid = std::stoi(pidText);
-        if (pid == static_cast<int>(::getpid())) continue;
-        std::error_code fdEc;
-        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
-            std::error_code linkEc;
-            const fs::path target = fs::read_symlink(fd.path(), linkEc);
-            if (linkEc || target.string().rfind("/dev/snd/pcm", 0) != 0) continue;
-            auto& holders = held[target.string()];
-            if (holders.empty() || holders.back().pid != pid) holders.push_back({pid, firstLine(proc.path() / "comm")});
-        }
-    }
-    return held;
-}
-
 void cardDevices(std::vector<CaptureFacts>& list) {
-    const auto held = openSoundNodes();
+    const auto held = openDeviceNodes("/dev/snd/pcm");
     for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
         snd_ctl_t* ctl = nullptr;
         if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) continue;

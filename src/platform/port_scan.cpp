@@ -54,8 +54,9 @@ void usbStrings(const std::string& name, DeviceFacts& f) {
     }
 }
 
-// Every device node some process holds open, with the processes.
-std::map<std::string, std::vector<Holder>> openDevices() {
+}  // namespace
+
+std::map<std::string, std::vector<Holder>> openDeviceNodes(std::string_view prefix) {
     std::map<std::string, std::vector<Holder>> held;
     std::error_code ec;
     for (const auto& proc : fs::directory_iterator("/proc", ec)) {
@@ -66,14 +67,16 @@ std::map<std::string, std::vector<Holder>> openDevices() {
         std::error_code fdEc;
         for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
             std::error_code linkEc;
-            fs::path target = fs::read_symlink(fd.path(), linkEc);
-            if (linkEc || target.string().rfind("/dev/tty", 0) != 0) continue;
+            const fs::path target = fs::read_symlink(fd.path(), linkEc);
+            if (linkEc || target.string().rfind(prefix, 0) != 0) continue;
             auto& holders = held[target.string()];
             if (holders.empty() || holders.back().pid != pid) holders.push_back({pid, firstLine(proc.path() / "comm")});
         }
     }
     return held;
 }
+
+namespace {
 
 void lockHolders(const std::string& name, DeviceFacts& f) {
     for (const char* dir : {"/run/lock", "/var/lock"}) {
@@ -153,7 +156,7 @@ std::vector<DeviceFacts> scanSerialPorts() {
         for (DeviceFacts& f : ports)
             if (target == f.path) f.byIdNames.push_back(link.path().string());
     }
-    const auto held = openDevices();
+    const auto held = openDeviceNodes("/dev/tty");
     for (DeviceFacts& f : ports) {
         std::sort(f.byIdNames.begin(), f.byIdNames.end());
         if (auto h = held.find(f.path); h != held.end()) f.holders = h->second;

@@ -4,6 +4,9 @@
 // directories and small sysfs and /proc files.
 #pragma once
 
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "port_survey.h"
@@ -12,5 +15,10 @@ namespace paragon::platform {
 
 // The ports worth listing, in name order.
 std::vector<DeviceFacts> scanSerialPorts();
+
+// Every device node whose path begins with the prefix ("/dev/tty",
+// "/dev/snd/pcm") that another process holds open, with the processes; the
+// sound cards' capture devices are judged by it too.
+std::map<std::string, std::vector<Holder>> openDeviceNodes(std::string_view prefix);
 
 }  // namespace paragon::platform

@@ -59,14 +59,7 @@ std::string notPermittedText(const DeviceFacts& f) {
 
 std::string stateText(const DeviceFacts& f) {
     switch (portState(f)) {
-    case PortState::BUSY: {
-        std::string s = "busy: held by";
-        for (std::size_t i = 0; i < f.holders.size(); ++i) {
-            s += (i ? ", pid " : " pid ") + std::to_string(f.holders[i].pid);
-            if (!f.holders[i].command.empty()) s += " (" + f.holders[i].command + ")";
-        }
-        return s;
-    }
+    case PortState::BUSY: return busyText(f.holders);
     case PortState::NOT_PERMITTED: return notPermittedText(f);
     case PortState::FREE: break;
     }
@@ -74,6 +67,15 @@ std::string stateText(const DeviceFacts& f) {
 }
 
 }  // namespace
+
+std::string busyText(const std::vector<Holder>& holders) {
+    std::string s = "busy: held by";
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        s += (i ? ", pid " : " pid ") + std::to_string(holders[i].pid);
+        if (!holders[i].command.empty()) s += " (" + holders[i].command + ")";
+    }
+    return s;
+}
 
 bool worthListing(std::string_view path, std::optional<int> uartType) {
     if (startsWith(path, "/dev/ttyUSB") || startsWith(path, "/dev/ttyACM")) return true;

@@ -29,6 +29,8 @@ struct Holder {
     int pid = 0;
     std::string command;  // /proc/PID/comm, "" when unreadable
 };
+// "busy: held by pid 4242 (minicom), pid 17", for a port or a sound card.
+std::string busyText(const std::vector<Holder>& holders);
 
 struct DeviceFacts {
     std::string path;                    // /dev/ttyUSB0
