@@ -1,13 +1,13 @@
 // requests.cpp - protocol requests against the radio; see requests.h.
 #include "requests.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "capabilities.h"
+#include "platform/ascii_case.h"
 #include "radio/operations.h"
 
 namespace paragon::net {
@@ -24,16 +24,10 @@ std::optional<Selection> vfoArgument(std::string_view word) {
     return radio::selectionFromName(word);
 }
 
-std::string upper(std::string_view word) {
-    std::string out(word);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The VFO functions by the protocol's names; the ones this radio has not
 // (TOGGLE, FROM_VFO, TO_VFO, MCL, LEFT, RIGHT, TUNE) are not available.
 std::optional<VfoOperation> vfoOp(std::string_view word) {
-    const std::string n = upper(word);
+    const std::string n = platform::asciiUpper(word);
     if (n == "CPY") return VfoOperation::COPY_A_TO_B;
     if (n == "XCHG") return VfoOperation::EXCHANGE;
     if (n == "UP") return VfoOperation::UP;
@@ -43,7 +37,7 @@ std::optional<VfoOperation> vfoOp(std::string_view word) {
     return std::nullopt;
 }
 bool knownVfoOp(std::string_view word) {
-    const std::string n = upper(word);
+    const std::string n = platform::asciiUpper(word);
     for (const char* other : {"TOGGLE", "FROM_VFO", "TO_VFO", "MCL", "LEFT", "RIGHT", "TUNE"})
         if (n == other) return true;
     return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
 #include "platform/crypto.h"
 #include "platform/failure.h"
 #include "platform/private_files.h"
@@ -18,8 +19,7 @@ constexpr std::string_view COOKIE_DERIVATION = "paragon browser session\n";
 std::string trimmedLower(std::string_view text) {
     std::string out;
     for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!std::isspace(static_cast<unsigned char>(c))) out += platform::asciiLower(c);
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include "web_server.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "memory/channel_check.h"
@@ -12,6 +11,7 @@
 #include "memory/tag_code.h"
 #include "memory/transfer.h"
 #include "memory/typed_frequency.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/interfaces.h"
 #include "radio/operations.h"
@@ -20,11 +20,6 @@
 namespace paragon::net::web {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 platform::HttpResponse plain(int status, const std::string& text) {
     return platform::HttpResponse{
@@ -72,8 +67,8 @@ std::vector<std::string> acceptedHosts(const platform::ListenAddress& address, s
     const bool defaultPort = port == (tls ? 443 : 80);
     std::vector<std::string> hosts;
     for (const auto& n : names) {
-        hosts.push_back(lower(n) + ":" + std::to_string(port));
-        if (defaultPort) hosts.push_back(lower(n));
+        hosts.push_back(platform::asciiLower(n) + ":" + std::to_string(port));
+        if (defaultPort) hosts.push_back(platform::asciiLower(n));
     }
     return hosts;
 }
@@ -122,12 +117,12 @@ void WebServer::log(const std::string& text) const {
 // --- HTTP -------------------------------------------------------------------
 
 bool WebServer::hostAccepted(const std::string& host) const {
-    return std::find(hosts_.begin(), hosts_.end(), lower(host)) != hosts_.end();
+    return std::find(hosts_.begin(), hosts_.end(), platform::asciiLower(host)) != hosts_.end();
 }
 
 bool WebServer::originAccepted(const std::string& origin) const {
     const std::string scheme = tls() ? "https://" : "http://";
-    const std::string o = lower(origin);
+    const std::string o = platform::asciiLower(origin);
     if (o.rfind(scheme, 0) != 0) return false;
     return hostAccepted(o.substr(scheme.size()));
 }

@@ -1,7 +1,7 @@
 // ascii_case.h - upper and lower case of the ASCII letters alone, for the
 // words the program reads and compares: option values, drive letters, mode
-// names, a file's column names, HTTP header tokens, the pairing token, key
-// presses on a menu.
+// names and the network protocol's words, a file's column names, HTTP
+// header tokens and host names, the pairing token, key presses on a menu.
 //
 // Every other byte stays as it is, whatever the locale: the full screen
 // takes the character type of the environment, and in an 8-bit locale the

@@ -1,8 +1,9 @@
 // modes.cpp - looking modes and filters up by their texts; see modes.h.
 #include "modes.h"
 
-#include <cctype>
 #include <string>
+
+#include "platform/ascii_case.h"
 
 namespace paragon::radio {
 
@@ -33,8 +34,7 @@ std::optional<Filter> filterFromText(std::string_view text) {
 }
 
 std::optional<Mode> modeFromName(std::string_view name) {
-    std::string wanted(name);
-    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string wanted = platform::asciiUpper(name);
     for (const auto& entry : MODES)
         if (entry.text == wanted || (!entry.dataName.empty() && entry.dataName == wanted)) return entry.mode;
     return std::nullopt;

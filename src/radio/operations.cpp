@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
 #include "commands.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "status_report.h"
 
@@ -25,12 +25,6 @@ constexpr VfoKeys VFO_KEYS[] = {
     {VfoOperation::COPY_A_TO_B, "E"}, {VfoOperation::EXCHANGE, "F"}, {VfoOperation::UP, "["},
     {VfoOperation::DOWN, "]"},        {VfoOperation::BAND_UP, "XZ"}, {VfoOperation::BAND_DOWN, "=XY"},
 };
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 void send(Link& link, char command) { link.sendCommand(std::string_view(&command, 1)); }
 void sendAll(Link& link, std::string_view commands) {
@@ -117,7 +111,7 @@ Filter nearestFilter(int hertz) {
 }
 
 std::optional<Selection> selectionFromName(std::string_view name) {
-    const std::string n = upper(name);
+    const std::string n = platform::asciiUpper(name);
     if (n == "VFOA" || n == "A" || n == "MAIN") return Selection::VFO_A;
     if (n == "VFOB" || n == "B" || n == "SUB") return Selection::VFO_B;
     if (n == "MEM" || n == "MEMORY") return Selection::MEMORY;

@@ -19,6 +19,7 @@
 #include "memory/transfer.h"
 #include "net/server.h"
 #include "net/web_server.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/private_files.h"
 #include "radio/operations.h"
@@ -148,13 +149,7 @@ TEST_F(WebServed, OnlyAPairedPageOfThisServerGetsIn) {
         {"pairing without an Origin", "POST", "/pair", host, "", "", false, "token=" + token, 403},
         {"pairing", "POST", "/pair", host, origin, "", false, "token=" + token, 200},
         {"pairing, the token typed in capitals", "POST", "/pair", host, origin, "", false,
-         "token=" +
-             [&] {
-                 std::string t = token;
-                 for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                 return t;
-             }(),
-         200},
+         "token=" + platform::asciiUpper(token), 200},
         {"pairing by GET", "GET", "/pair", host, "", "", false, "", 405},
         {"session, paired", "GET", "/session", host, "", cookie, false, "", 200},
         {"session, not paired", "GET", "/session", host, "", "", false, "", 401},
