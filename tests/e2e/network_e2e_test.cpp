@@ -4,16 +4,17 @@
 // and its clean end on each termination signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
+#include "support/background_program.h"
+#include "support/program_log.h"
 #include "support/rig_client.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon {
 namespace {
@@ -75,8 +76,8 @@ TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "LSB "; })) << t.screen();
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(23), 51, 18) == "NETWORK CLIENTS 2 "; }))
             << t.screen();
-        for (int i = 0; i < 20 && poller.ask("m\n", 2) != "LSB\n2400\n"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        test::waitUntil([&] { return poller.ask("m\n", 2) == "LSB\n2400\n"; }, std::chrono::seconds(2),
+                        std::chrono::milliseconds(100));
         EXPECT_EQ(poller.ask("m\n", 2), "LSB\n2400\n");
         EXPECT_EQ(c.ask("M USB -1\n"), "RPRT 0\n");
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(11), 42, 4) == "USB "; })) << t.screen();
@@ -86,8 +87,8 @@ TEST(NetworkEndToEnd, ClientsShareTheRadioWithTheFullScreen) {
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor([&](const std::string&) { return cells(t.row(5), 42, 16) == "   3 . 5 0 0 0 0"; }))
             << t.screen();
-        for (int i = 0; i < 20 && c.ask("f\n") != "3500000\n"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        test::waitUntil([&] { return c.ask("f\n") == "3500000\n"; }, std::chrono::seconds(2),
+                        std::chrono::milliseconds(100));
         EXPECT_EQ(c.ask("f\n"), "3500000\n");
         EXPECT_EQ(c.ask("q\n"), "");
     }
@@ -119,11 +120,7 @@ TEST(NetworkEndToEnd, TheFullScreensServerLogHoldsWhatServeLogs) {
         ASSERT_TRUE(t.waitForText("EXITED 0")) << t.screen();
     }
     const std::string log = readFile(logPath);
-    const auto count = [&](const std::string& part) {
-        int n = 0;
-        for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
-        return n;
-    };
+    const auto count = [&](const std::string& part) { return test::occurrences(log, part); };
     EXPECT_EQ(count(" UTC ---- paragon 2.2 01/05 starts: the full screen\n"), 2) << log;
     EXPECT_EQ(count(" UTC listening on 127.0.0.1:"), 2) << log;
     EXPECT_EQ(count(" UTC browser remote on http://127.0.0.1:"), 2) << log;
@@ -141,60 +138,21 @@ TEST(NetworkEndToEnd, TheFullScreensServerLogHoldsWhatServeLogs) {
     EXPECT_EQ(log.find(token), std::string::npos) << "the token reached the log";
 }
 
-// `paragon serve` in the background with its standard error in a file.
-struct Serve {
-    explicit Serve(const std::string& dir, const std::string& listen = "127.0.0.1:0") : log(dir + "/serve.log") {
-        pid = ::fork();
-        if (pid == 0) {
-            std::freopen(log.c_str(), "w", stderr);
-            ::execl(PARAGON.c_str(), PARAGON.c_str(), "serve", "--simulate", "--listen", listen.c_str(),
-                    static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        port = test::reportedPort(log);
-    }
-    ~Serve() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    // Whether the log holds the text `count` times within a few seconds.
-    bool logged(const std::string& text, int count) const {
-        for (int i = 0; i < 100; ++i) {
-            const std::string s = readFile(log);
-            int n = 0;
-            for (auto at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
-            if (n >= count) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    int end(int signal) {
-        ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string log;
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-};
-
 TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSignal) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         test::TempDir dir("net-e2e");
-        Serve serve(dir.str());
-        ASSERT_NE(serve.port, 0) << readFile(serve.log);
+        test::BackgroundProgram serve({PARAGON, "serve", "--simulate", "--listen", "127.0.0.1:0"},
+                                      dir.file("serve.log"));
+        const std::uint16_t port = serve.ports().rig;
+        ASSERT_NE(port, 0) << serve.logText();
         {
-            RigClient c(serve.port);
+            RigClient c(port);
             const bool failedBefore = ::testing::Test::HasFailure();
             connectsAsTheCommonClientDoes(c);
             if (!failedBefore && ::testing::Test::HasFailure())
-                ADD_FAILURE() << "the server's log:\n" << readFile(serve.log);
+                ADD_FAILURE() << "the server's log:\n" << serve.logText();
             // The logging program: extended replies only.
-            RigClient logger(serve.port);
+            RigClient logger(port);
             EXPECT_EQ(logger.ask("+\\chk_vfo\n"), "ChkVFO: 0\n");
             const std::string caps = logger.askUntil("+\\dump_caps\n", "RPRT");
             EXPECT_NE(caps.find("Can get VFO:\tY\n"), std::string::npos) << caps;
@@ -208,9 +166,9 @@ TEST(NetworkEndToEnd, ServeAloneAnswersTheCommonClientsAndEndsCleanlyOnEachSigna
             EXPECT_EQ(logger.ask("t\n"), "0\n");
         }
         // Both clients have closed; the server logs each as it notices.
-        EXPECT_TRUE(serve.logged("disconnected", 2)) << readFile(serve.log);
-        EXPECT_EQ(serve.end(signal), 0) << "signal " << signal;
-        const std::string log = readFile(serve.log);
+        EXPECT_TRUE(serve.logged("disconnected", 2, std::chrono::seconds(5))) << serve.logText();
+        EXPECT_EQ(serve.end(signal).value_or(-1), 0) << "signal " << signal;
+        const std::string log = serve.logText();
         EXPECT_NE(log.find("connected"), std::string::npos) << log;
         EXPECT_NE(log.find("ending on signal " + std::to_string(signal)), std::string::npos) << log;
         EXPECT_EQ(log.find("warning"), std::string::npos) << log;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "served.h"
+#include "support/program_log.h"
 
 namespace paragon::net::test {
 namespace {
@@ -25,10 +26,8 @@ TEST_F(Served, AClientsWrongAcknowledgementsGoToTheLogAndItsReplyFollowsTheReadB
 
     EXPECT_EQ(ask(c, "F 7074000\nf\n"), "RPRT 0\n7074000\n") << "the radio shows it: done";
     EXPECT_FALSE(screenShows(screen, "ERROR!")) << "nothing over the operator's screen";
-    int reports = 0;
-    for (const std::string& line : logged)
-        if (line.find(": radio: ERROR! N is wrong ACK character") != std::string::npos) ++reports;
-    EXPECT_EQ(reports, 10) << "one per command of the entry (\"@\", 7 digits, \"W\", \"@\")";
+    EXPECT_EQ(paragon::test::linesWith(logged, ": radio: ERROR! N is wrong ACK character"), 10)
+        << "one per command of the entry (\"@\", 7 digits, \"W\", \"@\")";
 
     // The operator's own command, after the client's: on the screen as before.
     link.sendCommand("O");
@@ -40,11 +39,8 @@ TEST_F(Served, ASetTheRadioAcknowledgesButDoesNotCarryOutIsNotReportedDone) {
     EXPECT_EQ(ask(c, "f\n"), "14200000\n");
     sim.line.addFault({sim::FaultKind::IGNORED, sim.line.commands() + 1, 0});
     EXPECT_EQ(ask(c, "F 7074000\nf\n"), "RPRT -9\n14200000\n");
-    bool named = false;
-    for (const std::string& line : logged)
-        named = named ||
-                line.find("the radio did not take 7.07400 MHz: its status shows 14.20000 MHz") != std::string::npos;
-    EXPECT_TRUE(named) << "the log names what the status shows";
+    EXPECT_GT(paragon::test::linesWith(logged, "the radio did not take 7.07400 MHz: its status shows 14.20000 MHz"), 0)
+        << "the log names what the status shows";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "served.h"
+#include "support/hook_turns.h"
+#include "support/program_log.h"
 
 namespace paragon::net::test {
 namespace {
@@ -54,12 +56,7 @@ TEST_F(Served, AGetIsAnsweredByTheReadItWaitedForWhateverTheStatusAge) {
         Arbiter quickLine{link, status, clock, ArbiterSettings{age}, ArbiterEvents{}};
         Server quick{quickLine, clock, ServerSettings{2000ms}, ServerEvents{}};
         port.eachByte = [this] { clock.steady += 10ms; };  // a read takes 370 ms
-        auto turn = [&] {
-            std::vector<pollfd> fds;
-            quickLine.watch(fds);
-            ::poll(fds.data(), fds.size(), 0);
-            quickLine.serve(fds, WaitPlace::BETWEEN_EXCHANGES);
-        };
+        auto turn = [&] { paragon::test::hookTurn(quickLine); };
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
         quick.adopt(sv[0]);
@@ -182,9 +179,7 @@ TEST_F(Served, AClientThatGoesWhileItsSetIsOnTheLineIsClosedAfterIt) {
     port.eachByte = {};
     EXPECT_EQ(status.frequencyHz, 7000000);
     EXPECT_EQ(server.clientCount(), 1u);
-    std::size_t gone = 0;
-    for (const auto& line : logged) gone += line.find(" gone") != std::string::npos;
-    EXPECT_EQ(gone, 1u);
+    EXPECT_EQ(paragon::test::linesWith(logged, " gone"), 1);
     EXPECT_EQ(ask(other, "f\n"), "7000000\n");
 }
 

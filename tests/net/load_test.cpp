@@ -18,6 +18,7 @@
 
 #include "platform/socket.h"
 #include "served.h"
+#include "support/program_log.h"
 
 namespace paragon::net::test {
 namespace {
@@ -116,9 +117,7 @@ TEST_F(Loaded, OutOfDescriptorsTheServerWaitsAndDoesNotSpin) {
         ::getrusage(RUSAGE_SELF, &used);
         const long cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 +
                            (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
-        const auto refusals = std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
-            return l.find("cannot take a new connection") != std::string::npos;
-        });
+        const int refusals = paragon::test::linesWith(logged, "cannot take a new connection");
         char text[64];
         const int n = std::snprintf(text, sizeof text, "%ld %ld %ld\n", cpuMs, static_cast<long>(refusals), wakes);
         if (::write(report[1], text, static_cast<std::size_t>(n)) != n) std::_Exit(2);
@@ -228,9 +227,7 @@ TEST_F(Loaded, SixtyFourConnectionsOfEveryKindAndTheGoodClientIsAnsweredThrougho
     EXPECT_LE(worstTurns, 3) << "one line operation a turn: its get waits for no one";
     EXPECT_NE(slowHeard.find("get_freq:\nFrequency: "), std::string::npos) << slowHeard;
     // The clients that never read were closed; the good and the slow stay.
-    std::size_t deafClosed = 0;
-    for (const auto& line : logged) deafClosed += line.find("does not read") != std::string::npos;
-    EXPECT_EQ(deafClosed, deaf.size());
+    EXPECT_EQ(static_cast<std::size_t>(paragon::test::linesWith(logged, "does not read")), deaf.size());
     EXPECT_EQ(ask(good, "\\chk_vfo\n"), "0\n");
 }
 

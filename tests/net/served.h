@@ -24,6 +24,7 @@
 #include "radio/status.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
+#include "support/hook_turns.h"
 
 namespace paragon::net::test {
 
@@ -87,13 +88,8 @@ struct Served : ::testing::Test {
         return sv[1];
     }
 
-    // One wait's turn: poll what the arbiter watches, then serve it.
-    void pump(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
-        std::vector<pollfd> fds;
-        arbiter.watch(fds);
-        ::poll(fds.data(), fds.size(), 0);
-        arbiter.serve(fds, place);
-    }
+    // One wait's turn: what the arbiter watches and is ready, served.
+    void pump(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) { paragon::test::hookTurn(arbiter, place); }
     // Turns until the arbiter has nothing it could do at once.
     void settle(WaitPlace place = WaitPlace::BETWEEN_EXCHANGES) {
         for (int i = 0; i < 200; ++i) {

@@ -8,6 +8,7 @@
 
 #include "paragon_version.h"
 #include "served.h"
+#include "support/program_log.h"
 
 namespace paragon::net::test {
 namespace {
@@ -258,12 +259,8 @@ TEST_F(Served, RadioFaultsReachTheClientsAsErrorsAndTheServerGoesOn) {
     age();
     EXPECT_EQ(ask(c, "F 7000000\nf\n"), "RPRT 0\n7000000\n");
     // Each failure is logged in its own words.
-    auto loggedText = [&](const std::string& text) {
-        return std::any_of(logged.begin(), logged.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    };
-    EXPECT_TRUE(loggedText("the simulated radio did not answer"));
-    EXPECT_TRUE(loggedText("the radio port has gone"));
+    EXPECT_GT(paragon::test::linesWith(logged, "the simulated radio did not answer"), 0);
+    EXPECT_GT(paragon::test::linesWith(logged, "the radio port has gone"), 0);
 }
 
 TEST_F(Served, AStatusThatChangedIsShownAndOneThatDidNotIsLeftAlone) {

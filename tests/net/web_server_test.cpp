@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "audio/frame.h"
 #include "memory/transfer.h"
@@ -25,6 +24,8 @@
 #include "radio/operations.h"
 #include "sim/sim_port.h"
 #include "support/fakes.h"
+#include "support/hook_turns.h"
+#include "support/program_log.h"
 #include "support/temp_dir.h"
 #include "support/web_client.h"
 
@@ -106,10 +107,7 @@ struct WebServed : ::testing::Test {
         return server.request(r);
     }
     bool loggedWith(const std::string& text) const { return loggedCount(text) > 0; }
-    long loggedCount(const std::string& text) const {
-        return std::count_if(logged.begin(), logged.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
+    int loggedCount(const std::string& text) const { return paragon::test::linesWith(logged, text); }
     platform::HttpResponse pairFrom(const std::string& source, const std::string& token) {
         return ask("POST", "/pair", host, origin, "", false, "token=" + token, source);
     }
@@ -243,30 +241,7 @@ TEST_F(WebServed, ANewTokenUnpairsEveryBrowserAlsoInTheRunningServer) {
 
 // The program's waits in a thread, serving the arbiter and the server on
 // it; the test is the browser.
-class Running {
-public:
-    explicit Running(Arbiter& arbiter) : arbiter_(arbiter) {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::vector<pollfd> fds;
-                arbiter_.watch(fds);
-                int timeout = arbiter_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
-                if (timeout < 0 || timeout > 10) timeout = 10;
-                ::poll(fds.data(), fds.size(), timeout);
-                arbiter_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
-            }
-        });
-    }
-    ~Running() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    Arbiter& arbiter_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Running = paragon::test::HookThread;
 
 struct Page {
     paragon::test::WebConnection c;
@@ -289,6 +264,18 @@ struct Page {
             if (j["type"] == "memory") lastMemory = j;
             if (j["type"] == "reply" && j["id"] == id && j["result"] != "sent") return j;
             if (j["type"] == "error") return j;
+        }
+        return json();
+    }
+    // The reply to id that is not "sent", with the arbiter's turns by hand:
+    // a turn, then what came, up to 2000 turns.
+    json replyByTurns(const std::function<void()>& turn, int id) {
+        for (int i = 0; i < 2000; ++i) {
+            turn();
+            while (auto m = c.nextMessage(5)) {
+                const json j = json::parse(*m);
+                if (j["type"] == "reply" && j["id"] == id && j["result"] != "sent") return j;
+            }
         }
         return json();
     }
@@ -604,11 +591,7 @@ TEST_F(WebServed, ASilentRadioIsAskedAgainOnlyAStatusAgeAfterTheFailure) {
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
     // The server's turns by hand from here: the clock is the test's alone.
-    const auto turn = [this] {
-        std::vector<pollfd> fds;
-        arbiter.watch(fds);
-        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
-    };
+    const auto turn = [this] { paragon::test::hookTurn(arbiter, platform::WaitPlace::BETWEEN_EXCHANGES, {}); };
     const auto statusRequests = [this] {
         const auto all = sim.port.commands();
         return std::count(all.begin(), all.end(), std::string("\\"));
@@ -652,10 +635,7 @@ SilentTally pollASilentRadio(Arbiter& arbiter, paragon::test::FixedClock& clock)
         EXPECT_EQ(::send(sv[1], "f\n", 2, MSG_NOSIGNAL), 2);
         std::string reply;
         for (int turn = 0; turn < 1000 && reply.find('\n') == std::string::npos; ++turn) {
-            std::vector<pollfd> fds;
-            arbiter.watch(fds);
-            ::poll(fds.data(), fds.size(), 0);
-            arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+            paragon::test::hookTurn(arbiter);
             char buffer[256];
             for (ssize_t n; (n = ::recv(sv[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
                 reply.append(buffer, static_cast<std::size_t>(n));
@@ -723,10 +703,7 @@ TEST_F(WebServed, APagesOwnLoadIsNotTheOperatorsHold) {
         std::atomic<bool> loadSent{false}, commandSent{false}, commandTaken{false};
         port.duringWait = [&] {
             const auto serveOnce = [this](int waitMs) {
-                std::vector<pollfd> fds;
-                arbiter.watch(fds);
-                ::poll(fds.data(), fds.size(), waitMs);
-                arbiter.serve(fds, platform::WaitPlace::MID_EXCHANGE);
+                paragon::test::hookTurn(arbiter, platform::WaitPlace::MID_EXCHANGE, waitMs);
             };
             serveOnce(0);
             if (!duringTheLoad || !loadSent) return;
@@ -858,12 +835,7 @@ TEST_F(WebServed, APagesReadStepsThroughTheChannelsOneStepATurnAndPutsTheRadioBa
         page.emplace(*this);
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
-    const auto turn = [this] {
-        std::vector<pollfd> fds;
-        arbiter.watch(fds);
-        ::poll(fds.data(), fds.size(), 0);
-        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
-    };
+    const auto turn = [this] { paragon::test::hookTurn(arbiter); };
     const std::size_t before = sim.port.commands().size();
     const auto wire = [&] {
         const auto all = sim.port.commands();
@@ -879,14 +851,7 @@ TEST_F(WebServed, APagesReadStepsThroughTheChannelsOneStepATurnAndPutsTheRadioBa
         for (int k = 0; k < step; ++k) expected.insert(expected.end(), {"\\", "["});
         EXPECT_EQ(wire(), expected) << "one status read and one step a turn";
     }
-    json reply;
-    for (int i = 0; i < 2000 && reply.is_null(); ++i) {
-        turn();
-        while (auto m = page->c.nextMessage(5)) {
-            const json j = json::parse(*m);
-            if (j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") reply = j;
-        }
-    }
+    const json reply = page->replyByTurns(turn, 1);
     ASSERT_EQ(reply["result"], "done") << reply.dump();
 
     sim::InProcessRadio other{channelsWithATuneOne()};
@@ -918,12 +883,7 @@ TEST_F(WebServed, APagesReadThatFindsTheRadioOffMemoryOperationStopsBeforeItTune
         page.emplace(*this);
         ASSERT_FALSE(page->stateWhere([](const json& s) { return !s["status"].is_null(); }).is_null());
     }
-    const auto turn = [this] {
-        std::vector<pollfd> fds;
-        arbiter.watch(fds);
-        ::poll(fds.data(), fds.size(), 0);
-        arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
-    };
+    const auto turn = [this] { paragon::test::hookTurn(arbiter); };
     page->c.sendText(R"({"type":"memory-read","id":1})");
     for (int i = 0; i < 200 && !sim.radio.memoryMode(); ++i) turn();
     for (int step = 0; step < 5; ++step) turn();
@@ -932,14 +892,7 @@ TEST_F(WebServed, APagesReadThatFindsTheRadioOffMemoryOperationStopsBeforeItTune
     ASSERT_FALSE(sim.radio.memoryMode());
     const long long frequency = sim.radio.vfo(0).frequency;
     const std::size_t before = sim.port.commands().size();
-    json reply;
-    for (int i = 0; i < 2000 && reply.is_null(); ++i) {
-        turn();
-        while (auto m = page->c.nextMessage(5)) {
-            const json j = json::parse(*m);
-            if (j["type"] == "reply" && j["id"] == 1 && j["result"] != "sent") reply = j;
-        }
-    }
+    const json reply = page->replyByTurns(turn, 1);
     EXPECT_EQ(reply["result"], "refused") << reply.dump();
     EXPECT_NE(reply.value("message", "").find("left memory operation"), std::string::npos) << reply.dump();
     const auto all = sim.port.commands();
@@ -1042,9 +995,7 @@ TEST_F(WebServed, RefusalsAreLoggedOncePerAddressAndReasonWithACount) {
     EXPECT_EQ(loggedCount("192.0.2.67:1 refused: Host"), 1) << "another address is logged on its own";
     EXPECT_LE(loggedCount("192.0.2.66"), 3) << "a wrong token and the waits after it: a line each";
     clock.steady += RefusalLog::INTERVAL;
-    std::vector<pollfd> fds;
-    arbiter.watch(fds);
-    arbiter.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
+    paragon::test::hookTurn(arbiter, platform::WaitPlace::BETWEEN_EXCHANGES, {});
     EXPECT_TRUE(loggedWith("192.0.2.66: 999 more refused (Host) in 60 s, left out of the log"));
     ask("GET", "/", "evil.example", "", "", false, "", "192.0.2.66");
     EXPECT_EQ(loggedCount("192.0.2.66:1 refused: Host"), 2) << "a new interval logs again";

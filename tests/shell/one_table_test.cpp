@@ -7,19 +7,17 @@
 // key; the page's server is served from the test's thread only while the
 // program is parked, as the program's own waits would serve it.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "memory/file_format.h"
 #include "net/arbiter.h"
 #include "net/web_server.h"
 #include "platform/screen_image.h"
 #include "sim/sim_port.h"
+#include "support/hook_turns.h"
 #include "support/program_harness.h"
 #include "support/temp_dir.h"
 #include "support/web_client.h"
@@ -38,30 +36,7 @@ const std::chrono::system_clock::time_point READ_TIME{std::chrono::sys_days{std:
 
 // The arbiter's waits (the page's server on it) in the test's thread,
 // while the program is parked.
-class Serving {
-public:
-    explicit Serving(net::Arbiter& arbiter) : arbiter_(arbiter) {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::vector<pollfd> fds;
-                arbiter_.watch(fds);
-                int timeout = arbiter_.sleepLimitMs(platform::WaitPlace::BETWEEN_EXCHANGES);
-                if (timeout < 0 || timeout > 10) timeout = 10;
-                ::poll(fds.data(), fds.size(), timeout);
-                arbiter_.serve(fds, platform::WaitPlace::BETWEEN_EXCHANGES);
-            }
-        });
-    }
-    ~Serving() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    net::Arbiter& arbiter_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Serving = paragon::test::HookThread;
 
 // The radio's port, serving the arbiter (and the page's server on it) in
 // each wait for a byte when asked to, as the program's waits serve it: the
@@ -71,12 +46,7 @@ struct ServingPort : platform::Port {
     void write(std::string_view bytes) override { inner.write(bytes); }
     void discardInput() override { inner.discardInput(); }
     std::uint8_t readByte() override {
-        if (arbiter) {
-            std::vector<pollfd> fds;
-            arbiter->watch(fds);
-            ::poll(fds.data(), fds.size(), 0);
-            arbiter->serve(fds, platform::WaitPlace::MID_EXCHANGE);
-        }
+        if (arbiter) paragon::test::hookTurn(*arbiter, platform::WaitPlace::MID_EXCHANGE);
         return inner.readByte();
     }
     platform::Port& inner;

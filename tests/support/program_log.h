@@ -23,9 +23,9 @@ inline int occurrences(std::string_view text, std::string_view part) {
 }
 
 // How many of the lines (a server's log as its tests keep it) hold the part.
-inline long linesWith(const std::vector<std::string>& lines, std::string_view part) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
+inline int linesWith(const std::vector<std::string>& lines, std::string_view part) {
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
 }
 
 // The ports a program reported at its start: the rigctl server's

@@ -13,8 +13,6 @@
 #include <string>
 
 #include "platform/socket.h"
-// Until the tests that read a port include it themselves.
-#include "support/program_log.h"
 
 namespace paragon::test {
 
