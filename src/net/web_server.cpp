@@ -103,13 +103,6 @@ void WebServer::attach(Arbiter& arbiter, memory::MemoryStore& store, WebEvents e
 std::uint16_t WebServer::port() const { return http_->port(); }
 bool WebServer::tls() const { return http_->tls(); }
 
-std::string WebServer::url() const {
-    platform::ListenAddress a = config_.address;
-    a.port = port();
-    if (a.everyInterface()) a.host = "127.0.0.1";
-    return std::string(tls() ? "https://" : "http://") + platform::addressText(a) + "/";
-}
-
 void WebServer::log(const std::string& text) const {
     if (events_.log) events_.log(text);
 }

@@ -113,7 +113,6 @@ public:
 
     std::uint16_t port() const;
     bool tls() const;
-    std::string url() const;  // "http://127.0.0.1:8532/"
 
     void watch(std::vector<pollfd>& fds) override;
     int sleepLimitMs() override;

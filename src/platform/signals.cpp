@@ -27,8 +27,6 @@ bool isTermination(int number) { return number == SIGINT || number == SIGTERM ||
 
 SignalWatch::SignalWatch() : pipe_{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT} {}
 
-int SignalWatch::fd() const { return pipe_.fd(); }
-
 void SignalWatch::drain() const {
     for (int number : pipe_.take()) {
         if (isTermination(number)) {

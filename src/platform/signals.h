@@ -58,7 +58,6 @@ public:
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    int fd() const;  // readable once a signal has arrived
     // Throws EndProgram if a termination signal has arrived (every call after
     // that one throws again, so nothing waits once the program is ending).
     // The exit status is 128 + the signal's number, as a shell reports it.
