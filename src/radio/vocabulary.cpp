@@ -34,15 +34,4 @@ Refusal refusalOf(const platform::Failure& failure) {
     }
 }
 
-std::string_view refusalText(Refusal refusal) {
-    switch (refusal) {
-    case Refusal::BUSY: return "busy";
-    case Refusal::NOT_TAKEN: return "not taken";
-    case Refusal::SILENT: return "silent";
-    case Refusal::GONE: return "gone";
-    case Refusal::INVALID: return "invalid";
-    }
-    return "invalid";
-}
-
 }  // namespace paragon::radio

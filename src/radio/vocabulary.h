@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <variant>
 
 #include "link.h"
@@ -80,8 +79,5 @@ enum class Refusal : std::uint8_t {
 
 // The class of a Failure thrown by perform or by a status read.
 Refusal refusalOf(const platform::Failure& failure);
-
-// "busy", "not taken", ... for logs and tests.
-std::string_view refusalText(Refusal refusal);
 
 }  // namespace paragon::radio

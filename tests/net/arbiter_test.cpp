@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/arbiter.h"
@@ -16,6 +17,18 @@
 
 namespace paragon::net::test {
 namespace {
+
+// The class of a refusal in the table's words.
+std::string_view refusalWord(radio::Refusal refusal) {
+    switch (refusal) {
+    case radio::Refusal::BUSY: return "busy";
+    case radio::Refusal::NOT_TAKEN: return "not taken";
+    case radio::Refusal::SILENT: return "silent";
+    case radio::Refusal::GONE: return "gone";
+    case radio::Refusal::INVALID: return "invalid";
+    }
+    return "invalid";
+}
 
 // The peers the schedule counts, and nothing else.
 struct Peers : FrontEnd {
@@ -49,9 +62,9 @@ struct Station {
     }
     void submit(const std::string& who, const std::string& what, Job job) {
         arbiter.submit(parties.at(who), std::move(job), [this, label = who + " " + what](const Outcome& o) {
-            ends.push_back(label + ": " +
-                           (o.done() ? std::string("done")
-                                     : std::string(radio::refusalText(*o.refusal)) + " (" + o.message + ")"));
+            ends.push_back(
+                label + ": " +
+                (o.done() ? std::string("done") : std::string(refusalWord(*o.refusal)) + " (" + o.message + ")"));
         });
     }
     void set(const std::string& who, std::int64_t hz) {
