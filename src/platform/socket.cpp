@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -225,39 +224,6 @@ Accepted TcpListener::accept() {
         // EAGAIN: nobody waits.
         return Accepted{-1, false, {}};
     }
-}
-
-int connectTcp(const std::string& host, std::uint16_t port) {
-    ListenAddress a{host, port};
-    sockaddr_storage s{};
-    socklen_t length = 0;
-    if (!toSockaddr(a, s, length)) throw Failure(DEVICE_UNAVAILABLE, host + ": not a numeric address");
-    int fd = ::socket(s.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw Failure(DEVICE_UNAVAILABLE, "socket: " + errorText(errno));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&s), length) != 0) {
-        int err = errno;
-        // A signal (a fuzzer's timer raises SIGALRM every second) cuts the
-        // wait short while the system goes on connecting: then its outcome
-        // is waited for.
-        if (err == EINTR) {
-            pollfd p{fd, POLLOUT, 0};
-            int ready;
-            do ready = ::poll(&p, 1, 5000);
-            while (ready < 0 && errno == EINTR);
-            socklen_t size = sizeof err;
-            if (ready == 0)
-                err = ETIMEDOUT;
-            else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0)
-                err = errno;
-        }
-        if (err != 0) {
-            ::close(fd);
-            throw Failure(DEVICE_UNAVAILABLE, host + ":" + std::to_string(port) + ": " + errorText(err));
-        }
-    }
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
 }
 
 }  // namespace paragon::platform

@@ -106,8 +106,4 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// A connection to a listening port, for clients in tests and benchmarks;
-// blocking. Throws Failure when it cannot connect.
-int connectTcp(const std::string& host, std::uint16_t port);
-
 }  // namespace paragon::platform

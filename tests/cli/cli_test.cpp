@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/interfaces.h"
-#include "platform/socket.h"
 #include "support/background_program.h"
 #include "support/process_state.h"
 #include "support/program_log.h"
+#include "support/tcp_connect.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "support/waiting.h"
@@ -702,7 +702,7 @@ TEST_F(Cli, ServeSpeaksHttpsOnLoopbackWhenAsked) {
     // Plain HTTP, as a browser given the address without https:// sends it.
     // The server may answer and close before the request is all read, so a
     // reset after the answer is no failure of the test.
-    const int fd = platform::connectTcp("127.0.0.1", test::reportedPorts(log).web);
+    const int fd = test::connectTcp("127.0.0.1", test::reportedPorts(log).web);
     ASSERT_GE(fd, 0);
     const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);

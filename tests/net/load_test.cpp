@@ -19,6 +19,7 @@
 #include "platform/socket.h"
 #include "served.h"
 #include "support/program_log.h"
+#include "support/tcp_connect.h"
 
 namespace paragon::net::test {
 namespace {
@@ -28,7 +29,7 @@ struct Loaded : Served {
     Loaded() { server.listenOn(listener); }
 
     int dial() {
-        int fd = platform::connectTcp("127.0.0.1", listener.port());
+        int fd = paragon::test::connectTcp("127.0.0.1", listener.port());
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         clients.push_back(fd);
         return fd;

@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/socket.h"
+#include "support/tcp_connect.h"
 
 namespace paragon::platform {
 namespace {
@@ -99,7 +100,7 @@ TEST(Socket, APortOfZeroIsChosenAndConnectionsAreTakenWithoutWaiting) {
     EXPECT_EQ(none.fd, -1) << "nobody waits: no wait either";
     EXPECT_FALSE(none.outOfDescriptors);
 
-    int client = connectTcp("127.0.0.1", listener.port());
+    int client = paragon::test::connectTcp("127.0.0.1", listener.port());
     std::optional<int> fd;
     for (int i = 0; i < 100 && !fd; ++i) {
         if (const Accepted a = listener.accept(); a.fd >= 0) fd = a.fd;

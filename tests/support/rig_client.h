@@ -12,13 +12,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/socket.h"
+#include "support/tcp_connect.h"
 
 namespace paragon::test {
 
 class RigClient {
 public:
-    explicit RigClient(std::uint16_t port) : fd_(platform::connectTcp("127.0.0.1", port)) {}
+    explicit RigClient(std::uint16_t port) : fd_(connectTcp("127.0.0.1", port)) {}
     ~RigClient() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "platform/ascii_case.h"
-#include "platform/socket.h"
+#include "support/tcp_connect.h"
 
 namespace paragon::test {
 
@@ -53,7 +53,7 @@ public:
     // from: the local address to connect from ("" for any).
     WebConnection(const std::string& host, std::uint16_t port, bool tls = false, const char* priority = nullptr,
                   const std::string& from = "")
-        : fd_(from.empty() ? platform::connectTcp(host, port) : connectFrom(from, host, port)) {
+        : fd_(from.empty() ? connectTcp(host, port) : connectFrom(from, host, port)) {
         // connectTcp sets TCP_NODELAY, as browsers do: a frame's header and
         // payload may go in two writes.
         if (tls) {
