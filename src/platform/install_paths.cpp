@@ -68,10 +68,7 @@ std::string stateDirectoryToUse() {
     return directory;
 }
 
-std::string serverLogPath() {
-    const std::string directory = stateDirectory();
-    return directory.empty() ? "" : directory + "/server.log";
-}
+std::string serverLogPath(const std::string& directory) { return directory.empty() ? "" : directory + "/server.log"; }
 
 std::string serviceLogsDirectory() {
     const char* logs = std::getenv("LOGS_DIRECTORY");

@@ -37,10 +37,10 @@ std::string stateDirectory();
 // folder to make. Under XDG_STATE_HOME the folders are made as needed.
 std::string stateDirectoryToUse();
 
-// The full-screen program's network server log:
-// $XDG_STATE_HOME/paragon/server.log, else ~/.local/state/paragon/server.log;
-// "" when neither variable says where home is.
-std::string serverLogPath();
+// The full-screen program's network server log in a state directory
+// (stateDirectoryToUse(), or stateDirectory()): DIR/server.log; "" for no
+// directory.
+std::string serverLogPath(const std::string& directory);
 
 // The log folder systemd gives a service ($LOGS_DIRECTORY, from the unit's
 // LogsDirectory=), the one place a wire trace can go there; "" elsewhere.

@@ -40,7 +40,7 @@ ServiceSockets openSockets(const std::optional<platform::ListenAddress>& rigctl,
 std::unique_ptr<platform::LogFile> openServerLog(std::ostream& err) {
     std::string path;
     try {
-        path = platform::stateDirectoryToUse() + "/server.log";
+        path = platform::serverLogPath(platform::stateDirectoryToUse());
     } catch (const platform::Failure& f) {
         throw ServiceFailure(std::string("the server's log has no place: ") + f.what());
     }

@@ -57,7 +57,8 @@ TEST(ServerLogPath, StateDirectoryThenHomeThenNone) {
     for (const auto& c : cases) {
         EnvSetting state("XDG_STATE_HOME", c.state);
         EnvSetting home("HOME", c.home);
-        EXPECT_EQ(serverLogPath(), c.path) << c.state.value_or("(unset)") << " " << c.home.value_or("(unset)");
+        EXPECT_EQ(serverLogPath(stateDirectory()), c.path)
+            << c.state.value_or("(unset)") << " " << c.home.value_or("(unset)");
     }
 }
 
