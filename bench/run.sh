@@ -113,6 +113,39 @@ start_paced_line() {
     start_meter "$PTY" "$3" || { row "$1" "not measured: line_meter did not start" "$2"; return 1; }
 }
 
+# The ports a program's log reports: the rigctl server's to RIG, the
+# browser remote's to WEB; "" for one not reported (yet).
+ports_in() {  # log file
+    RIG=$(grep -o 'listening on 127.0.0.1:[0-9]*' "$1" 2>/dev/null | head -n 1 | cut -d: -f2)
+    WEB=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$1" 2>/dev/null | head -n 1 | grep -o '[0-9]*$')
+}
+
+# `paragon serve ARGS` in the background, its standard error in the log
+# file and its state in the folder ("": the one the environment names), its
+# process in SERVE_PID and the time it started in SERVE_STARTED_AT. Waits up
+# to 10 s for the ports its --listen and --web ask for (RIG, WEB: "" for one
+# not reported) and for a line of the log that holds `until` ("": none).
+# The pairing token of the state folder goes to TOKEN, from its file: a
+# server whose standard error is no terminal names the file and never
+# prints the token.
+start_serve() {  # log state until args...
+    local log=$1 state=$2 until=$3 i
+    shift 3
+    env ${state:+"XDG_STATE_HOME=$state"} "$PARAGON" serve "$@" 2>"$log" &
+    SERVE_PID=$!
+    SERVE_STARTED_AT=$(now_ns)
+    STARTED+=("$SERVE_PID")
+    for i in $(seq 200); do
+        ports_in "$log"
+        { [[ " $* " != *" --listen "* ]] || [ -n "$RIG" ]; } &&
+            { [[ " $* " != *" --web "* ]] || [ -n "$WEB" ]; } &&
+            { [ -z "$until" ] || grep -q -- "$until" "$log" 2>/dev/null; } && break
+        sleep 0.05
+    done
+    TOKEN=""
+    if [ -n "$state" ]; then TOKEN=$(tr -d '\n' <"$state/paragon/web-token" 2>/dev/null || true); fi
+}
+
 # The bytes on the line so far, both ways, asked of the meter with SIGUSR1.
 line_bytes() {
     local counts=$1 seq i
@@ -394,26 +427,19 @@ bench_page_read() {
     local what="line efficiency, a page's read all back"
     local cmd="paragon serve --port PTY --pause 0 --status-age 600000 --web 127.0.0.1:0, paragon-sim paced at $BAUD baud behind line_meter; web_load read WEB TOKEN: memory-read sent to done, the radio put back included"
     local counts=$WORK/page-read.counts err=$WORK/page-read.err out=$WORK/page-read.out state=$WORK/page-read-state
-    local pid web token i b0 b1 ms result
+    local b0 b1 ms result
     start_paced_line "$what" "$cmd" "$counts" || return
-    XDG_STATE_HOME=$state "$PARAGON" serve --port "$LINE" --pause 0 --status-age 600000 \
-        --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    for i in $(seq 200); do
-        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
-        # The start's status read is done once it says whether the radio answers.
-        [ -n "$web" ] && grep -q ' answer' "$err" && break
-        sleep 0.05
-    done
-    token=$(tr -d '\n' <"$state/paragon/web-token" 2>/dev/null || true)
-    if [ -z "$web" ] || [ -z "$token" ] || ! grep -q ' answers: ' "$err"; then
+    # The start's status read is done once it says whether the radio answers.
+    start_serve "$err" "$state" ' answer' --port "$LINE" --pause 0 --status-age 600000 \
+        --listen 127.0.0.1:0 --web 127.0.0.1:0
+    local pid=$SERVE_PID
+    if [ -z "$WEB" ] || [ -z "$TOKEN" ] || ! grep -q ' answers: ' "$err"; then
         row "$what" "not measured: paragon serve did not start on the line: $(head -c 200 "$err")" "$cmd"
         kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
         return
     fi
     b0=$(line_bytes "$counts")
-    "$WEB_LOAD" read "$web" "$token" >"$out" 2>&1
+    "$WEB_LOAD" read "$WEB" "$TOKEN" >"$out" 2>&1
     b1=$(line_bytes "$counts")
     read -r _ ms _ result _ <"$out" || true
     if [ "${result:-}" = done ]; then
@@ -548,10 +574,10 @@ bench_trace_cost() {
 # by one client alone, gives the reads without the crowd.
 row_of() { sed -n "$1p" <<<"$2"; }
 reported_port() {  # log file
-    local i port=""
+    local i
     for i in $(seq 200); do
-        port=$(grep -o 'listening on 127.0.0.1:[0-9]*' "$1" 2>/dev/null | cut -d: -f2)
-        [ -n "$port" ] && { echo "$port"; return 0; }
+        ports_in "$1"
+        [ -n "$RIG" ] && { echo "$RIG"; return 0; }
         sleep 0.05
     done
     return 1
@@ -570,10 +596,9 @@ reads_row() {  # label log seconds how
 bench_net() {
     local cmd="paragon serve --simulate --listen 127.0.0.1:0; net_load load PORT 16 $NET_SECONDS (16 clients, each f m v s ten times a second, and the hostile ones)"
     local err=$WORK/serve.err out=$WORK/net.poll port pid
-    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    port=$(reported_port "$err") || { row "get answer time, 16 clients polling, hostile ones beside" "not measured: paragon serve reported no port" "$cmd"; return; }
+    start_serve "$err" "" "" --simulate --listen 127.0.0.1:0
+    pid=$SERVE_PID port=$RIG
+    [ -n "$port" ] || { row "get answer time, 16 clients polling, hostile ones beside" "not measured: paragon serve reported no port" "$cmd"; return; }
     "$NET_LOAD" load "$port" 16 "$NET_SECONDS" >"$out" 2>&1
     local answers median p99 max errors sets
     read -r _ answers _ median _ p99 _ max _ errors _ sets <"$out" || true
@@ -591,10 +616,9 @@ bench_net() {
     # clients.
     local cmd_one="paragon serve --simulate --listen 127.0.0.1:0; net_load poll PORT 1 $NET_SECONDS"
     err=$WORK/serve1.err
-    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    if port=$(reported_port "$err"); then
+    start_serve "$err" "" "" --simulate --listen 127.0.0.1:0
+    pid=$SERVE_PID port=$RIG
+    if [ -n "$port" ]; then
         "$NET_LOAD" poll "$port" 1 "$NET_SECONDS" >"$out" 2>&1
         kill -TERM "$pid"; wait "$pid" 2>/dev/null
         reads_row "status reads on the line, one client polling alone" "$err" "$NET_SECONDS" "$cmd_one"
@@ -605,11 +629,10 @@ bench_net() {
     # Sets one after the other, on a server of their own with no other
     # client.
     err=$WORK/serve2.err
-    "$PARAGON" serve --simulate --listen 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
+    start_serve "$err" "" "" --simulate --listen 127.0.0.1:0
+    pid=$SERVE_PID port=$RIG
     local wall setMedian
-    if port=$(reported_port "$err"); then
+    if [ -n "$port" ]; then
         "$NET_LOAD" set "$port" 10 >"$out" 2>&1
         read -r _ _ _ wall _ setMedian _ errors <"$out" || true
     fi
@@ -681,21 +704,10 @@ done
 # page's frequency command against its line floor; the page's weight and
 # its first full state.
 bench_web() {
-    local err=$WORK/web.err out=$WORK/web.out pid web rig token i
+    local err=$WORK/web.err out=$WORK/web.out pid web rig token
     local cmd="paragon serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0; web_load follow WEB RIG TOKEN 16 16 $NET_SECONDS"
-    XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    STARTED_AT=$(now_ns)
-    for i in $(seq 200); do
-        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
-        [ -n "$web" ] && break
-        sleep 0.05
-    done
-    rig=$(reported_port "$err")
-    # The token from its file: a server whose standard error is no terminal
-    # names the file and never prints the token.
-    token=$(tr -d '\n' <"$WORK/web-state/paragon/web-token" 2>/dev/null || true)
+    start_serve "$err" "$WORK/web-state" "" --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0
+    pid=$SERVE_PID web=$WEB rig=$RIG token=$TOKEN
     if [ -z "$web" ] || [ -z "$rig" ] || [ -z "$token" ]; then
         row "status change to every page showing it, 16 pages" "not measured: paragon serve reported no web port" "$cmd"
         return
@@ -709,7 +721,7 @@ bench_web() {
     else
         row "status change to every page showing it" "not measured: web_load said $(head -c 200 "$out")" "$cmd"
     fi
-    local started=$STARTED_AT
+    local started=$SERVE_STARTED_AT
     kill -TERM "$pid"; wait "$pid" 2>/dev/null
     local elapsed reads sets commands
     elapsed=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
@@ -724,14 +736,8 @@ bench_web() {
 
     # A page's commands and its first state, on a server of their own.
     err=$WORK/web2.err
-    XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    for i in $(seq 200); do
-        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
-        [ -n "$web" ] && break
-        sleep 0.05
-    done
+    start_serve "$err" "$WORK/web-state" "" --simulate --listen 127.0.0.1:0 --web 127.0.0.1:0
+    pid=$SERVE_PID web=$WEB
     "$WEB_LOAD" command "$web" "$token" 10 >"$out" 2>&1
     local commands cmdMedian
     read -r _ commands _ cmdMedian _ <"$out" || true
@@ -777,17 +783,9 @@ bench_audio() {
         [ -n "$pty" ] && break
         sleep 0.05
     done
-    ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$dir/asoundrc XDG_STATE_HOME=$dir/state \
-        "$PARAGON" serve --port "$pty" --pause 0 --listen 127.0.0.1:0 --web 127.0.0.1:0 --audio radio 2>"$err" &
-    pid=$!
-    STARTED+=("$pid")
-    for i in $(seq 200); do
-        web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
-        grep -q 'audio: capturing' "$err" 2>/dev/null && [ -n "$web" ] && break
-        sleep 0.05
-    done
-    rig=$(reported_port "$err")
-    token=$(tr -d '\n' <"$dir/state/paragon/web-token" 2>/dev/null || true)
+    ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$dir/asoundrc start_serve "$err" "$dir/state" 'audio: capturing' \
+        --port "$pty" --pause 0 --listen 127.0.0.1:0 --web 127.0.0.1:0 --audio radio
+    pid=$SERVE_PID web=$WEB rig=$RIG token=$TOKEN
     local cmd="paragon-sim --audio FIFO; paragon serve --port PTY --web 127.0.0.1:0 --audio radio (ALSA file plugin on the FIFO)"
     if [ -z "$web" ] || [ -z "$token" ]; then
         row "receiver audio, end to end" "not measured: paragon serve reported no audio or no web port" "$cmd"
@@ -994,24 +992,14 @@ bench_silent() {
         start_sim --fault silent:1:0 || { row "$what" "not measured: paragon-sim did not start" "$cmd"; continue; }
         err=$WORK/silent$pages.err
         out=$WORK/silent$pages.out
-        XDG_STATE_HOME=$WORK/web-state "$PARAGON" serve --port "$PTY" --listen 127.0.0.1:0 --web 127.0.0.1:0 2>"$err" &
-        pid=$!
-        STARTED+=("$pid")
-        web=""
-        for i in $(seq 200); do
-            web=$(grep -o 'browser remote on http://127.0.0.1:[0-9]*' "$err" 2>/dev/null | grep -o '[0-9]*$')
-            [ -n "$web" ] && break
-            sleep 0.05
-        done
-        rig=$(reported_port "$err")
-        token=$(tr -d '\n' <"$WORK/web-state/paragon/web-token" 2>/dev/null || true)
+        # The start's own status read fails too; it is not the clients'.
+        start_serve "$err" "$WORK/web-state" 'does not answer' --port "$PTY" --listen 127.0.0.1:0 --web 127.0.0.1:0
+        pid=$SERVE_PID web=$WEB rig=$RIG token=$TOKEN
         if [ -z "$web" ] || [ -z "$rig" ] || [ -z "$token" ]; then
             row "$what" "not measured: paragon serve reported no ports" "$cmd"
             kill -TERM "$pid"; wait "$pid" 2>/dev/null
             continue
         fi
-        # The start's own status read fails too; it is not the clients'.
-        for i in $(seq 100); do grep -q 'does not answer' "$err" && break; sleep 0.1; done
         "$WEB_LOAD" silent "$web" "$rig" "$token" "$pages" "$SILENT_SECONDS" >"$out" 2>&1
         kill -TERM "$pid"; wait "$pid" 2>/dev/null
         read -r _ replies _ errors <"$out" || true
