@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "samples.h"
 #include "support/browser.h"
 
 namespace {
@@ -82,13 +83,13 @@ int delay(const std::string& web, const std::string& token, int bursts, const st
         delays.push_back(at - std::round(c / 1000) * 1000);
     }
     delays.resize(static_cast<std::size_t>(bursts));
-    std::sort(delays.begin(), delays.end());
     const auto stats = b.evaluate("paragonAudio.stats");
     std::printf(
         "bursts %d median_ms %.0f max_ms %.0f buffer_ms %.0f target_ms %.0f underruns %d bytes_per_s %.0f codec "
         "%s\n",
-        bursts, delays[delays.size() / 2], delays.back(), stats.value("buffered", 0.0), stats.value("target", 0.0),
-        stats.value("underruns", 0), bytes / seconds, b.evaluate("paragonAudio.codec").get<std::string>().c_str());
+        bursts, paragon::bench::percentile(delays, 0.5), paragon::bench::largest(delays), stats.value("buffered", 0.0),
+        stats.value("target", 0.0), stats.value("underruns", 0), bytes / seconds,
+        b.evaluate("paragonAudio.codec").get<std::string>().c_str());
     return 0;
 }
 

@@ -37,9 +37,13 @@
 #include <thread>
 #include <vector>
 
+#include "samples.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using paragon::bench::largest;
+using paragon::bench::percentile;
 
 int dial(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -75,12 +79,6 @@ bool ask(int fd, const std::string& request, int lines) {
         if (got.rfind("RPRT -", 0) == 0) return false;
     }
     return true;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 // Replies read and thrown away, without waiting.
@@ -210,7 +208,7 @@ int poll(int port, int clients, int seconds, bool withHostile) {
         });
     }
     for (auto& t : threads) t.join();
-    const double worst = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    const double worst = largest(times);
     std::printf("answers %zu median_ms %.2f p99_ms %.2f max_ms %.2f errors %d", times.size(), percentile(times, 0.5),
                 percentile(times, 0.99), worst, errors.load());
     if (withHostile) std::printf(" sets %d", sets.load());

@@ -64,12 +64,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "samples.h"
 #include "support/rig_client.h"
 #include "support/web_client.h"
 
@@ -77,12 +79,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using paragon::bench::largest;
+using paragon::bench::percentile;
 using paragon::test::WebConnection;
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+// Rigctl clients polling ten times a second, their turns spread over the
+// tenth, while `more` holds for the next turn: each asks f and m, and v
+// and s as well when `all`.
+void pollers(std::vector<std::thread>& threads, int clients, int rig,
+             const std::function<bool(Clock::time_point next)>& more, bool all) {
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([=] {
+            paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
+            auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
+            while (more(next)) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::milliseconds(100);
+                client.ask("f\n");
+                client.ask("m\n", 2);
+                if (!all) continue;
+                client.ask("v\n");
+                client.ask("s\n", 2);
+            }
+        });
+    }
 }
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -142,20 +162,8 @@ int follow(int web, int rig, const std::string& token, int browsers, int clients
             }
         });
     }
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
-            auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
-            while (next < stop) {
-                std::this_thread::sleep_until(next);
-                next += std::chrono::milliseconds(100);
-                client.ask("f\n");
-                client.ask("m\n", 2);
-                client.ask("v\n");
-                client.ask("s\n", 2);
-            }
-        });
-    }
+    pollers(
+        threads, clients, rig, [stop](Clock::time_point next) { return next < stop; }, true);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // every page has its first state
     {
         paragon::test::RigClient setter(static_cast<std::uint16_t>(rig));
@@ -185,9 +193,8 @@ int follow(int web, int rig, const std::string& token, int browsers, int clients
         }
     }
     std::printf("changes %d median_ms %.2f p99_ms %.2f max_ms %.2f missed %d sent_median_ms %.1f\n",
-                static_cast<int>(delays.size()), percentile(delays, 0.5), percentile(delays, 0.99),
-                delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()), missed,
-                percentile(fromSent, 0.5));
+                static_cast<int>(delays.size()), percentile(delays, 0.5), percentile(delays, 0.99), largest(delays),
+                missed, percentile(fromSent, 0.5));
     return 0;
 }
 
@@ -437,14 +444,11 @@ int hostile(int port, const std::string& token, int seconds, int pid) {
     for (int i = 0; i < 40; ++i)
         if (auto p = h.page("192.0.2.9")) more.push_back(std::move(p));
     const std::size_t pages = more.size() + (operatorPage && !operatorPage->closed() ? 1 : 0);
-    const auto maxOf = [](const std::vector<double>& v) {
-        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
-    };
     std::printf(
         "pair_median_ms %.1f pair_max_ms %.1f pairs %zu pair_failed %d cmd_median_ms %.1f cmd_max_ms %.1f cmds %zu "
         "cmd_failed %d hwm_kb %ld rss_kb %ld fds_before %d fds_after %d pages_after %zu pinger_closed %d slow_ended %d "
         "wrong_refused %d dropped %d\n",
-        percentile(pairs, 0.5), maxOf(pairs), pairs.size(), pairFailed, percentile(commands, 0.5), maxOf(commands),
+        percentile(pairs, 0.5), largest(pairs), pairs.size(), pairFailed, percentile(commands, 0.5), largest(commands),
         commands.size(), commandFailed, hwm, statusKb(pid, "VmRSS"), fdsBefore, fdsAfter, pages, pingerClosed.load(),
         slowEnded.load(), wrongRefused.load(), dropped.load());
     return 0;
@@ -642,18 +646,8 @@ int listen(int web, int rig, const std::string& token, int pages, int clients, i
             }
         });
     }
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            paragon::test::RigClient client(static_cast<std::uint16_t>(rig));
-            auto next = Clock::now() + std::chrono::milliseconds(100 * c / std::max(clients, 1));
-            while (going()) {
-                std::this_thread::sleep_until(next);
-                next += std::chrono::milliseconds(100);
-                client.ask("f\n");
-                client.ask("m\n", 2);
-            }
-        });
-    }
+    pollers(
+        threads, clients, rig, [&](Clock::time_point) { return going(); }, false);
     for (auto& t : threads) t.join();
     // The pages' own time: a rigctl client still waiting for its answer
     // at the end does not lengthen it.
