@@ -380,7 +380,9 @@ TEST(Http, ManySlowConnectionsFromAFewAddressesLeaveTheOperatorIn) {
         limits.slots.perSource = 4;
         limits.slots.requestTime = std::chrono::seconds(20);  // the slow ones hold for the whole test
         limits.slots.trialTime = std::chrono::seconds(20);
-        Running running(credentialsIf(true), echo, limits, {"0.0.0.0", 0});
+        // One address of the namespace's own; loopback reaches it too, by
+        // its source address, so nothing listens on every interface.
+        Running running(credentialsIf(true), echo, limits, {"192.0.2.1", 0});
         const std::uint16_t port = running.port();
         // Connections that send half a request and wait.
         std::vector<std::unique_ptr<test::WebConnection>> slow;
@@ -411,7 +413,7 @@ TEST(Http, ManySlowConnectionsFromAFewAddressesLeaveTheOperatorIn) {
         // (Both kept open: each found every slot taken.)
         test::WebConnection paired("192.0.2.1", port, true, nullptr, "192.0.2.9");
         EXPECT_EQ(paired.request("GET /mine HTTP/1.1\r\nHost: h\r\nCookie: paired\r\n\r\n").status, 200);
-        test::WebConnection local("127.0.0.1", port, true);
+        test::WebConnection local("192.0.2.1", port, true, nullptr, "127.0.0.1");
         EXPECT_EQ(local.request("GET /local HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
         EXPECT_FALSE(echo.saw("GET /slow"));
     });
