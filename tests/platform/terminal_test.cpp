@@ -29,6 +29,7 @@
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/waiting.h"
 
 namespace paragon::platform {
 namespace {
@@ -663,8 +664,13 @@ TEST(RealTerminalOutput, OnlyWhatChangedIsSent) {
     // "LAST #1 97" becomes "LAST #2 98": two cells change.
     ASSERT_EQ(pane.keyShown("b", 2), "98");
     pane.tmux("pipe-pane -t t");
-    auto size = std::filesystem::file_size(sent);
-    EXPECT_GT(size, 0u);
+    // The piped cat writes in its own time: wait, bounded, for its bytes.
+    std::uintmax_t size = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+        std::error_code e;
+        size = std::filesystem::file_size(sent, e);
+        return !e && size > 0;
+    }));
     // The two cells with their 256-colour codes ("\e[38;5;248m\e[48;5;16m")
     // and the moves make about 45 bytes.
     EXPECT_LT(size, 60u) << "a whole screen is over 2000 bytes";
